@@ -1,0 +1,41 @@
+# Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
+# Each becomes an imported target that folders link by name.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_package(nlohmann_json 3.10 CONFIG REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Boost CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmpxx gmp)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+
+find_package(Bullet REQUIRED)
+add_library(velmora_bullet INTERFACE)
+target_include_directories(velmora_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(velmora_bullet INTERFACE ${BULLET_LIBRARIES})
+add_library(Velmora::Bullet ALIAS velmora_bullet)
+
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation)
+foreach(lib DetourTileCache DetourCrowd Detour Recast)
+  find_library(RECAST_${lib}_LIBRARY ${lib})
+  list(APPEND RECAST_LIBRARIES ${RECAST_${lib}_LIBRARY})
+endforeach()
+add_library(velmora_recast INTERFACE)
+target_include_directories(velmora_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(velmora_recast INTERFACE ${RECAST_LIBRARIES})
+add_library(Velmora::Recast ALIAS velmora_recast)
+
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+if(VELMORA_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VELMORA_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,87 @@
+# Target helpers. A folder's target is named after its path below the repository root,
+# with "/" turned into "_": engine/physics -> velmora_engine_physics, alias velmora::engine_physics.
+# Sources are the folder's own *.cpp files (not those of sub-folders, which are targets of their own).
+
+set(VELMORA_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+function(velmora_target_name out)
+  file(RELATIVE_PATH rel ${VELMORA_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name ${rel})
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(velmora_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VELMORA_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+endfunction()
+
+# velmora_library([DEPS public deps...] [PRIVATE_DEPS ...])
+function(velmora_library)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  velmora_target_name(name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(velmora_${name} STATIC ${sources})
+  add_library(velmora::${name} ALIAS velmora_${name})
+  target_include_directories(velmora_${name} PUBLIC ${VELMORA_ROOT})
+  target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  velmora_warnings(velmora_${name})
+endfunction()
+
+# velmora_test([DEPS ...] [LABELS ...]): one GoogleTest binary per test folder, each test a CTest case.
+function(velmora_test)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  velmora_target_name(name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(velmora_${name} ${sources})
+  target_link_libraries(velmora_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(velmora_${name} PRIVATE ${VELMORA_ROOT})
+  target_compile_definitions(velmora_${name} PRIVATE
+    VELMORA_SOURCE_DIR="${VELMORA_ROOT}" VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  velmora_warnings(velmora_${name})
+  gtest_discover_tests(velmora_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# velmora_bench([DEPS ...]): a Google Benchmark binary, not part of the test suite.
+function(velmora_bench)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  velmora_target_name(name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(velmora_${name} ${sources})
+  target_link_libraries(velmora_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  target_include_directories(velmora_${name} PRIVATE ${VELMORA_ROOT})
+  target_compile_definitions(velmora_${name} PRIVATE VELMORA_SOURCE_DIR="${VELMORA_ROOT}")
+  velmora_warnings(velmora_${name})
+endfunction()
+
+# velmora_fuzz(<target> SOURCES ... DEPS ... [RUNS n]): a libFuzzer target; the suite runs it for a
+# short fixed number of inputs (RUNS, default 2000) so CI stays quick.
+function(velmora_fuzz target)
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 2000)
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_include_directories(${target} PRIVATE ${VELMORA_ROOT})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  if(VELMORA_TESTS)
+    add_test(NAME fuzz.${target} COMMAND ${target} -runs=${ARG_RUNS} -seed=1 -max_len=4096)
+    set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+# velmora_executable(<name> SOURCES ... DEPS ...)
+function(velmora_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_include_directories(${target} PRIVATE ${VELMORA_ROOT})
+  target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${VELMORA_ROOT}")
+  velmora_warnings(${target})
+endfunction()
