@@ -67,18 +67,25 @@ function(velmora_bench)
   velmora_warnings(velmora_${name})
 endfunction()
 
-# velmora_fuzz(<target> SOURCES ... DEPS ... [RUNS n]): a libFuzzer target; the suite runs it for a
-# short fixed number of inputs (RUNS, default 2000) so CI stays quick.
+# velmora_fuzz(<target> SOURCES ... DEPS ... [RUNS n]): a fuzz target defining LLVMFuzzerTestOneInput.
+# With VELMORA_FUZZ (clang preset "fuzz") it is a real libFuzzer binary; otherwise it is linked with a
+# small driver that feeds a fixed number of seeded pseudo-random inputs. Either way the suite runs it
+# for a short fixed number of inputs (RUNS, default 2000), so CI stays quick.
 function(velmora_fuzz target)
   cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 2000)
   endif()
-  add_executable(${target} ${ARG_SOURCES})
+  if(VELMORA_FUZZ)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${target} ${ARG_SOURCES} ${VELMORA_ROOT}/cmake/fuzz_driver.cpp)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${VELMORA_ROOT})
-  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  velmora_warnings(${target})
   if(VELMORA_TESTS)
     add_test(NAME fuzz.${target} COMMAND ${target} -runs=${ARG_RUNS} -seed=1 -max_len=4096)
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
