@@ -1,6 +1,7 @@
 #include "engine/mesh/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -11,6 +12,11 @@
 
 namespace velmora::engine {
 
+uint64_t MeshId::Next() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 size_t Mesh::TriangleCount() const {
   size_t count = 0;
   for (const auto& list : submeshes) count += list.size() / 3;
@@ -18,6 +24,7 @@ size_t Mesh::TriangleCount() const {
 }
 
 void Mesh::Clear() {
+  id.Renew();
   positions.clear();
   normals.clear();
   uvs.clear();

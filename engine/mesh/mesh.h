@@ -24,6 +24,26 @@ struct Bounds {
   glm::vec3 Size() const { return max - min; }
 };
 
+// A process-unique identity for a mesh's contents, so GPU caches can tell meshes apart even when one
+// is freed and another takes its address. Copies get a new identity; `Mesh::MarkChanged` renews it.
+class MeshId {
+ public:
+  MeshId() : value_(Next()) {}
+  MeshId(const MeshId&) : value_(Next()) {}
+  MeshId& operator=(const MeshId&) {
+    value_ = Next();
+    return *this;
+  }
+  MeshId(MeshId&&) noexcept = default;
+  MeshId& operator=(MeshId&&) noexcept = default;
+  uint64_t value() const { return value_; }
+  void Renew() { value_ = Next(); }
+
+ private:
+  static uint64_t Next();
+  uint64_t value_;
+};
+
 class Mesh {
  public:
   std::vector<glm::vec3> positions;
@@ -31,6 +51,11 @@ class Mesh {
   std::vector<glm::vec2> uvs;      // empty, or one per position
   // One triangle list per material slot; each holds 3 indices into the vertex arrays per triangle.
   std::vector<std::vector<uint32_t>> submeshes;
+
+  MeshId id;
+
+  // Call after editing the arrays of a mesh that may already have been drawn.
+  void MarkChanged() { id.Renew(); }
 
   size_t VertexCount() const { return positions.size(); }
   size_t TriangleCount() const;
