@@ -1,0 +1,80 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace velmora::app {
+namespace {
+template <class T>
+bool Number(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+std::string Usage() {
+  return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
+         "                 [--real-time] [--level N] [--autoplay] [--screenshot FILE]\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--real-time") {
+      cl.realTime = true;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.frames) || cl.frames < 0) {
+        error = "--frames needs a whole number >= 0, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      std::uint64_t seed = 0;
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, seed)) {
+        error = "--seed needs a whole number >= 0, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = seed;
+    } else if (a == "--level") {
+      int level = 0;
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, level) || level < 0) {
+        error = "--level needs a whole number >= 0, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.level = level;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      cl.dataDir = v;
+    } else if (a == "--content") {
+      if (!value(v)) return std::nullopt;
+      cl.contentDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      cl.screenshot = v;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return cl;
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,34 @@
+#pragma once
+// The spinslice command line:
+//   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
+//             [--level N] [--autoplay] [--screenshot FILE] [--help]
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::app {
+
+struct CommandLine {
+  bool headless = false;
+  bool help = false;
+  long frames = -1;  ///< -1: until the game quits
+  std::optional<std::uint64_t> seed;
+  std::filesystem::path dataDir;     ///< empty: the platform's data directory
+  std::filesystem::path contentDir;  ///< empty: the source tree's content/
+  bool realTime = false;             ///< headless with real clocks instead of 1/60 s per frame
+  std::optional<int> level;          ///< for the game (read by later stages)
+  bool autoplay = false;
+  std::filesystem::path screenshot;
+};
+
+/// Parses argv; an unknown option or a bad value gives an empty optional and `error`.
+[[nodiscard]] std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                                          std::string& error);
+
+/// The usage text for --help.
+std::string Usage();
+
+}  // namespace velmora::app

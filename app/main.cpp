@@ -1,0 +1,61 @@
+// spinslice: boots the loader scene and runs the game, headless or in a window.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/register_all_types.h"
+#include "app/window_host.h"
+#include "engine/application.h"
+#include "engine/headless_runner.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "platform/registry/type_registry.h"
+
+using namespace velmora;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<app::CommandLine> cl = app::ParseCommandLine(args, error);
+  if (!cl) {
+    std::fprintf(stderr, "spinslice: %s\n%s", error.c_str(), app::Usage().c_str());
+    return 2;
+  }
+  if (cl->help) {
+    std::fputs(app::Usage().c_str(), stdout);
+    return 0;
+  }
+
+  if (cl->seed) engine::Random::InitState(*cl->seed);
+  if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
+  if (!engine::Preferences::OpenShared(
+          engine::Application::persistentDataPath() / "preferences.sqlite", error)) {
+    // The store keeps the damaged file untouched; the game runs on a memory-only store.
+    std::fprintf(stderr, "spinslice: preferences are not saved in this run\n");
+  }
+
+  platform::TypeRegistry& registry = platform::TypeRegistry::Default();
+  app::RegisterAllTypes(registry);
+
+  engine::RuntimeOptions options;
+  options.registry = &registry;
+  options.contentRoot = cl->contentDir.empty()
+                            ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
+                            : cl->contentDir;
+  bool windowed = !cl->headless;
+  options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
+  engine::Runtime runtime(options);
+
+  int code;
+  if (windowed) {
+    code = app::RunWindowed(runtime, *cl);
+  } else {
+    code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
+  }
+  if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
+  return code;
+}

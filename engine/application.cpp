@@ -1,0 +1,173 @@
+#include "engine/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+extern char** environ;
+
+namespace velmora::engine {
+namespace {
+
+struct AppState {
+  std::string identifier = "com.velmora.spinslice";
+  std::string version = "0.1.0";
+  std::string productName = "spinslice";
+  std::string companyName = "Velmora";
+  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+#ifdef NDEBUG
+  bool debug = false;
+#else
+  bool debug = true;
+#endif
+  std::filesystem::path dataPath;
+  Application::UrlOpener opener;
+};
+
+AppState& State() {
+  static AppState state;
+  return state;
+}
+
+std::filesystem::path DefaultDataPath() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "velmora" / "spinslice";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
+  return std::filesystem::temp_directory_path() / "velmora" / "spinslice";
+}
+
+bool AllowedUrl(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://", "mailto:"})
+    if (url.substr(0, scheme.size()) == scheme) return url.size() > scheme.size();
+  return false;
+}
+
+bool SpawnOpener(const std::string& url) {
+  pid_t pid = 0;
+  std::string program = "xdg-open";
+  std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /*O_WRONLY*/, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0x1, 0);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    Debug::LogError("OpenURL: cannot start xdg-open");
+    return false;
+  }
+  // The opener hands the URL over and exits; reap it so no zombie is left.
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string_view RuntimePlatformName(RuntimePlatform platform) {
+  switch (platform) {
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::LinuxEditor:
+      return "LinuxEditor";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::OSXEditor:
+      return "OSXEditor";
+  }
+  return "LinuxPlayer";
+}
+
+const std::string& Application::identifier() {
+  return State().identifier;
+}
+const std::string& Application::version() {
+  return State().version;
+}
+const std::string& Application::productName() {
+  return State().productName;
+}
+const std::string& Application::companyName() {
+  return State().companyName;
+}
+
+void Application::SetIdentity(std::string identifier, std::string version, std::string productName,
+                              std::string companyName) {
+  AppState& s = State();
+  s.identifier = std::move(identifier);
+  s.version = std::move(version);
+  s.productName = std::move(productName);
+  s.companyName = std::move(companyName);
+}
+
+RuntimePlatform Application::platform() {
+  return State().platform;
+}
+void Application::SetPlatform(RuntimePlatform platform) {
+  State().platform = platform;
+}
+
+bool Application::isMobilePlatform() {
+  return platform() == RuntimePlatform::Android || platform() == RuntimePlatform::IPhonePlayer;
+}
+
+bool Application::isEditor() {
+  RuntimePlatform p = platform();
+  return p == RuntimePlatform::LinuxEditor || p == RuntimePlatform::WindowsEditor ||
+         p == RuntimePlatform::OSXEditor;
+}
+
+bool Application::isDebugBuild() {
+  return State().debug;
+}
+void Application::SetDebugBuild(bool debug) {
+  State().debug = debug;
+}
+
+const std::filesystem::path& Application::persistentDataPath() {
+  AppState& s = State();
+  if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
+  return s.dataPath;
+}
+
+void Application::SetPersistentDataPath(std::filesystem::path path) {
+  State().dataPath = std::move(path);
+}
+
+bool Application::OpenURL(std::string_view url) {
+  if (!AllowedUrl(url)) {
+    Debug::LogError("OpenURL: refusing '" + std::string(url) + "' (only http, https and mailto)");
+    return false;
+  }
+  std::string text(url);
+  if (State().opener) return State().opener(text);
+  return SpawnOpener(text);
+}
+
+void Application::SetUrlOpener(UrlOpener opener) {
+  State().opener = std::move(opener);
+}
+
+void Application::Quit() {
+  if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+}
+
+bool Application::isQuitting() {
+  Runtime* rt = Runtime::Current();
+  return rt && rt->quitRequested();
+}
+
+}  // namespace velmora::engine

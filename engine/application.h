@@ -1,0 +1,65 @@
+#pragma once
+// Application: identity and environment of the running program.
+// Threads: main thread (reads are safe anywhere once set up).
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora::engine {
+
+enum class RuntimePlatform {
+  LinuxPlayer,
+  WindowsPlayer,
+  OSXPlayer,
+  Android,
+  IPhonePlayer,
+  LinuxEditor,
+  WindowsEditor,
+  OSXEditor,
+};
+
+/// "LinuxPlayer", "Android", ...
+std::string_view RuntimePlatformName(RuntimePlatform platform);
+
+class Application {
+ public:
+  /// "com.velmora.spinslice" unless set.
+  static const std::string& identifier();
+  /// The version text ("0.1.0" unless set).
+  static const std::string& version();
+  static const std::string& productName();
+  static const std::string& companyName();
+  static void SetIdentity(std::string identifier, std::string version, std::string productName,
+                          std::string companyName = "Velmora");
+
+  /// The platform the program runs on (LinuxPlayer on desktop Linux); tests may override it.
+  static RuntimePlatform platform();
+  static void SetPlatform(RuntimePlatform platform);
+  static bool isMobilePlatform();  ///< Android or iOS
+  static bool isEditor();
+
+  /// True in development builds (no NDEBUG, or set explicitly).
+  static bool isDebugBuild();
+  static void SetDebugBuild(bool debug);
+
+  /// The user's data directory (preferences live here): $XDG_DATA_HOME/velmora/spinslice or
+  /// ~/.local/share/velmora/spinslice unless set with --data-dir.
+  static const std::filesystem::path& persistentDataPath();
+  static void SetPersistentDataPath(std::filesystem::path path);
+
+  /// Opens a URL with the desktop's handler (xdg-open, started directly without a shell; the URL
+  /// is one argument). Only http, https and mailto URLs are opened; others log an error and are
+  /// refused (false). Tests can install an opener that records instead.
+  static bool OpenURL(std::string_view url);
+  using UrlOpener = std::function<bool(const std::string&)>;
+  static void SetUrlOpener(UrlOpener opener);  ///< empty: the default
+
+  /// Asks the program to quit after the current frame (the same path as a window close).
+  static void Quit();
+  /// True once Quit was called on the current runtime.
+  static bool isQuitting();
+};
+
+}  // namespace velmora::engine

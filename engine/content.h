@@ -1,0 +1,139 @@
+#pragma once
+// Content: the JSON files under content/ -- the build list, scenes, object templates,
+// configuration assets and physics layers -- loaded and checked through the type registry.
+//
+// File forms (paths are relative to the content root, with '/'):
+//   build.json            { "scenes": ["scenes/loader.json", "scenes/game.json"] }
+//   physics_layers.json   see layers.h
+//   a scene               { "name": "Loader", "objects": [ <object>, ... ] }
+//   a template            <object>   (one root object with its children)
+//   an asset              { "type": "Core", "fields": { <field>: <value>, ... } }
+//   <object>              { "id": "player", "name": "Player", "tag": "Player", "layer": "Floor",
+//                           "active": true,
+//                           "transform": { "position": [0, 0, 0], "rotation": [0, 90, 0],
+//                                          "scale": [1, 1, 1] },           // rotation: Euler deg
+//                           "components": [ { "type": "Spinner", "id": "spin", "enabled": true,
+//                                             "fields": { "speed": 90 } } ],
+//                           "children": [ <object>, ... ] }
+//                         or a template instance:
+//                         { "template": "templates/enemy.json", "id": "e1", "name": "Enemy 1",
+//                           "transform": {...}, "active": true, "tag": ..., "layer": ... }
+// Every key is optional except a component's "type" and an asset's "type". Ids are unique within
+// a file; "layer" is a layer name or number.
+// Field values by kind: bool true/false; integers and floats as numbers (integers must be whole
+// and in range); string; enum "MemberName" (flags: ["A", "B"]); vectors [x, y(, z(, w))];
+// quaternion [x, y, z] Euler degrees or [x, y, z, w]; colour [r, g, b(, a)] or "#RRGGBB(AA)";
+// list [ ... ]; record { field: value, ... }; curve { "keys": [...] }; event (content_event.h);
+// LayerMask ["Floor", "Bumper"] or a number; references:
+//   { "ref": "<id>" }            an object or component of the same file (for a component-typed
+//                                field, an object id means that object's component of the type)
+//   { "template": "<path>" }     the root of a template file
+//   { "asset": "<path>" }        a configuration asset file
+//   null                         none
+//
+// Checks: an unknown type, an unknown (misspelt) key or field, a reference that resolves to
+// nothing or to the wrong type, a value of the wrong kind, or a malformed file fails the load
+// with ONE error line: "<file>: object '<path>' component '<Type>' field '<name>': <problem>"
+// (the parts that apply). Nothing of a failed file is kept or awoken.
+// Threads: the main thread. Loaded assets and templates are kept until the Content is destroyed.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/layers.h"
+#include "engine/scene.h"
+
+namespace velmora::platform {
+class TypeRegistry;
+}
+
+namespace velmora::engine {
+
+class GameObject;
+class Object;
+class Runtime;
+class Scene;
+class ScriptableObject;
+
+/// The result of a load: the object, or null and one error line.
+template <class T>
+struct [[nodiscard]] Loaded {
+  T* value = nullptr;
+  std::string error;
+  explicit operator bool() const { return value != nullptr; }
+};
+
+class Content {
+ public:
+  /// `root` may be empty (no files; code-built assets only).
+  Content(platform::TypeRegistry& registry, std::filesystem::path root);
+  ~Content();
+  Content(const Content&) = delete;
+  Content& operator=(const Content&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  platform::TypeRegistry& registry() const { return registry_; }
+
+  // ---- Build list ----
+  /// Reads build.json and physics_layers.json (when present). False with `error` on a malformed
+  /// file or a listed scene that does not exist. Called by the runtime's constructor.
+  [[nodiscard]] bool LoadSettings(std::string& error);
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  /// Scene path of a build index ("scenes/loader.json"); empty when out of range.
+  std::string scenePath(int buildIndex) const;
+  /// Build index of a scene by name (file stem) or path; -1 when not listed.
+  int FindScene(std::string_view nameOrPath) const;
+
+  const PhysicsLayers& layers() const { return layers_; }
+  PhysicsLayers& layers() { return layers_; }
+
+  // ---- Assets and templates (loaded once, then cached by path) ----
+  Loaded<ScriptableObject> LoadAsset(std::string_view path);
+  /// The asset of that path as T; logs the error line and returns null on failure or when the
+  /// asset is not a T.
+  template <class T>
+  T* Asset(std::string_view path) {
+    Loaded<ScriptableObject> r = LoadAsset(path);
+    T* t = r.value ? dynamic_cast<T*>(r.value) : nullptr;
+    if (!t) ReportAssetFailure(path, r.error);
+    return t;
+  }
+  /// The root of a template file (inactive, never awoken; copy it with Instantiate). Needs the
+  /// running Runtime (its objects belong to it).
+  Loaded<GameObject> LoadTemplate(std::string_view path);
+
+  // ---- Checking ----
+  /// Loads a scene, template or asset file to check it; the error line, or empty when the file is
+  /// sound. No scene object is kept or awoken; sound assets and templates it loaded stay cached.
+  std::string CheckFile(std::string_view path);
+  /// CheckFile for every scene of the build list, every .json under templates/, assets/ and
+  /// resources/; the error lines (empty when all are sound).
+  std::vector<std::string> CheckAll();
+
+  /// Reads a file under the root; empty optional when missing.
+  std::optional<std::string> ReadText(std::string_view path) const;
+
+  /// A built scene whose objects are not awake yet (the runtime adopts and wakes it).
+  struct SceneObjects {
+    std::unique_ptr<Scene> scene;
+    std::vector<GameObject*> roots;
+  };
+  /// Parses and builds a scene's objects without awaking them (used by the runtime).
+  [[nodiscard]] std::unique_ptr<SceneObjects> BuildScene(Runtime& runtime, std::string_view path,
+                                                         std::string& error);
+
+ private:
+  void ReportAssetFailure(std::string_view path, const std::string& error);
+  struct Store;
+  platform::TypeRegistry& registry_;
+  std::filesystem::path root_;
+  std::vector<std::string> scenes_;
+  PhysicsLayers layers_;
+  std::unique_ptr<Store> store_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,25 @@
+#include "engine/headless_runner.h"
+
+#include "engine/runtime.h"
+
+namespace velmora::engine {
+
+bool BootFirstScene(Runtime& runtime, int buildIndex) {
+  if (!runtime.fatalError().empty()) return false;
+  return runtime.LoadSceneNow(buildIndex);
+}
+
+int RunHeadless(Runtime& runtime, const HeadlessOptions& options) {
+  if (!BootFirstScene(runtime, options.firstScene)) {
+    runtime.Shutdown();
+    return 1;
+  }
+  for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    if (runtime.quitRequested()) break;
+    runtime.Frame();
+  }
+  runtime.Shutdown();
+  return runtime.fatalError().empty() ? 0 : 1;
+}
+
+}  // namespace velmora::engine

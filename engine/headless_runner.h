@@ -1,0 +1,30 @@
+#pragma once
+// The headless runner: boots the scene with build index 0, runs frames without a window, then
+// takes the same pause and quit path a window close takes (Runtime::Shutdown).
+//
+// A window host (written later) does the same with real clocks: construct the Runtime with
+// ClockMode::Real, BootFirstScene, call Frame() per displayed frame while forwarding focus and
+// pause events (SendFocus/SendPause), stop when quitRequested() or the window closes, Shutdown().
+
+#include <string>
+
+namespace velmora::engine {
+
+class Runtime;
+
+struct HeadlessOptions {
+  /// Frames to run; negative: until the program asks to quit.
+  long frames = -1;
+  /// Build index of the first scene.
+  int firstScene = 0;
+};
+
+/// Loads the first scene now; false (the error line logged and in runtime.lastError()) when it
+/// fails.
+[[nodiscard]] bool BootFirstScene(Runtime& runtime, int buildIndex = 0);
+
+/// Boots, runs the frames, shuts down. Returns the process exit code: 0 on a clean run, 1 when a
+/// content error stopped it (its one line logged as an error).
+[[nodiscard]] int RunHeadless(Runtime& runtime, const HeadlessOptions& options);
+
+}  // namespace velmora::engine

@@ -1,0 +1,65 @@
+#pragma once
+// Touch input: fingers on the screen and the gestures built from them, as process-wide events that
+// any component can subscribe to (and must unsubscribe from when destroyed).
+//
+// Devices (mouse, touch screen, the desktop's space bar) and headless bots feed fingers through the
+// injection calls; the touch system turns them into events at the start of the next frame, before
+// any Start or Update:
+//   OnFingerDown  a finger touched the screen
+//   OnFingerOld   a finger has stayed down for longer than `tapThreshold` (once per press)
+//   OnFingerUp    a finger left the screen
+//   OnFingerTap   a finger left the screen within `tapThreshold` and moved less than
+//                 `swipeThreshold` pixels: a tap (raised after OnFingerUp)
+// A finger's age runs on unscaled real time, so slow motion does not change what a tap is.
+// Screen positions are pixels from the top left (engine/screen.h).
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/system.h"
+#include "platform/event/event.h"
+
+namespace velmora::engine {
+
+class Runtime;
+
+struct Finger {
+  int index = 0;                 // the device's identity of this finger
+  glm::vec2 screenPosition{0};   // now
+  glm::vec2 startScreenPosition{0};  // where it went down
+  float age = 0;                 // seconds since it went down
+  bool old = false;              // held past the tap threshold
+  int tapCount = 0;              // taps in a row by fingers with this index
+};
+
+class Touch {
+ public:
+  static platform::Event<Finger*> OnFingerDown;
+  static platform::Event<Finger*> OnFingerUp;
+  static platform::Event<Finger*> OnFingerTap;
+  static platform::Event<Finger*> OnFingerOld;
+
+  static float tapThreshold;    // seconds; default 0.2
+  static float swipeThreshold;  // pixels; default 50
+
+  // Fingers down now.
+  static const std::vector<Finger>& Fingers();
+
+  // Injection (devices, bots, tests). Takes effect in the next frame's touch step.
+  static void InjectDown(int index, glm::vec2 screenPosition);
+  static void InjectMove(int index, glm::vec2 screenPosition);
+  static void InjectUp(int index);
+  // Lifts every finger (focus lost, scene reset in tests).
+  static void ReleaseAll();
+};
+
+// The frame hook that turns injected input into finger events. Add it to the runtime at start-up
+// (`TouchSystem::Of` adds it if missing).
+class TouchSystem : public System {
+ public:
+  static TouchSystem& Of(Runtime& runtime);
+  void BeginFrame(Runtime&) override;
+};
+
+}  // namespace velmora::engine

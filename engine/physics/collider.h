@@ -1,0 +1,99 @@
+#pragma once
+// Collider: the shape of an object for physics. Concrete shapes: BoxCollider, SphereCollider,
+// CapsuleCollider, MeshCollider (convex) and CharacterController.
+//
+// A collider belongs to the nearest enabled Rigidbody on its object or a parent and moves with
+// it; without one it is static and follows its transform at each physics step. Its layer is its
+// object's layer; its size scales with the object's world scale. A trigger collider (isTrigger)
+// reports OnTriggerEnter instead of colliding. Disabling the component (or deactivating the
+// object) takes the collider out of the simulation.
+//
+// Content fields: "enabled", "isTrigger", "sharedMaterial" (a PhysicMaterial asset), plus the
+// shape fields of each subclass.
+
+#include <optional>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/physics/world/physics_types.h"
+#include "engine/physics/world/physics_world.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::engine {
+
+class PhysicMaterial;
+class PhysicsSystem;
+class Rigidbody;
+
+class Collider : public Behaviour {
+ public:
+  ~Collider() override;
+
+  bool isTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool isTrigger);
+  /// The material asset (null: friction 0.6, no bounce).
+  PhysicMaterial* sharedMaterial() const { return sharedMaterial_; }
+  void SetSharedMaterial(PhysicMaterial* material);
+  /// Re-reads the material asset's values after they were changed.
+  void RefreshMaterial();
+
+  /// The rigid body this collider moves with, or null when static (or not simulated).
+  Rigidbody* attachedRigidbody() const;
+  /// The point of this collider closest to `position` (`position` itself when inside, or when the
+  /// collider is not simulated).
+  Vector3 ClosestPoint(Vector3 position) const;
+  /// True while the collider is in the simulation (enabled on an active object).
+  bool isSimulated() const { return handle_.IsSet(); }
+
+  /// The world's handle (unset while not simulated). For the physics folder and tests.
+  ColliderHandle handle() const { return handle_; }
+
+  static void Reflect(platform::TypeBuilder<Collider>& t);
+
+ protected:
+  Collider() = default;
+
+  /// The shape in the object's local space (before scale).
+  virtual ShapeDef Shape() const = 0;
+  /// Subclasses call this after a change of a shape field.
+  void ShapeChanged();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Hooks for colliders that bring their own body (CharacterController).
+  virtual void CreateInWorld(PhysicsSystem& system);
+  virtual void DestroyInWorld(PhysicsSystem& system);
+  /// Brings the world's collider up to date with the transform (each step).
+  virtual void SyncToWorld(PhysicsSystem& system);
+  virtual bool HasOwnBody() const { return false; }
+  ColliderDef MakeDef() const;
+  /// Records the transform's current pose, scale and layer as the world's.
+  void RememberPose();
+  PhysicsSystem* system() const { return system_; }
+
+  bool isTrigger_ = false;
+  PhysicMaterial* sharedMaterial_ = nullptr;
+
+  ColliderHandle handle_;
+  // Last pose (world for a static collider, relative to the body's object for an attached one),
+  // scale and layer given to the world, to notice changes at the next step.
+  Vector3 syncedPosition_{0.0f};
+  Quaternion syncedRotation_{1, 0, 0, 0};
+  Vector3 syncedScale_{1.0f};
+  int syncedLayer_ = 0;
+
+ private:
+  friend class PhysicsSystem;
+  friend class Rigidbody;
+
+  PhysicsSystem* system_ = nullptr;  // set while simulated; cleared if the system goes first
+  Rigidbody* body_ = nullptr;        // the Rigidbody it is attached to (valid while simulated)
+  std::size_t slot_ = 0;             // index in the system's collider list
+};
+
+}  // namespace velmora::engine

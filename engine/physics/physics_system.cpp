@@ -1,0 +1,220 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/behaviour.h"
+#include "engine/content.h"
+#include "engine/game_object.h"
+#include "engine/layers.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/fixed_joint.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/runtime.h"
+
+namespace velmora::engine {
+
+template <class T>
+void PhysicsSystem::AddTo(std::vector<T*>& list, T& item) {
+  item.slot_ = list.size();
+  list.push_back(&item);
+}
+
+template <class T>
+void PhysicsSystem::RemoveFrom(std::vector<T*>& list, T& item) {
+  const std::size_t slot = item.slot_;
+  assert(slot < list.size() && list[slot] == &item && "physics: component not registered");
+  if (slot >= list.size() || list[slot] != &item) return;
+  list[slot] = list.back();
+  list[slot]->slot_ = slot;
+  list.pop_back();
+}
+
+PhysicsSystem::PhysicsSystem() = default;
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components may outlive the system while the runtime tears down: they must not reach back.
+  for (Rigidbody* b : bodies_) {
+    b->system_ = nullptr;
+    b->handle_ = {};
+  }
+  for (Collider* c : colliders_) {
+    c->system_ = nullptr;
+    c->handle_ = {};
+    c->body_ = nullptr;
+  }
+  for (FixedJoint* j : joints_) j->Detach();
+}
+
+PhysicsSystem& PhysicsSystem::Of(Runtime& runtime) {
+  if (PhysicsSystem* s = runtime.GetSystem<PhysicsSystem>()) return *s;
+  return runtime.AddSystem<PhysicsSystem>();
+}
+
+PhysicsSystem& PhysicsSystem::Current() {
+  return Of(Runtime::Get());
+}
+
+Collider* PhysicsSystem::ColliderOf(ColliderHandle handle) const {
+  if (!world_.IsValid(handle)) return nullptr;
+  return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(world_.ColliderUserData(handle)));
+}
+
+void PhysicsSystem::Add(Rigidbody& body) {
+  AddTo(bodies_, body);
+}
+void PhysicsSystem::Remove(Rigidbody& body) {
+  RemoveFrom(bodies_, body);
+}
+void PhysicsSystem::Add(Collider& collider) {
+  AddTo(colliders_, collider);
+}
+void PhysicsSystem::Remove(Collider& collider) {
+  RemoveFrom(colliders_, collider);
+}
+void PhysicsSystem::Add(FixedJoint& joint) {
+  AddTo(joints_, joint);
+}
+void PhysicsSystem::Remove(FixedJoint& joint) {
+  RemoveFrom(joints_, joint);
+}
+
+void PhysicsSystem::Rehome(Collider& collider) {
+  if (!collider.handle_.IsSet() || collider.HasOwnBody()) return;
+  Rigidbody* body = nullptr;
+  for (Transform* t = &collider.transform(); t; t = t->parent()) {
+    Rigidbody* candidate = t->gameObject().GetComponent<Rigidbody>();
+    if (candidate && candidate->Live()) {
+      body = candidate;
+      break;
+    }
+  }
+  Transform& t = collider.transform();
+  world_.SetColliderPose(collider.handle_, t.position(), t.rotation());
+  world_.AttachCollider(collider.handle_, body ? body->handle_ : BodyHandle{});
+  collider.body_ = body;
+  collider.RememberPose();
+}
+
+void PhysicsSystem::SyncLayers(Runtime& runtime) {
+  const PhysicsLayers& layers = runtime.content().layers();
+  for (int a = 0; a < kLayerCount; ++a) {
+    const uint32_t wanted = layers.CollisionMask(a);
+    const uint32_t current = world_.LayerCollisionMask(a);
+    if (wanted == current) continue;
+    for (int b = a; b < kLayerCount; ++b) {
+      const bool collide = (wanted >> b) & 1u;
+      if (collide == !world_.GetIgnoreLayerCollision(a, b)) continue;
+      world_.IgnoreLayerCollision(a, b, !collide);
+    }
+  }
+}
+
+void PhysicsSystem::SyncBody(Rigidbody& b) {
+  Transform& t = b.transform();
+  const Vector3 p = t.position();
+  const Quaternion q = t.rotation();
+  if (p == b.syncedPosition_ && q == b.syncedRotation_) return;
+  // A kinematic body travels to its transform, carrying its speed into what it touches; a jump
+  // further than kKinematicTeleportDistance in one step (a pick-up, a respawn) is a teleport.
+  if (b.isKinematic_ && glm::length(p - b.syncedPosition_) <= kKinematicTeleportDistance)
+    world_.MoveBody(b.handle_, p, q);
+  else
+    world_.SetBodyPose(b.handle_, p, q);
+  b.syncedPosition_ = p;
+  b.syncedRotation_ = q;
+}
+
+void PhysicsSystem::SyncTransforms() {
+  for (Rigidbody* b : bodies_) SyncBody(*b);
+  for (Collider* c : colliders_) c->SyncToWorld(*this);
+}
+
+void PhysicsSystem::WriteBack() {
+  for (Rigidbody* b : bodies_) {
+    if (b->isKinematic_) continue;
+    const Vector3 p = world_.BodyPosition(b->handle_);
+    const Quaternion q = world_.BodyRotation(b->handle_);
+    Transform& t = b->transform();
+    if (p == b->bodyPosition_ && q == b->bodyRotation_ && t.position() == b->syncedPosition_)
+      continue;
+    t.SetPositionAndRotation(p, q);
+    b->bodyPosition_ = p;
+    b->bodyRotation_ = q;
+    // Read back: under a parent the stored local values do not round-trip exactly.
+    b->syncedPosition_ = t.position();
+    b->syncedRotation_ = t.rotation();
+  }
+}
+
+void PhysicsSystem::FixedStep(Runtime& runtime, float seconds) {
+  SyncLayers(runtime);
+  for (FixedJoint* j : std::vector<FixedJoint*>(joints_)) j->EnsureCreated(*this);
+  SyncTransforms();
+  world_.Step(seconds);
+  WriteBack();
+  if (!world_.BrokenJoints().empty()) {
+    const std::vector<JointHandle> broken = world_.BrokenJoints();
+    for (FixedJoint* j : std::vector<FixedJoint*>(joints_))
+      if (std::find(broken.begin(), broken.end(), j->handle_) != broken.end()) j->Broke(*this);
+  }
+  if (!world_.ContactBegins().empty()) Dispatch(world_.ContactBegins());
+}
+
+namespace {
+
+// The objects that hear about a collider's contacts: its own and its rigid body's.
+std::vector<Handle<GameObject>> ReceiversOf(const Collider& c) {
+  std::vector<Handle<GameObject>> out{Handle<GameObject>(c.gameObject())};
+  if (const Rigidbody* body = c.attachedRigidbody())
+    if (&body->gameObject() != &c.gameObject()) out.emplace_back(body->gameObject());
+  return out;
+}
+
+}  // namespace
+
+void PhysicsSystem::Dispatch(const std::vector<ContactBegin>& reported) {
+  struct Pending {
+    Handle<Collider> a, b;
+    Handle<Rigidbody> bodyA, bodyB;
+    std::vector<Handle<GameObject>> receiversA, receiversB;
+    ContactBegin begin;
+  };
+  // Everything is resolved before the first callback: callbacks may change the world freely.
+  std::vector<Pending> pending;
+  pending.reserve(reported.size());
+  for (const ContactBegin& begin : reported) {
+    Collider* a = ColliderOf(begin.a);
+    Collider* b = ColliderOf(begin.b);
+    if (!a || !b) continue;
+    pending.push_back(Pending{a, b, a->attachedRigidbody(), b->attachedRigidbody(), ReceiversOf(*a),
+                              ReceiversOf(*b), begin});
+  }
+  for (const Pending& p : pending) {
+    for (int side = 0; side < 2; ++side) {
+      const Handle<Collider>& self = side == 0 ? p.a : p.b;
+      const Handle<Collider>& other = side == 0 ? p.b : p.a;
+      for (const Handle<GameObject>& receiver : side == 0 ? p.receiversA : p.receiversB) {
+        if (!self || !other || !receiver) break;
+        if (p.begin.trigger) {
+          SendTriggerEnter(*receiver, *other);
+          continue;
+        }
+        Collision collision;
+        collision.other_ = other;
+        collision.otherBody_ = side == 0 ? p.bodyB : p.bodyA;
+        const Vector3 selfVelocity = side == 0 ? p.begin.impactVelocityA : p.begin.impactVelocityB;
+        const Vector3 otherVelocity = side == 0 ? p.begin.impactVelocityB : p.begin.impactVelocityA;
+        collision.relativeVelocity_ = otherVelocity - selfVelocity;
+        collision.contacts_.reserve(p.begin.points.size());
+        for (const WorldContactPoint& w : p.begin.points)
+          collision.contacts_.push_back(
+              ContactPoint{w.point, side == 0 ? w.normal : -w.normal, w.separation, self, other});
+        SendCollisionEnter(*receiver, collision);
+      }
+    }
+  }
+}
+
+}  // namespace velmora::engine

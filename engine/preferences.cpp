@@ -1,0 +1,261 @@
+#include "engine/preferences.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace velmora::engine {
+namespace {
+
+enum Kind { kString = 0, kInt = 1, kFloat = 2 };
+
+std::string SqliteError(sqlite3* db, std::string_view what) {
+  return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return false;
+}
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt); }
+  explicit operator bool() const { return stmt != nullptr; }
+};
+
+std::unique_ptr<Preferences>& SharedSlot() {
+  static std::unique_ptr<Preferences> shared = std::make_unique<Preferences>();
+  return shared;
+}
+
+}  // namespace
+
+Preferences::Preferences() = default;
+
+Preferences::~Preferences() {
+  if (db_) {
+    if (!Flush()) Debug::LogError("Preferences: the last changes could not be written");
+    sqlite3_close(db_);
+  }
+}
+
+std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file,
+                                               std::string& error) {
+  const std::string name = file.generic_string();
+  std::error_code ec;
+  bool exists = std::filesystem::exists(file, ec);
+  if (!exists && file.has_parent_path())
+    std::filesystem::create_directories(file.parent_path(), ec);
+  sqlite3* db = nullptr;
+  // An existing file is opened read-write without create, and checked before anything is written.
+  int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  auto fail = [&](std::string why) {
+    error = "the preference store " + name + " is damaged or not a preference store (" + why +
+            "); it is left untouched";
+    sqlite3_close(db);
+    return nullptr;
+  };
+  // quick_check reads every page: a damaged file or another kind of file fails here.
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check) return fail(sqlite3_errmsg(db));
+    int rc = sqlite3_step(check.stmt);
+    if (rc != SQLITE_ROW) return fail(sqlite3_errmsg(db));
+    const unsigned char* text = sqlite3_column_text(check.stmt, 0);
+    if (!text || std::string(reinterpret_cast<const char*>(text)) != "ok")
+      return fail(text ? reinterpret_cast<const char*>(text) : "integrity check failed");
+  }
+  bool hasTable = false;
+  int tableCount = 0;
+  {
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (!tables) return fail(sqlite3_errmsg(db));
+    while (sqlite3_step(tables.stmt) == SQLITE_ROW) {
+      ++tableCount;
+      const unsigned char* t = sqlite3_column_text(tables.stmt, 0);
+      if (t && std::string(reinterpret_cast<const char*>(t)) == "preferences") hasTable = true;
+    }
+  }
+  if (!hasTable && tableCount > 0) return fail("it holds other tables");
+  if (!hasTable) {
+    std::string why;
+    if (!Exec(db,
+              "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+              "value NOT NULL)",
+              why)) {
+      error = "cannot create the preference store " + name + ": " + why;
+      sqlite3_close(db);
+      return nullptr;
+    }
+  }
+  std::string why;
+  if (!Exec(db, "PRAGMA synchronous = FULL", why)) return fail(why);
+
+  auto prefs = std::make_unique<Preferences>();
+  {
+    Statement rows(db, "SELECT key, kind, value FROM preferences");
+    if (!rows) return fail(sqlite3_errmsg(db));
+    int rc;
+    while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+      const unsigned char* k = sqlite3_column_text(rows.stmt, 0);
+      std::string key = k ? reinterpret_cast<const char*>(k) : "";
+      switch (sqlite3_column_int(rows.stmt, 1)) {
+        case kString: {
+          const unsigned char* v = sqlite3_column_text(rows.stmt, 2);
+          int n = sqlite3_column_bytes(rows.stmt, 2);
+          prefs->values_[key] = std::string(reinterpret_cast<const char*>(v), n);
+          break;
+        }
+        case kInt:
+          prefs->values_[key] = static_cast<std::int32_t>(sqlite3_column_int64(rows.stmt, 2));
+          break;
+        case kFloat:
+          prefs->values_[key] = static_cast<float>(sqlite3_column_double(rows.stmt, 2));
+          break;
+        default:
+          return fail("unknown value kind for key '" + key + "'");
+      }
+    }
+    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+  }
+  prefs->file_ = file;
+  prefs->db_ = db;
+  return prefs;
+}
+
+Preferences& Preferences::Shared() {
+  return *SharedSlot();
+}
+
+bool Preferences::OpenShared(const std::filesystem::path& file, std::string& error) {
+  std::unique_ptr<Preferences> opened = Open(file, error);
+  if (!opened) {
+    Debug::LogError("Preferences: " + error);
+    SharedSlot() = std::make_unique<Preferences>();
+    return false;
+  }
+  SharedSlot() = std::move(opened);
+  return true;
+}
+
+void Preferences::ResetShared() {
+  SharedSlot() = std::make_unique<Preferences>();
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
+  auto it = values_.find(key);
+  if (it != values_.end())
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+  return std::string(defaultValue);
+}
+
+std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  auto it = values_.find(key);
+  if (it != values_.end())
+    if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
+  return defaultValue;
+}
+
+float Preferences::GetFloat(std::string_view key, float defaultValue) const {
+  auto it = values_.find(key);
+  if (it != values_.end())
+    if (auto* v = std::get_if<float>(&it->second)) return *v;
+  return defaultValue;
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+  values_.insert_or_assign(std::string(key), Entry(std::string(value)));
+  dirty_.emplace(key);
+}
+
+void Preferences::SetInt(std::string_view key, std::int32_t value) {
+  values_.insert_or_assign(std::string(key), Entry(value));
+  dirty_.emplace(key);
+}
+
+void Preferences::SetFloat(std::string_view key, float value) {
+  values_.insert_or_assign(std::string(key), Entry(value));
+  dirty_.emplace(key);
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  dirty_.emplace(key);
+}
+
+void Preferences::DeleteAll() {
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = true;
+}
+
+bool Preferences::Flush() {
+  if (!db_) {
+    dirty_.clear();
+    clearAll_ = false;
+    return true;
+  }
+  if (dirty_.empty() && !clearAll_) return true;
+  std::string error;
+  if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+    Debug::LogError("Preferences: cannot write " + file_.generic_string() + ": " + error);
+    return false;
+  }
+  bool ok = true;
+  if (clearAll_) ok = Exec(db_, "DELETE FROM preferences", error);
+  Statement put(db_, "INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?, ?, ?)");
+  Statement del(db_, "DELETE FROM preferences WHERE key = ?");
+  ok = ok && put && del;
+  for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
+    const std::string& key = *it;
+    auto v = values_.find(key);
+    sqlite3_stmt* s = v == values_.end() ? del.stmt : put.stmt;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (v != values_.end()) {
+      if (auto* str = std::get_if<std::string>(&v->second)) {
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+      } else if (auto* i = std::get_if<std::int32_t>(&v->second)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int64(s, 3, *i);
+      } else {
+        sqlite3_bind_int(s, 2, kFloat);
+        sqlite3_bind_double(s, 3, std::get<float>(v->second));
+      }
+    }
+    ok = sqlite3_step(s) == SQLITE_DONE;
+  }
+  if (ok) ok = Exec(db_, "COMMIT", error);
+  if (!ok) {
+    if (error.empty()) error = sqlite3_errmsg(db_);
+    std::string ignored;
+    Exec(db_, "ROLLBACK", ignored);
+    Debug::LogError("Preferences: cannot write " + file_.generic_string() + ": " + error);
+    return false;
+  }
+  dirty_.clear();
+  clearAll_ = false;
+  return true;
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,31 @@
+#include "engine/resources.h"
+
+#include "engine/log.h"
+
+namespace velmora::engine {
+
+std::string Resources::AssetPath(std::string_view name) {
+  return "resources/" + std::string(name) + ".json";
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+  Content& content = Runtime::Get().content();
+  std::string base = "resources/" + std::string(name);
+  if (auto text = content.ReadText(base)) return text;
+  return content.ReadText(base + ".txt");
+}
+
+GameObject* Resources::LoadTemplate(std::string_view name) {
+  Loaded<GameObject> r = Runtime::Get().content().LoadTemplate(AssetPath(name));
+  if (!r) Debug::LogError(r.error);
+  return r.value;
+}
+
+bool Resources::Exists(std::string_view name) {
+  Content& content = Runtime::Get().content();
+  std::string base = "resources/" + std::string(name);
+  return content.ReadText(base + ".json").has_value() ||
+         content.ReadText(base + ".txt").has_value();
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,205 @@
+#include "persistence/secure_storage.h"
+
+#include <stdexcept>
+
+#include "persistence/number_text.h"
+#include "persistence/persistence_log.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kMissingKeyMessage =
+    "Game Specific encryption key required, for each project open the Core asset and hit the "
+    "AppKey "
+    "button, save the generated key, then never touch it again!";
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
+}
+
+}  // namespace
+
+SecureStorage::SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences)
+    : settings_(std::move(settings)), preferences_(preferences) {}
+
+void SecureStorage::Initialize() {
+  data_.reset();
+  keystore_.reset();
+  if (settings_.backupSlots < 0) {
+    throw std::invalid_argument("SecureStorage backupSlots must be 0 or more");
+  }
+  if (settings_.encrypted) {
+    if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
+      throw std::runtime_error(kMissingKeyMessage);
+    AESEncryption keystore;
+    const bool loaded = keystore.LoadData(settings_.key1, settings_.key2);  // throws on bad Base64
+    keystore_ = std::move(keystore);
+    if (!loaded) persistence_log::Warning(kLogCategory, "Could not load data");
+  }
+  Load();
+}
+
+const AesCipher* SecureStorage::Cipher() const {
+  return settings_.encrypted && keystore_ ? keystore_->Cipher() : nullptr;
+}
+
+void SecureStorage::Load() {
+  // Without its cipher an encrypted storage would read nothing and then write its next save without
+  // encryption: a load before the set-up does the set-up.
+  if (settings_.encrypted && !keystore_) return Initialize();
+  data_.reset();
+  const int32_t current = CurrentSlot();
+  loadedSlot_ = current;
+  const std::string text = preferences_.GetString(SlotKey(current));
+  if (text.empty()) {
+    data_.emplace();
+    return;
+  }
+  data_ = DeserializeData(text, settings_.compressed, Cipher());
+  if (data_) return;
+
+  // A damaged current slot must not turn into an empty save that the next save writes over the
+  // backups: fall back to the newest slot that still decodes.
+  const int32_t slots = settings_.backupSlots + 1;
+  for (int32_t back = 1; back < slots; ++back) {
+    const int32_t slot = ((current - back) % slots + slots) % slots;
+    if (slot == current) continue;
+    const std::string backup = preferences_.GetString(SlotKey(slot));
+    if (backup.empty()) continue;
+    data_ = DeserializeData(backup, settings_.compressed, Cipher());
+    if (data_) {
+      loadedSlot_ = slot;
+      persistence_log::Error(kLogCategory, "Save slot '" + SlotKey(current) +
+                                               "' could not be decoded; loaded the older slot '" +
+                                               SlotKey(slot) + "' instead");
+      return;
+    }
+  }
+  persistence_log::Error(kLogCategory, "Save slot '" + SlotKey(current) +
+                                           "' could not be decoded and no other slot could; "
+                                           "starting with an empty save");
+  data_.emplace();
+}
+
+std::optional<StringDictionary> SecureStorage::DeserializeData(std::string_view data,
+                                                               bool compressed,
+                                                               const AesCipher* encryption) {
+  if (data.empty()) return std::nullopt;
+  try {
+    return SerializationUtility::DeserializeFromBase64<StringDictionary>(data, std::nullopt,
+                                                                         compressed, encryption);
+  } catch (const std::exception& e) {
+    persistence_log::Error(kLogCategory, std::string("DeserializeData error: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+std::string SecureStorage::SerializeData(const StringDictionary& data, bool compressed,
+                                         const AesCipher* encryption) {
+  return SerializationUtility::ToStringBase64(
+      SerializationUtility::SerializeToByteArray(data, compressed, encryption));
+}
+
+bool SecureStorage::Save(bool useBackup) {
+  if (!data_ || !hasChanged_) return false;
+  // The changes stay marked until the save is recorded, so that a failed save is tried again.
+  const std::string text = SerializeData(*data_, settings_.compressed, Cipher());
+  if (IsBlank(text)) {
+    persistence_log::Error(kLogCategory, "Save skipped due to previous error");
+    return false;
+  }
+  const int32_t target = useBackup ? NextSlot(loadedSlot_) : 0;
+  const std::string slotKey = SlotKey(target);
+  try {
+    if (!preferences_.SetString(slotKey, text) || !preferences_.Flush()) {
+      persistence_log::Error(kLogCategory, "Could not write the save slot '" + slotKey + "'");
+      return false;
+    }
+    const std::string lastSlotKey = settings_.preferenceKey + std::string(kLastSlotSuffix);
+    if (!preferences_.SetInt(lastSlotKey, target) || !preferences_.Flush()) {
+      persistence_log::Error(kLogCategory, "Could not record the save slot '" + slotKey + "'");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    persistence_log::Exception(kLogCategory, e);
+    return false;
+  }
+  loadedSlot_ = target;
+  hasChanged_ = false;
+  return true;
+}
+
+void SecureStorage::ClearSave() {
+  const int32_t recorded = CurrentSlot();
+  const std::string key = PreferenceKey();
+  bool deleted = preferences_.DeleteKey(key);
+  // After a fallback the recorded slot is the damaged one; it goes too, or the next load would fall
+  // back to an even older save.
+  if (data_ && recorded != loadedSlot_)
+    deleted = preferences_.DeleteKey(SlotKey(recorded)) && deleted;
+  if (!deleted || !preferences_.Flush()) {
+    persistence_log::Error(kLogCategory, "Could not delete the save slot '" + key + "'");
+  }
+  if (data_) {
+    data_->Clear();
+    hasChanged_ = false;
+  }
+}
+
+void SecureStorage::OnShutdown() {
+  if (data_ && settings_.saveOnQuit) (void)Save(/*useBackup=*/true);
+  data_.reset();
+  hasChanged_ = false;
+}
+
+int32_t SecureStorage::GetInt(std::string_view key, int32_t defaultValue) const {
+  const std::string* text = LoadedData("GetInt").Find(std::string(key));
+  if (text == nullptr) return defaultValue;
+  return number_text::ParseInt32(*text).value_or(defaultValue);
+}
+
+std::string SecureStorage::GetString(std::string_view key, std::string_view defaultValue) const {
+  const std::string* text = LoadedData("GetString").Find(std::string(key));
+  return text ? *text : std::string(defaultValue);
+}
+
+void SecureStorage::SetInt(std::string_view key, int32_t value) {
+  LoadedData("SetInt").Set(std::string(key), std::to_string(value));
+  hasChanged_ = true;
+}
+
+void SecureStorage::SetString(std::string_view key, std::string value) {
+  LoadedData("SetString").Set(std::string(key), std::move(value));
+  hasChanged_ = true;
+}
+
+std::string SecureStorage::PreferenceKey() const {
+  return SlotKey(data_ ? loadedSlot_ : CurrentSlot());
+}
+
+int32_t SecureStorage::CurrentSlot() const {
+  return preferences_.GetInt(settings_.preferenceKey + std::string(kLastSlotSuffix), 0);
+}
+
+int32_t SecureStorage::NextSlot(int32_t after) const {
+  return (after + 1) % (settings_.backupSlots + 1);
+}
+
+std::string SecureStorage::SlotKey(int32_t slot) const {
+  if (slot <= 0) return settings_.preferenceKey;
+  return settings_.preferenceKey + "_" + std::to_string(slot);
+}
+
+StringDictionary& SecureStorage::LoadedData(const char* operation) {
+  if (!data_)
+    throw std::logic_error(std::string("SecureStorage.") + operation + " needs a loaded storage");
+  return *data_;
+}
+
+const StringDictionary& SecureStorage::LoadedData(const char* operation) const {
+  if (!data_)
+    throw std::logic_error(std::string("SecureStorage.") + operation + " needs a loaded storage");
+  return *data_;
+}
+
+}  // namespace velmora

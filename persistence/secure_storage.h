@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "persistence/aes_encryption.h"
+#include "persistence/base_save_controller.h"
+#include "persistence/preference_store.h"
+#include "persistence/serializable_dictionary.h"
+
+namespace velmora {
+
+// Edited configuration of the secure storage (part of the Core asset).
+struct SecureStorageSettings {
+  // Base64 of the scrambled key material; required when `encrypted`.
+  std::string key1;
+  // The mask text applied over `key1`; required when `encrypted`. No default is built in: the key
+  // texts are configuration of the Core asset.
+  std::string key2;
+  bool compressed = true;   // GZip the XML before encryption
+  bool encrypted = true;    // AES-CBC with the key from key1/key2
+  bool saveOnQuit = true;   // OnShutdown saves pending changes
+  int32_t backupSlots = 1;  // slots besides slot 0; must be 0 or more
+  std::string preferenceKey = "_secured_";
+};
+
+// The whole save game as one in-memory text-to-text dictionary, stored in the preference storage as
+// Base64(AES(GZip(XML))) in rotating slots: slot 0 under `preferenceKey`, slot n under
+// `preferenceKey` + "_" + n, and the slot written last under `preferenceKey` + "_LastSlot".
+// A save goes to the slot after the one loaded, so the loaded save survives until the next save has
+// been written and recorded. Log category "Save". Main thread only. The preference store must
+// outlive the storage.
+class SecureStorage : public BaseSaveController {
+ public:
+  static constexpr std::string_view kLogCategory = "Save";
+  static constexpr std::string_view kLastSlotSuffix = "_LastSlot";
+
+  SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences);
+
+  // Sets up the cipher (when `encrypted`) and loads. Throws std::runtime_error when a key text is
+  // missing and std::invalid_argument when `key1` is not Base64; the storage then stays unloaded.
+  // Key texts that decode to unusable material log "Could not load data" and leave no cipher.
+  void Initialize() override;
+
+  // Re-reads the current slot. When its text is present but cannot be decoded, the newest other
+  // slot that decodes is loaded instead (and logged); when none does, or the slot is empty, the
+  // dictionary starts empty. The cipher stays as set up.
+  void Load();
+
+  // Writes the dictionary when it changed since the last save: to the next slot when `useBackup`,
+  // else to slot 0, then records that slot. Returns true only when both writes were flushed; on any
+  // failure the changes stay marked so that the next save tries again.
+  [[nodiscard]] bool Save(bool useBackup) override;
+
+  // Deletes the current slot's entry and empties the loaded dictionary. Other slots stay.
+  void ClearSave();
+
+  // Saves pending changes when `saveOnQuit`, then drops the loaded data.
+  void OnShutdown();
+
+  // Loaded dictionary access; these throw std::logic_error on an unloaded storage.
+  [[nodiscard]] int32_t GetInt(std::string_view key, int32_t defaultValue) const override;
+  [[nodiscard]] std::string GetString(std::string_view key,
+                                      std::string_view defaultValue) const override;
+  void SetInt(std::string_view key, int32_t value) override;
+  void SetString(std::string_view key, std::string value) override;
+
+  [[nodiscard]] bool IsInitialized() const { return data_.has_value(); }
+  [[nodiscard]] bool HasChanged() const { return hasChanged_; }
+  // The preference key of the current slot: the slot the loaded data came from, or the recorded
+  // slot when nothing is loaded.
+  [[nodiscard]] std::string PreferenceKey() const;
+  // The loaded dictionary, or nullptr.
+  [[nodiscard]] const StringDictionary* Data() const { return data_ ? &*data_ : nullptr; }
+  // The cipher in use, or nullptr (not encrypted, or the key failed to load).
+  [[nodiscard]] const AesCipher* Cipher() const;
+  [[nodiscard]] const SecureStorageSettings& Settings() const { return settings_; }
+  [[nodiscard]] IPreferenceStore& Preferences() const { return preferences_; }
+
+  // Base64 -> decrypt -> decompress -> XML dictionary; nullopt for an empty or undecodable text.
+  [[nodiscard]] static std::optional<StringDictionary> DeserializeData(std::string_view data,
+                                                                       bool compressed,
+                                                                       const AesCipher* encryption);
+  // The stored text of `data` (empty when serialisation failed).
+  [[nodiscard]] static std::string SerializeData(const StringDictionary& data, bool compressed,
+                                                 const AesCipher* encryption);
+
+  // Slot arithmetic over the base key.
+  [[nodiscard]] int32_t CurrentSlot() const;
+  [[nodiscard]] int32_t NextSlot(int32_t after) const;
+  [[nodiscard]] std::string SlotKey(int32_t slot) const;
+
+ private:
+  StringDictionary& LoadedData(const char* operation);
+  const StringDictionary& LoadedData(const char* operation) const;
+
+  SecureStorageSettings settings_;
+  IPreferenceStore& preferences_;
+  std::optional<AESEncryption> keystore_;
+  std::optional<StringDictionary> data_;
+  int32_t loadedSlot_ = 0;
+  bool hasChanged_ = false;
+};
+
+}  // namespace velmora

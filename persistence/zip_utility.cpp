@@ -1,0 +1,137 @@
+#include "persistence/zip_utility.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "persistence/serialization_utility.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kGzipWindowBits = 15 + 16;  // zlib's way of asking for a GZip wrapper
+constexpr std::size_t kReadChunk = 4096;
+
+// zlib's state at the best level is about 300 KiB; setting it up for every save cost more than
+// compressing a typical save, so each thread keeps one compressor and one decompressor and resets
+// it.
+struct Deflater {
+  z_stream zs{};
+  bool ready = false;
+  ~Deflater() {
+    if (ready) deflateEnd(&zs);
+  }
+  z_stream* Begin() {
+    if (ready) return deflateReset(&zs) == Z_OK ? &zs : nullptr;
+    ready = deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
+                         Z_DEFAULT_STRATEGY) == Z_OK;
+    return ready ? &zs : nullptr;
+  }
+};
+
+struct Inflater {
+  z_stream zs{};
+  bool ready = false;
+  ~Inflater() {
+    if (ready) inflateEnd(&zs);
+  }
+  z_stream* Begin() {
+    if (ready) return inflateReset(&zs) == Z_OK ? &zs : nullptr;
+    ready = inflateInit2(&zs, kGzipWindowBits) == Z_OK;
+    return ready ? &zs : nullptr;
+  }
+};
+
+thread_local Deflater tDeflater;
+thread_local Inflater tInflater;
+
+}  // namespace
+
+void ZipUtility::ZipStream(std::vector<uint8_t>& stream, std::size_t bufferSize) {
+  const std::vector<uint8_t> input = std::move(stream);
+  stream.clear();
+
+  std::string comment = SerializationUtility::GetMD5asBase64(input);
+  z_stream* compressor = tDeflater.Begin();
+  if (compressor == nullptr) throw std::runtime_error("GZip compressor could not be created");
+  z_stream& zs = *compressor;
+  gz_header header{};
+  header.os = 255;  // unknown, so that the bytes do not depend on the machine
+  header.comment = reinterpret_cast<Bytef*>(comment.data());
+  if (deflateSetHeader(&zs, &header) != Z_OK)
+    throw std::runtime_error("GZip header could not be set");
+
+  // One call over the whole input: feeding zlib in small slices gives the same bytes but costs
+  // time.
+  (void)bufferSize;
+  stream.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + comment.size() + 64);
+  zs.next_in = const_cast<Bytef*>(input.data());
+  zs.avail_in = static_cast<uInt>(input.size());
+  std::size_t written = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (written == stream.size()) stream.resize(stream.size() * 2 + 64);
+    zs.next_out = stream.data() + written;
+    zs.avail_out = static_cast<uInt>(stream.size() - written);
+    status = deflate(&zs, Z_FINISH);
+    written = stream.size() - zs.avail_out;
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+      throw std::runtime_error("GZip compression failed");
+    }
+  }
+  stream.resize(written);
+}
+
+void ZipUtility::HandleCompression(bool compress, std::vector<uint8_t>& inout) {
+  if (compress) ZipStream(inout, 2048);
+}
+
+bool ZipUtility::HandleDecompression(bool compressed, std::span<const uint8_t> data,
+                                     std::vector<uint8_t>& output) {
+  if (compressed) return UnzipBytes(output, data);
+  output.assign(data.begin(), data.end());
+  return true;
+}
+
+bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data) {
+  output.clear();
+  z_stream* decompressor = tInflater.Begin();
+  if (decompressor == nullptr) return false;
+  z_stream& zs = *decompressor;
+  zs.next_in = const_cast<Bytef*>(data.data());
+  zs.avail_in = static_cast<uInt>(data.size());
+  // Read straight into the output, sized from the trailer's length field when it is plausible
+  // (deflate expands at most about 1032 times), and grown by doubling otherwise.
+  std::size_t expected = data.size() * 4;
+  if (data.size() >= 18) {
+    const uint8_t* t = data.data() + data.size() - 4;
+    const std::size_t isize = t[0] | (t[1] << 8) | (t[2] << 16) | (std::size_t{t[3]} << 24);
+    if (isize <= data.size() * 1032 && isize <= kMaxUnzippedBytes) expected = isize + 1;
+  }
+  output.resize(std::max(kReadChunk, expected));
+  std::size_t written = 0;
+  bool ok = false;
+  while (true) {
+    if (written == output.size()) {
+      if (output.size() >= kMaxUnzippedBytes) break;
+      output.resize(std::min(kMaxUnzippedBytes, output.size() * 2));
+    }
+    zs.next_out = output.data() + written;
+    zs.avail_out = static_cast<uInt>(output.size() - written);
+    const int status = inflate(&zs, Z_NO_FLUSH);
+    written = output.size() - zs.avail_out;
+    if (status == Z_STREAM_END) {
+      ok = true;
+      break;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) break;  // data, memory or stream error
+    // Output space is left, so inflate stopped for want of input: the stream is truncated.
+    if (zs.avail_out > 0) break;
+  }
+  output.resize(ok ? written : 0);
+  return ok;
+}
+
+}  // namespace velmora

@@ -1,0 +1,717 @@
+#include "engine/physics/world/physics_world.h"
+
+#include "engine/physics/world/collision_shape.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+namespace velmora::engine {
+namespace {
+
+constexpr float kDt = 1.0f / 50.0f;
+
+ShapeDef Box(glm::vec3 size) {
+  ShapeDef s;
+  s.type = ShapeType::Box;
+  s.size = size;
+  return s;
+}
+ShapeDef Sphere(float radius) {
+  ShapeDef s;
+  s.type = ShapeType::Sphere;
+  s.radius = radius;
+  return s;
+}
+
+class WorldTest : public ::testing::Test {
+ protected:
+  PhysicsWorld world;
+
+  // A 40 m square floor whose top face is y = 0.
+  ColliderHandle AddFloor(PhysicMaterialProperties material = {}, int layer = 0) {
+    ColliderDef def;
+    def.shape = Box({40.0f, 1.0f, 40.0f});
+    def.position = {0.0f, -0.5f, 0.0f};
+    def.material = material;
+    def.layer = layer;
+    return world.CreateCollider(def);
+  }
+  struct Ball {
+    BodyHandle body;
+    ColliderHandle collider;
+  };
+  Ball AddBall(glm::vec3 position, float radius = 0.5f, PhysicMaterialProperties material = {},
+               int layer = 0, float mass = 1.0f) {
+    BodyDef body;
+    body.position = position;
+    body.mass = mass;
+    body.angularDrag = 0.0f;
+    Ball ball;
+    ball.body = world.CreateBody(body);
+    ColliderDef col;
+    col.shape = Sphere(radius);
+    col.position = position;
+    col.body = ball.body;
+    col.material = material;
+    col.layer = layer;
+    ball.collider = world.CreateCollider(col);
+    return ball;
+  }
+  void Run(int steps) {
+    for (int i = 0; i < steps; ++i) world.Step(kDt);
+  }
+  // Steps until `pred` holds or `limit` steps passed; returns the steps taken.
+  template <typename Pred>
+  int RunUntil(Pred pred, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      world.Step(kDt);
+      if (pred()) return i;
+    }
+    return -1;
+  }
+  int CountBegins(ColliderHandle a, ColliderHandle b, bool trigger) {
+    int n = 0;
+    for (const ContactBegin& c : world.ContactBegins())
+      if (((c.a == a && c.b == b) || (c.a == b && c.b == a)) && c.trigger == trigger) ++n;
+    return n;
+  }
+};
+
+TEST_F(WorldTest, FreeFallFollowsGravityStepByStep) {
+  const Ball ball = AddBall({0.0f, 100.0f, 0.0f});
+  Run(50);
+  // Semi-implicit Euler: after n steps v = n g dt, y = y0 - g dt^2 n (n + 1) / 2.
+  EXPECT_NEAR(world.Velocity(ball.body).y, -9.81f, 1e-3f);
+  EXPECT_NEAR(world.BodyPosition(ball.body).y, 100.0f - 9.81f * kDt * kDt * 50 * 51 / 2, 1e-3f);
+}
+
+TEST_F(WorldTest, BallBouncesBackToItsHeightOnlyWhenBouncy) {
+  struct Case {
+    float bounciness;
+    float minPeak, maxPeak;
+  };
+  for (const Case& c : {Case{1.0f, 2.5f, 3.3f}, Case{0.0f, 0.0f, 0.55f}}) {
+    PhysicsWorld fresh;
+    PhysicMaterialProperties material;
+    material.bounciness = c.bounciness;
+    ColliderDef floor;
+    floor.shape = Box({40.0f, 1.0f, 40.0f});
+    floor.position = {0.0f, -0.5f, 0.0f};
+    floor.material = material;
+    fresh.CreateCollider(floor);
+    BodyDef def;
+    def.position = {0.0f, 3.0f, 0.0f};
+    const BodyHandle body = fresh.CreateBody(def);
+    ColliderDef col;
+    col.shape = Sphere(0.5f);
+    col.position = def.position;
+    col.body = body;
+    col.material = material;
+    fresh.CreateCollider(col);
+    bool bounced = false;
+    float peak = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+      fresh.Step(kDt);
+      const float vy = fresh.Velocity(body).y;
+      if (vy > 0.5f) bounced = true;
+      if (bounced) peak = std::max(peak, fresh.BodyPosition(body).y);
+    }
+    EXPECT_EQ(bounced, c.bounciness > 0.5f) << c.bounciness;
+    if (bounced) {
+      EXPECT_GE(peak, c.minPeak) << c.bounciness;
+      EXPECT_LE(peak, c.maxPeak) << c.bounciness;
+    } else {
+      // Came to rest on the floor, not in it.
+      EXPECT_NEAR(fresh.BodyPosition(body).y, 0.5f, 0.05f);
+    }
+  }
+}
+
+TEST_F(WorldTest, CollisionBeginsOnceWithNormalImpactAndSolverVelocity) {
+  PhysicMaterialProperties bouncy;
+  bouncy.bounciness = 1.0f;
+  const ColliderHandle floor = AddFloor(bouncy);
+  const Ball ball = AddBall({0.0f, 2.0f, 0.0f}, 0.5f, bouncy);
+  int begins = 0;
+  for (int i = 0; i < 40; ++i) {  // one fall and the bounce up, no second landing
+    world.Step(kDt);
+    for (const ContactBegin& c : world.ContactBegins()) {
+      ASSERT_FALSE(c.trigger);
+      ++begins;
+      ASSERT_FALSE(c.points.empty());
+      const bool ballIsA = c.a == ball.collider;
+      EXPECT_EQ(ballIsA ? c.b : c.a, floor);
+      // The normal points out of b towards a.
+      const glm::vec3 towardsBall = ballIsA ? c.points[0].normal : -c.points[0].normal;
+      EXPECT_NEAR(towardsBall.y, 1.0f, 1e-3f);
+      EXPECT_NEAR(c.points[0].point.y, 0.0f, 0.05f);
+      const glm::vec3 impact = ballIsA ? c.impactVelocityA : c.impactVelocityB;
+      EXPECT_LT(impact.y, -4.0f);  // met the floor falling from ~1.5 m
+      EXPECT_EQ(ballIsA ? c.impactVelocityB : c.impactVelocityA, glm::vec3(0.0f));
+      // Read during the report, the body already moves up again.
+      EXPECT_GT(world.Velocity(ball.body).y, 3.0f);
+    }
+  }
+  EXPECT_EQ(begins, 1);
+}
+
+TEST_F(WorldTest, RestingContactBeginsOnceAndTheBodyFallsAsleep) {
+  const ColliderHandle floor = AddFloor();
+  BodyDef def;
+  def.position = {0.0f, 0.52f, 0.0f};
+  const BodyHandle box = world.CreateBody(def);
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = def.position;
+  col.body = box;
+  const ColliderHandle boxCollider = world.CreateCollider(col);
+  int begins = 0;
+  for (int i = 0; i < 400; ++i) {
+    world.Step(kDt);
+    begins += CountBegins(floor, boxCollider, false);
+  }
+  EXPECT_EQ(begins, 1);
+  EXPECT_TRUE(world.IsSleeping(box));
+  EXPECT_NEAR(world.BodyPosition(box).y, 0.5f, 0.03f);
+  // A push wakes it; the contact that never ended does not begin again.
+  world.AddForce(box, {0.0f, 0.0f, 50.0f}, ForceMode::Impulse);
+  for (int i = 0; i < 20; ++i) {
+    world.Step(kDt);
+    begins += CountBegins(floor, boxCollider, false);
+  }
+  EXPECT_FALSE(world.IsSleeping(box));
+  EXPECT_EQ(begins, 1);
+}
+
+TEST_F(WorldTest, TriggerEntryIsReportedOncePerEntry) {
+  ColliderDef trigger;
+  trigger.shape = Box({4.0f, 0.5f, 4.0f});
+  trigger.position = {0.0f, 5.0f, 0.0f};
+  trigger.isTrigger = true;
+  const ColliderHandle zone = world.CreateCollider(trigger);
+  const Ball ball = AddBall({0.0f, 8.0f, 0.0f});
+  int entries = 0;
+  for (int i = 0; i < 60; ++i) {
+    world.Step(kDt);
+    entries += CountBegins(zone, ball.collider, true);
+    EXPECT_EQ(CountBegins(zone, ball.collider, false), 0);
+  }
+  EXPECT_EQ(entries, 1);
+  EXPECT_LT(world.BodyPosition(ball.body).y, 3.0f);  // fell through: no response
+  // Thrown back up through it: a second entry.
+  world.SetBodyPose(ball.body, {0.0f, 3.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+  world.SetVelocity(ball.body, {0.0f, 12.0f, 0.0f});
+  for (int i = 0; i < 30; ++i) {
+    world.Step(kDt);
+    entries += CountBegins(zone, ball.collider, true);
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST_F(WorldTest, SolidAndTriggerOnOneBodyGiveBothEntriesAgainstOneTarget) {
+  const ColliderHandle floor = AddFloor();
+  const Ball ball = AddBall({0.0f, 1.0f, 0.0f});
+  ColliderDef sensor;
+  sensor.shape = Sphere(0.8f);
+  sensor.position = {0.0f, 1.0f, 0.0f};
+  sensor.body = ball.body;
+  sensor.isTrigger = true;
+  const ColliderHandle sensorCollider = world.CreateCollider(sensor);
+  int solid = 0, trig = 0, own = 0;
+  for (int i = 0; i < 60; ++i) {
+    world.Step(kDt);
+    solid += CountBegins(floor, ball.collider, false);
+    trig += CountBegins(floor, sensorCollider, true);
+    own += CountBegins(ball.collider, sensorCollider, true) +
+           CountBegins(ball.collider, sensorCollider, false);
+  }
+  EXPECT_EQ(solid, 1);
+  EXPECT_EQ(trig, 1);
+  EXPECT_EQ(own, 0);  // colliders of one body never touch
+}
+
+TEST_F(WorldTest, StaticAndKinematicPairsWithoutTriggersReportNothing) {
+  ColliderDef zone;
+  zone.shape = Box({2.0f, 2.0f, 2.0f});
+  zone.isTrigger = true;
+  world.CreateCollider(zone);  // static trigger
+  ColliderDef wall;
+  wall.shape = Box({1.0f, 1.0f, 1.0f});
+  world.CreateCollider(wall);  // static solid inside it: no body, no report
+  BodyDef def;
+  def.isKinematic = true;
+  def.position = {3.0f, 0.0f, 0.0f};
+  const BodyHandle mover = world.CreateBody(def);
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = def.position;
+  col.body = mover;
+  const ColliderHandle moverCollider = world.CreateCollider(col);
+  int reports = 0, triggerEntries = 0;
+  for (int i = 0; i < 30; ++i) {
+    world.MoveBodyPosition(mover, {3.0f - 0.1f * (i + 1), 0.0f, 0.0f});
+    world.Step(kDt);
+    for (const ContactBegin& c : world.ContactBegins()) {
+      ++reports;
+      if (c.trigger && (c.a == moverCollider || c.b == moverCollider)) ++triggerEntries;
+    }
+  }
+  // The kinematic box enters the static trigger (reported) and the static wall (not reported).
+  EXPECT_EQ(triggerEntries, 1);
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(WorldTest, IgnoredLayersPassThroughEachOther) {
+  AddFloor({}, 8);
+  const Ball onDefault = AddBall({0.0f, 2.0f, 0.0f}, 0.5f, {}, 0);
+  const Ball onPieces = AddBall({3.0f, 2.0f, 0.0f}, 0.5f, {}, 9);
+  world.IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(world.GetIgnoreLayerCollision(9, 8));
+  EXPECT_FALSE(world.GetIgnoreLayerCollision(8, 0));
+  Run(100);
+  EXPECT_NEAR(world.BodyPosition(onDefault.body).y, 0.5f, 0.05f);
+  EXPECT_LT(world.BodyPosition(onPieces.body).y, -5.0f);
+  // Turning the pair back on applies to pairs that already overlap in the broadphase.
+  world.IgnoreLayerCollision(8, 9, false);
+  world.SetBodyPose(onPieces.body, {3.0f, 2.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+  world.SetVelocity(onPieces.body, glm::vec3(0.0f));
+  Run(100);
+  EXPECT_NEAR(world.BodyPosition(onPieces.body).y, 0.5f, 0.05f);
+}
+
+TEST_F(WorldTest, ForceModesChangeVelocityAtTheNextStep) {
+  world.SetGravity(glm::vec3(0.0f));
+  struct Case {
+    ForceMode mode;
+    float expected;  // dv.x for a push of 10 on a 2 kg body over one 0.02 s step
+  };
+  for (const Case& c :
+       {Case{ForceMode::Force, 10.0f / 2.0f * kDt}, Case{ForceMode::Acceleration, 10.0f * kDt},
+        Case{ForceMode::Impulse, 10.0f / 2.0f}, Case{ForceMode::VelocityChange, 10.0f}}) {
+    const Ball ball = AddBall({0.0f, 0.0f, 0.0f}, 0.5f, {}, 0, 2.0f);
+    world.AddForce(ball.body, {10.0f, 0.0f, 0.0f}, c.mode);
+    EXPECT_EQ(world.Velocity(ball.body).x, 0.0f) << "takes effect at the step";
+    world.Step(kDt);
+    EXPECT_NEAR(world.Velocity(ball.body).x, c.expected, 1e-4f) << static_cast<int>(c.mode);
+    world.Step(kDt);
+    EXPECT_NEAR(world.Velocity(ball.body).x, c.expected, 1e-4f) << "one push only";
+    world.DestroyBody(ball.body);
+    world.DestroyCollider(ball.collider);
+  }
+}
+
+TEST_F(WorldTest, DragSlowsByTheReciprocalLaw) {
+  world.SetGravity(glm::vec3(0.0f));
+  const Ball ball = AddBall({0.0f, 0.0f, 0.0f});
+  world.SetDrag(ball.body, 5.0f);
+  world.SetVelocity(ball.body, {10.0f, 0.0f, 0.0f});
+  Run(10);
+  EXPECT_NEAR(world.Velocity(ball.body).x, 10.0f * std::pow(1.0f / (1.0f + kDt * 5.0f), 10.0f),
+              1e-3f);
+}
+
+TEST_F(WorldTest, ExplosionFallsOffLinearlyWithDistanceToTheSurface) {
+  world.SetGravity(glm::vec3(0.0f));
+  // Balls of radius 0.5 whose surfaces lie 0, 2.5, 5 and 7.5 m from an explosion of radius 10; one
+  // beyond the radius.
+  const float surfaces[] = {0.0f, 2.5f, 5.0f, 7.5f, 10.5f};
+  std::vector<Ball> balls;
+  for (float d : surfaces) balls.push_back(AddBall({d + 0.5f, 0.0f, 20.0f * balls.size()}, 0.5f));
+  for (size_t i = 0; i < balls.size(); ++i)
+    world.AddExplosionForce(balls[i].body, 100.0f, {0.0f, 0.0f, 20.0f * i}, 10.0f, 0.0f,
+                            ForceMode::Impulse);
+  world.Step(kDt);
+  for (size_t i = 0; i < balls.size(); ++i) {
+    const glm::vec3 v = world.Velocity(balls[i].body);
+    const float expected = surfaces[i] > 10.0f ? 0.0f : 100.0f * (1.0f - surfaces[i] / 10.0f);
+    EXPECT_NEAR(v.x, expected, 0.05f) << surfaces[i];  // away from the centre, mass 1
+    EXPECT_NEAR(v.y, 0.0f, 1e-3f);
+    // Pushed at the surface point straight through the centre: no spin.
+    EXPECT_NEAR(glm::length(world.AngularVelocity(balls[i].body)), 0.0f, 1e-3f);
+  }
+}
+
+TEST_F(WorldTest, ExplosionUpwardsModifierLiftsAndZeroRadiusReachesEverywhere) {
+  world.SetGravity(glm::vec3(0.0f));
+  const Ball lifted = AddBall({3.0f, 0.0f, 0.0f});
+  world.AddExplosionForce(lifted.body, 10.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 2.5f,
+                          ForceMode::VelocityChange);
+  world.Step(kDt);
+  const glm::vec3 v = world.Velocity(lifted.body);
+  // Direction from (0, -2.5, 0) to the closest surface point (2.5, 0, 0): 45 degrees up, full
+  // force.
+  EXPECT_NEAR(v.x, 10.0f * std::sqrt(0.5f), 0.05f);
+  EXPECT_NEAR(v.y, 10.0f * std::sqrt(0.5f), 0.05f);
+  // Pushed off-centre (the force passes above the centre), so it spins as well.
+  EXPECT_GT(glm::length(world.AngularVelocity(lifted.body)), 0.1f);
+
+  // An explosion inside a body pushes it from the centre of mass outwards.
+  const Ball inside = AddBall({0.0f, 0.0f, 10.0f}, 1.0f);
+  world.AddExplosionForce(inside.body, 4.0f, {0.0f, 0.0f, 10.4f}, 5.0f, 0.0f,
+                          ForceMode::VelocityChange);
+  world.Step(kDt);
+  EXPECT_NEAR(world.Velocity(inside.body).z, -4.0f, 0.05f);
+}
+
+TEST_F(WorldTest, ExplosionOnABodyWithoutCollidersUsesItsPosition) {
+  world.SetGravity(glm::vec3(0.0f));
+  BodyDef def;
+  def.position = {0.0f, 0.0f, 4.0f};
+  const BodyHandle piece = world.CreateBody(def);
+  world.AddExplosionForce(piece, 10.0f, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, ForceMode::VelocityChange);
+  world.Step(kDt);
+  EXPECT_NEAR(world.Velocity(piece).z, 5.0f, 1e-3f);
+}
+
+TEST_F(WorldTest, RelativeTorqueTurnsAboutTheBodysOwnAxis) {
+  world.SetGravity(glm::vec3(0.0f));
+  const Ball ball = AddBall({0.0f, 0.0f, 0.0f});
+  // Turned 90 degrees about y: its local x is world -z.
+  world.SetBodyPose(ball.body, glm::vec3(0.0f),
+                    glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  world.AddRelativeTorque(ball.body, {1.0f, 0.0f, 0.0f}, ForceMode::VelocityChange);
+  world.Step(kDt);
+  const glm::vec3 w = world.AngularVelocity(ball.body);
+  EXPECT_NEAR(w.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(w.z, -1.0f, 1e-4f);
+}
+
+TEST_F(WorldTest, SpinIsClampedToTheMaximumAngularVelocity) {
+  world.SetGravity(glm::vec3(0.0f));
+  const Ball ball = AddBall({0.0f, 0.0f, 0.0f});
+  world.AddTorque(ball.body, {0.0f, 100.0f, 0.0f}, ForceMode::VelocityChange);
+  world.Step(kDt);
+  EXPECT_NEAR(glm::length(world.AngularVelocity(ball.body)), 7.0f, 1e-3f);
+}
+
+TEST_F(WorldTest, FrozenRotationIgnoresTorqueAndFrozenAxisStaysPut) {
+  world.SetGravity(glm::vec3(0.0f, -9.81f, 0.0f));
+  const Ball ball = AddBall({0.0f, 5.0f, 0.0f});
+  world.SetConstraints(ball.body, kFreezeRotation | kFreezePositionY);
+  world.AddTorque(ball.body, {5.0f, 5.0f, 5.0f}, ForceMode::VelocityChange);
+  world.AddForce(ball.body, {1.0f, 0.0f, 0.0f}, ForceMode::VelocityChange);
+  Run(10);
+  EXPECT_EQ(world.AngularVelocity(ball.body), glm::vec3(0.0f));
+  EXPECT_NEAR(world.BodyPosition(ball.body).y, 5.0f, 1e-4f);
+  EXPECT_NEAR(world.BodyPosition(ball.body).x, 10 * kDt, 1e-4f);
+}
+
+TEST_F(WorldTest, KinematicBodyFollowsMovesAndPushesDynamicBodies) {
+  AddFloor();
+  BodyDef def;
+  def.isKinematic = true;
+  def.position = {-3.0f, 0.5f, 0.0f};
+  const BodyHandle pusher = world.CreateBody(def);
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = def.position;
+  col.body = pusher;
+  world.CreateCollider(col);
+  const Ball ball = AddBall({0.0f, 0.5f, 0.0f});
+  for (int i = 1; i <= 100; ++i) {
+    world.MoveBodyPosition(pusher, {-3.0f + 0.05f * i, 0.5f, 0.0f});
+    world.Step(kDt);
+  }
+  EXPECT_NEAR(world.BodyPosition(pusher).x, 2.0f, 1e-4f);
+  EXPECT_NEAR(world.BodyPosition(pusher).y, 0.5f, 1e-4f);  // no gravity, no push-back
+  EXPECT_GT(world.BodyPosition(ball.body).x, 2.4f);        // shoved ahead of the box
+}
+
+TEST_F(WorldTest, CentreOfMassOfAnOffsetHullIsItsCentroid) {
+  world.SetGravity(glm::vec3(0.0f));
+  // A cube of hull points centred 2 m off the object's pivot, as a cut piece is.
+  ShapeDef hull;
+  hull.type = ShapeType::ConvexHull;
+  for (float x : {1.5f, 2.5f})
+    for (float y : {-0.5f, 0.5f})
+      for (float z : {-0.5f, 0.5f}) hull.points.push_back({x, y, z});
+  BodyDef def;
+  const BodyHandle body = world.CreateBody(def);
+  ColliderDef col;
+  col.shape = hull;
+  col.body = body;
+  world.CreateCollider(col);
+  EXPECT_NEAR(world.WorldCenterOfMass(body).x, 2.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(world.BodyPosition(body)), 0.0f, 1e-5f) << "the pivot stays where it was";
+  // Spinning about the centroid: the centroid stays, the pivot circles it.
+  world.SetAngularVelocity(body, {0.0f, 3.0f, 0.0f});
+  Run(25);
+  EXPECT_NEAR(world.WorldCenterOfMass(body).x, 2.0f, 1e-3f);
+  EXPECT_NEAR(glm::length(world.BodyPosition(body) - world.WorldCenterOfMass(body)), 2.0f, 1e-3f);
+}
+
+TEST_F(WorldTest, DenseHullsAreSimplifiedToAFewDozenVertices) {
+  ShapeDef cloud;
+  cloud.type = ShapeType::ConvexHull;
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 40; ++j) {
+      const float theta = 3.14159265f * (j + 0.5f) / 40.0f, phi = 6.2831853f * i / 60.0f;
+      cloud.points.push_back(
+          {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)});
+    }
+  ColliderDef col;
+  col.shape = cloud;
+  const ColliderHandle sphere = world.CreateCollider(col);
+  EXPECT_LE(world.HullVertexCount(sphere), physics_internal::kMaxHullVertices);
+  EXPECT_GE(world.HullVertexCount(sphere), physics_internal::kMaxHullVertices / 2);
+  // Still close to the unit sphere it approximates.
+  const auto hit = world.Raycast({5.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.x, 1.0f, 0.2f);
+}
+
+TEST_F(WorldTest, DegenerateHullsStillMakeAColliderAndDoNotCrash) {
+  for (const std::vector<glm::vec3>& points :
+       {std::vector<glm::vec3>{}, std::vector<glm::vec3>{{1, 1, 1}},
+        std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}},
+        std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}}) {
+    BodyDef def;
+    def.position = {0.0f, 2.0f, 0.0f};
+    const BodyHandle body = world.CreateBody(def);
+    ColliderDef col;
+    col.shape.type = ShapeType::ConvexHull;
+    col.shape.points = points;
+    col.position = def.position;
+    col.body = body;
+    EXPECT_TRUE(world.IsValid(world.CreateCollider(col)));
+  }
+  AddFloor();
+  Run(20);
+}
+
+TEST_F(WorldTest, RaycastHonoursLayerMaskTriggersAndDistance) {
+  ColliderDef near;
+  near.shape = Box({1.0f, 1.0f, 1.0f});
+  near.position = {0.0f, 0.0f, 3.0f};
+  near.layer = 4;
+  const ColliderHandle nearWall = world.CreateCollider(near);
+  ColliderDef sensor = near;
+  sensor.position = {0.0f, 0.0f, 1.5f};
+  sensor.layer = 0;
+  sensor.isTrigger = true;
+  const ColliderHandle trigger = world.CreateCollider(sensor);
+  ColliderDef far = near;
+  far.position = {0.0f, 0.0f, 6.0f};
+  far.layer = 5;
+  const ColliderHandle farWall = world.CreateCollider(far);
+  const glm::vec3 origin(0.0f), forward(0.0f, 0.0f, 1.0f);
+
+  struct Case {
+    uint32_t mask;
+    QueryTriggerInteraction triggers;
+    float maxDistance;
+    ColliderHandle expected;  // unset: no hit
+    float distance;
+  };
+  const Case cases[] = {
+      {kAllLayers, QueryTriggerInteraction::UseGlobal, 100.0f, trigger, 1.0f},
+      {kAllLayers, QueryTriggerInteraction::Ignore, 100.0f, nearWall, 2.5f},
+      {1u << 5, QueryTriggerInteraction::UseGlobal, 100.0f, farWall, 5.5f},
+      {1u << 4, QueryTriggerInteraction::Ignore, 2.0f, {}, 0.0f},
+      {0u, QueryTriggerInteraction::Collide, 100.0f, {}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const auto hit = world.Raycast(origin, forward, c.maxDistance, c.mask, c.triggers);
+    ASSERT_EQ(hit.has_value(), c.expected.IsSet()) << c.mask;
+    if (!hit) continue;
+    EXPECT_EQ(hit->collider, c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
+  }
+  const auto all =
+      world.RaycastAll(origin, forward, 100.0f, kAllLayers, QueryTriggerInteraction::Collide);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].collider, trigger);
+  EXPECT_EQ(all[2].collider, farWall);
+}
+
+TEST_F(WorldTest, RayStartingInsideAColliderLeavesItWithoutAHit) {
+  ColliderDef inner;
+  inner.shape = Sphere(1.0f);
+  world.CreateCollider(inner);
+  ColliderDef outer;
+  outer.shape = Box({1.0f, 1.0f, 1.0f});
+  outer.position = {0.0f, 0.0f, 4.0f};
+  const ColliderHandle wall = world.CreateCollider(outer);
+  const auto hit = world.Raycast(glm::vec3(0.0f), {0.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, wall);
+}
+
+TEST_F(WorldTest, RaycastReportsTheBodyAndTheColliderOfACompound) {
+  BodyDef def;
+  def.useGravity = false;
+  const BodyHandle body = world.CreateBody(def);
+  ColliderDef left;
+  left.shape = Box({1.0f, 1.0f, 1.0f});
+  left.position = {-2.0f, 0.0f, 0.0f};
+  left.body = body;
+  const ColliderHandle leftCollider = world.CreateCollider(left);
+  ColliderDef right = left;
+  right.position = {2.0f, 0.0f, 0.0f};
+  right.rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+  const ColliderHandle rightCollider = world.CreateCollider(right);
+  for (const auto& [x, expected] :
+       {std::pair{-2.0f, leftCollider}, std::pair{2.0f, rightCollider}}) {
+    const auto hit = world.Raycast({x, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, expected);
+    EXPECT_EQ(hit->body, body);
+  }
+  EXPECT_NEAR(world.WorldCenterOfMass(body).x, 0.0f, 1e-4f);
+}
+
+TEST_F(WorldTest, OverlapSphereFindsEachTouchingColliderOnceByLayer) {
+  const ColliderHandle floor = AddFloor({}, 3);
+  const Ball inside = AddBall({0.0f, 0.5f, 0.0f}, 0.5f, {}, 1);
+  const Ball touching = AddBall({2.4f, 0.5f, 0.0f}, 0.5f, {}, 1);
+  const Ball outside = AddBall({3.0f, 0.5f, 0.0f}, 0.5f, {}, 1);
+  ColliderDef sensor;
+  sensor.shape = Sphere(0.3f);
+  sensor.position = {-1.0f, 1.0f, 0.0f};
+  sensor.isTrigger = true;
+  sensor.layer = 1;
+  const ColliderHandle trigger = world.CreateCollider(sensor);
+  auto contains = [](const std::vector<ColliderHandle>& v, ColliderHandle h) {
+    return std::count(v.begin(), v.end(), h);
+  };
+  const auto everything = world.OverlapSphere({0.0f, 0.5f, 0.0f}, 2.0f);
+  EXPECT_EQ(contains(everything, floor), 1);
+  EXPECT_EQ(contains(everything, inside.collider), 1);
+  EXPECT_EQ(contains(everything, touching.collider), 1);
+  EXPECT_EQ(contains(everything, outside.collider), 0);
+  EXPECT_EQ(contains(everything, trigger), 1);
+  const auto layerOne =
+      world.OverlapSphere({0.0f, 0.5f, 0.0f}, 2.0f, 1u << 1, QueryTriggerInteraction::Ignore);
+  EXPECT_EQ(layerOne.size(), 2u);
+  EXPECT_EQ(contains(layerOne, floor), 0);
+  EXPECT_EQ(contains(layerOne, trigger), 0);
+}
+
+TEST_F(WorldTest, SphereCastStopsWhereTheSphereTouches) {
+  ColliderDef wall;
+  wall.shape = Box({1.0f, 4.0f, 4.0f});
+  wall.position = {5.0f, 0.0f, 0.0f};
+  const ColliderHandle w = world.CreateCollider(wall);
+  const auto hit = world.SphereCast({0.0f, 1.5f, 0.0f}, 1.0f, {1.0f, 0.0f, 0.0f}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, w);
+  EXPECT_NEAR(hit->distance, 3.5f, 0.05f);
+  EXPECT_NEAR(hit->normal.x, -1.0f, 1e-2f);
+  EXPECT_FALSE(world.SphereCast({0.0f, 1.5f, 0.0f}, 1.0f, {1.0f, 0.0f, 0.0f}, 3.0f));
+}
+
+TEST_F(WorldTest, FixedJointHoldsTheRelativePoseAndBreaksUnderLoad) {
+  // A kinematic anchor with a body hanging 1 m to its side.
+  BodyDef anchorDef;
+  anchorDef.isKinematic = true;
+  anchorDef.position = {0.0f, 5.0f, 0.0f};
+  const BodyHandle anchor = world.CreateBody(anchorDef);
+  const Ball held = AddBall({1.0f, 5.0f, 0.0f}, 0.25f);
+  const JointHandle joint = world.CreateFixedJoint(held.body, anchor);
+  for (int i = 1; i <= 50; ++i) {
+    world.MoveBody(anchor, {0.0f, 5.0f, 0.0f},
+                   glm::angleAxis(glm::radians(1.8f * i), glm::vec3(0, 1, 0)));
+    world.Step(kDt);
+  }
+  // The anchor turned 90 degrees about y: the held body swung from +x to -z, and sagged little.
+  const glm::vec3 p = world.BodyPosition(held.body);
+  EXPECT_NEAR(p.x, 0.0f, 0.1f);
+  EXPECT_NEAR(p.z, -1.0f, 0.1f);
+  EXPECT_NEAR(p.y, 5.0f, 0.1f);
+  EXPECT_FALSE(world.IsJointBroken(joint));
+
+  // A weak joint lets go of a heavy body.
+  const Ball heavy = AddBall({0.0f, 5.0f, 3.0f}, 0.25f, {}, 0, 50.0f);
+  const JointHandle weak = world.CreateFixedJoint(heavy.body, {}, 10.0f);
+  Run(5);
+  EXPECT_TRUE(world.IsJointBroken(weak));
+  Run(25);
+  EXPECT_LT(world.BodyPosition(heavy.body).y, 4.0f);
+
+  // Destroying a jointed body takes its joints along.
+  world.DestroyBody(anchor);
+  EXPECT_FALSE(world.IsValid(joint));
+  Run(5);
+}
+
+TEST_F(WorldTest, StaleHandlesAreRejectedAndSlotsReused) {
+  const Ball ball = AddBall({0.0f, 0.0f, 0.0f});
+  world.DestroyBody(ball.body);
+  EXPECT_FALSE(world.IsValid(ball.body));
+  // Its collider stays, now static.
+  EXPECT_TRUE(world.IsValid(ball.collider));
+  EXPECT_FALSE(world.ColliderBody(ball.collider).IsSet());
+  world.DestroyCollider(ball.collider);
+  EXPECT_FALSE(world.IsValid(ball.collider));
+  const Ball again = AddBall({0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(again.body.index, ball.body.index);
+  EXPECT_NE(again.body, ball.body);
+  EXPECT_FALSE(world.IsValid(ball.body));
+  EXPECT_EQ(world.BodyCount(), 1);
+  EXPECT_EQ(world.ColliderCount(), 1);
+}
+
+TEST_F(WorldTest, KinematicSwitchKeepsPoseAndStopsSimulation) {
+  const Ball ball = AddBall({0.0f, 5.0f, 0.0f});
+  Run(10);
+  const float y = world.BodyPosition(ball.body).y;
+  world.SetKinematic(ball.body, true);
+  Run(10);
+  EXPECT_FLOAT_EQ(world.BodyPosition(ball.body).y, y);
+  world.AddForce(ball.body, {0.0f, 100.0f, 0.0f}, ForceMode::VelocityChange);  // ignored
+  world.SetKinematic(ball.body, false);
+  Run(1);
+  EXPECT_LT(world.Velocity(ball.body).y, 0.0f);
+}
+
+TEST(PhysicMaterialTest, CombineUsesTheHigherPriorityMode) {
+  using M = PhysicMaterialCombine;
+  struct Case {
+    M a, b;
+    float expected;  // for values 0.2 and 0.6
+  };
+  for (const Case& c : {Case{M::Average, M::Average, 0.4f}, Case{M::Minimum, M::Average, 0.2f},
+                        Case{M::Average, M::Multiply, 0.12f}, Case{M::Minimum, M::Multiply, 0.12f},
+                        Case{M::Maximum, M::Minimum, 0.6f}}) {
+    EXPECT_NEAR(CombineMaterialValue(0.2f, c.a, 0.6f, c.b), c.expected, 1e-6f);
+    EXPECT_NEAR(CombineMaterialValue(0.6f, c.b, 0.2f, c.a), c.expected, 1e-6f);
+  }
+}
+
+TEST_F(WorldTest, FrictionDecidesWhetherABoxSlidesDownASlope) {
+  for (float friction : {0.0f, 1.0f}) {
+    PhysicsWorld fresh;
+    PhysicMaterialProperties m;
+    m.dynamicFriction = m.staticFriction = friction;
+    m.frictionCombine = PhysicMaterialCombine::Minimum;
+    ColliderDef slope;
+    slope.shape = Box({20.0f, 1.0f, 20.0f});
+    slope.rotation = glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 0, 1));
+    slope.material = m;
+    fresh.CreateCollider(slope);
+    BodyDef def;
+    def.position = slope.rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+    def.rotation = slope.rotation;
+    const BodyHandle box = fresh.CreateBody(def);
+    ColliderDef col;
+    col.shape = Box({1.0f, 1.0f, 1.0f});
+    col.position = def.position;
+    col.rotation = def.rotation;
+    col.body = box;
+    col.material = m;
+    fresh.CreateCollider(col);
+    for (int i = 0; i < 50; ++i) fresh.Step(kDt);
+    const float moved = glm::length(fresh.BodyPosition(box) - def.position);
+    if (friction > 0.5f)
+      EXPECT_LT(moved, 0.1f);  // tan 20 deg = 0.36 < 1: it sticks
+    else
+      EXPECT_GT(moved, 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::engine

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/preferences.h"
+#include "persistence/engine_preferences_adapter.h"
+#include "persistence/save_game_manager.h"
+#include "tests/persistence/persistence_fakes.h"
+#include "tests/persistence/temp_dir.h"
+#include "tools/save/save_tool.h"
+
+namespace velmora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::FakeHandler;
+
+struct ToolResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class SaveToolTest : public ::testing::Test {
+ protected:
+  SaveToolTest() {
+    // A Core asset of the tests' own, nesting the storage settings as the game's asset does.
+    const SecureStorageSettings keys = testing::TestStorageSettings();
+    asset = dir.path() / "core.json";
+    std::ofstream(asset) << Json{{"type", "Core"},
+                                 {"save",
+                                  {{"autoSaveInterval", 120},
+                                   {"secure", {{"key1", keys.key1}, {"key2", keys.key2}}}}}}
+                                .dump(2);
+    data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+  }
+
+  ToolResult Tool(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--data-dir", data.string(), "--core-asset", asset.string()});
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = save_tool::Run(args, in, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  // Runs the game's save code on the data directory: loads, lets `play` change the handlers, saves.
+  template <class F>
+  void Game(F play) {
+    std::string error;
+    auto preferences = engine::Preferences::Open(save_tool::PreferencesFile(data), error);
+    ASSERT_TRUE(preferences) << error;
+    EnginePreferencesAdapter store(*preferences);
+    SaveGameManagerSettings settings;
+    settings.secure = testing::TestStorageSettings();
+    SaveGameManager manager(settings, store, [] { return 0.0f; });
+    manager.RegisterSaveGameHandler(&consent);
+    manager.RegisterSaveGameHandler(&properties);
+    manager.CreateOrLoadSaveData(false);
+    play();
+    manager.SaveGame();
+  }
+
+  std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
+  testing::TempDir dir;
+  std::filesystem::path asset;
+  std::filesystem::path data;
+  FakeHandler consent{"UserConsent", 1};
+  FakeHandler properties{"AnalyticsProperties", 2};
+};
+
+TEST_F(SaveToolTest, DecodesWhatTheGameSavedAndTheGameLoadsWhatTheToolEncodes) {
+  Game([&] {
+    consent.Change("{\"GdprAccepted\":1}");
+    properties.Change("play record");
+  });
+
+  const ToolResult decoded = Tool({"decode"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  const Json json = Json::parse(decoded.out);
+  EXPECT_EQ(json, Json::parse(R"({"UserConsent":{"data":"{\"GdprAccepted\":1}","version":1},)"
+                              R"("AnalyticsProperties":{"data":"play record","version":2},)"
+                              R"("CoreVersion":"1"})"));
+
+  // Decoding and encoding again gives the stored text byte for byte.
+  const ToolResult raw = Tool({"raw"});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  const ToolResult encoded = Tool({"encode"}, decoded.out);
+  ASSERT_EQ(encoded.status, 0) << encoded.err;
+  EXPECT_EQ(encoded.out, raw.out);
+
+  // An edited save goes back in and the game loads it.
+  Json edited = json;
+  edited["UserConsent"]["data"] = "{\"GdprAccepted\":0}";
+  const ToolResult reencoded = Tool({"encode"}, edited.dump());
+  ASSERT_EQ(reencoded.status, 0) << reencoded.err;
+  const auto file = dir.path() / "edited.txt";
+  std::ofstream(file) << reencoded.out;
+  const ToolResult imported = Tool({"import", file.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+
+  consent.loads.clear();
+  Game([] {});
+  ASSERT_EQ(consent.loads.size(), 1u);
+  EXPECT_EQ(consent.loads[0], SaveDataWrapper(std::string("{\"GdprAccepted\":0}"), 1));
+  EXPECT_EQ(properties.loads.back()->data, "play record");
+}
+
+TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
+  Game([&] { consent.Change("kept"); });
+  const std::string before = FileBytes(save_tool::PreferencesFile(data));
+
+  const auto garbage = dir.path() / "garbage.txt";
+  std::ofstream(garbage) << "H4sIAAAAAAAA/wMAAAAAAAAAAAA=";
+  const auto otherAsset = dir.path() / "other.json";
+  std::ofstream(otherAsset) << R"({"secure":{"key1":")"
+                            << AESEncryption::ScrambleKeyText(
+                                   AesCipher{std::vector<uint8_t>(16, 1), {}}, "m")
+                            << R"(","key2":"m"}})";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {"import of garbage", {"import", garbage.string()}, ""},
+      {"import of a missing file", {"import", (dir.path() / "none.txt").string()}, ""},
+      {"encode of text that is not JSON", {"encode"}, "{ nope"},
+      {"encode of a wrong member", {"encode"}, R"({"UserConsent":[1]})"},
+      {"decode with other keys", {"--core-asset", otherAsset.string(), "decode"}, ""},
+      {"unknown command", {"explode"}, ""},
+  };
+  for (const auto& c : cases) {
+    const ToolResult result = Tool(c.args, c.input);
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_TRUE(result.out.empty()) << c.name;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+        << c.name << ": " << result.err;
+  }
+  EXPECT_EQ(FileBytes(save_tool::PreferencesFile(data)), before);
+
+  // An empty data directory is reported, not created.
+  data = dir.path() / "empty";
+  EXPECT_EQ(Tool({"decode"}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+}  // namespace
+}  // namespace velmora

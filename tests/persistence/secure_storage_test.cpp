@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "persistence/secure_storage.h"
+#include "tests/persistence/persistence_fakes.h"
+#include "tests/persistence/reference_codec.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakePreferenceStore;
+using testing::LogCapture;
+
+constexpr const char* kBase = "_secured_";
+constexpr const char* kSlot1 = "_secured__1";
+constexpr const char* kLastSlot = "_secured__LastSlot";
+
+class SecureStorageTest : public ::testing::Test {
+ protected:
+  SecureStorage MakeStorage(SecureStorageSettings settings = testing::TestStorageSettings()) {
+    return SecureStorage(std::move(settings), store);
+  }
+  // The dictionary stored under `key`, decoded with the test keys.
+  std::optional<StringDictionary> Stored(const std::string& key) {
+    return SecureStorage::DeserializeData(store.GetString(key), true, &cipher_);
+  }
+
+  FakePreferenceStore store;
+  AesCipher cipher_ = testing::TestCipher();
+};
+
+TEST_F(SecureStorageTest, ALoadBeforeTheSetUpUsesTheKeys) {
+  {
+    SecureStorage first = MakeStorage();
+    first.Initialize();
+    first.SetString("a", "secret");
+    ASSERT_TRUE(first.Save(true));
+  }
+  SecureStorage storage = MakeStorage();
+  storage.Load();
+  EXPECT_EQ(storage.GetString("a", ""), "secret");
+  ASSERT_NE(storage.Cipher(), nullptr);
+  // A failed set-up leaves no half-made cipher behind.
+  SecureStorageSettings missing = testing::TestStorageSettings();
+  missing.key2 = "";
+  SecureStorage broken = MakeStorage(missing);
+  EXPECT_THROW(broken.Load(), std::runtime_error);
+  EXPECT_THROW(broken.Load(), std::runtime_error);
+  EXPECT_FALSE(broken.IsInitialized());
+}
+
+TEST_F(SecureStorageTest, SavesAlternateBetweenTwoSlotsAndRecordTheLastOne) {
+  SecureStorage storage = MakeStorage();
+  storage.Initialize();
+  EXPECT_EQ(storage.PreferenceKey(), kBase);
+
+  storage.SetInt("CoreVersion", 1);
+  ASSERT_TRUE(storage.Save(true));
+  EXPECT_FALSE(store.HasKey(kBase));
+  EXPECT_EQ(store.ints[kLastSlot], 1);
+  EXPECT_EQ(storage.PreferenceKey(), kSlot1);
+
+  // Opened independently: Base64, AES-CBC, GZip, then the dictionary's XML.
+  const auto xml = testing::ReferenceOpen(store.strings[kSlot1], &cipher_, true);
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(
+      *xml,
+      "<SerializableDictionaryOfStringString>\n\t<item>\n\t\t<key>\n\t\t\t<string>CoreVersion"
+      "</string>\n\t\t</key>\n\t\t<value>\n\t\t\t<string>1</string>\n\t\t</value>\n\t</item>\n"
+      "</SerializableDictionaryOfStringString>\n");
+
+  storage.SetString("b", "two");
+  ASSERT_TRUE(storage.Save(true));
+  EXPECT_EQ(store.ints[kLastSlot], 0);
+  EXPECT_EQ(Stored(kBase)->size(), 2u);
+  EXPECT_EQ(Stored(kSlot1)->size(), 1u) << "the previous save survives in the other slot";
+  EXPECT_EQ(store.flushes, 4) << "each save flushes after the text and after the slot number";
+
+  // Without a backup the save goes to slot 0.
+  storage.SetString("c", "three");
+  ASSERT_TRUE(storage.Save(false));
+  EXPECT_EQ(store.ints[kLastSlot], 0);
+}
+
+TEST_F(SecureStorageTest, ASaveWithoutChangesWritesNothing) {
+  SecureStorage storage = MakeStorage();
+  storage.Initialize();
+  EXPECT_FALSE(storage.Save(true));
+  storage.SetString("a", "1");
+  ASSERT_TRUE(storage.Save(true));
+  const int writes = store.writes;
+  EXPECT_FALSE(storage.Save(true));
+  EXPECT_EQ(store.writes, writes);
+}
+
+TEST_F(SecureStorageTest, ReadsIntegersOnlyFromDecimalText) {
+  SecureStorage storage = MakeStorage();
+  storage.Initialize();
+  const std::pair<const char*, int32_t> cases[] = {{"42", 42},         {" -7 ", -7}, {"+3", 3},
+                                                   {"abc", -1},        {"", -1},     {"4x", -1},
+                                                   {"2147483648", -1}, {"1.5", -1}};
+  for (const auto& [text, expected] : cases) {
+    storage.SetString("k", text);
+    EXPECT_EQ(storage.GetInt("k", -1), expected) << text;
+  }
+  EXPECT_EQ(storage.GetInt("absent", 9), 9);
+  EXPECT_EQ(storage.GetString("absent", "d"), "d");
+}
+
+TEST_F(SecureStorageTest, LoadsWhatAnotherInstanceSaved) {
+  {
+    SecureStorage first = MakeStorage();
+    first.Initialize();
+    first.SetString("UserConsent", "block");
+    first.SetInt("CoreVersion", 1);
+    ASSERT_TRUE(first.Save(true));
+  }
+  SecureStorage second = MakeStorage();
+  second.Initialize();
+  EXPECT_EQ(second.GetString("UserConsent", ""), "block");
+  EXPECT_EQ(second.GetInt("CoreVersion", 0), 1);
+  EXPECT_FALSE(second.HasChanged());
+}
+
+TEST_F(SecureStorageTest, ClearSaveDeletesOnlyTheCurrentSlot) {
+  SecureStorage storage = MakeStorage();
+  storage.Initialize();
+  storage.SetString("a", "first");
+  ASSERT_TRUE(storage.Save(true));  // slot 1
+  storage.SetString("a", "second");
+  ASSERT_TRUE(storage.Save(true));  // slot 0
+  storage.ClearSave();
+  EXPECT_TRUE(storage.Data()->empty());
+  EXPECT_FALSE(storage.HasChanged());
+  EXPECT_FALSE(store.HasKey(kBase));
+  storage.Load();
+  EXPECT_TRUE(storage.Data()->empty());
+  EXPECT_EQ(*Stored(kSlot1)->Find("a"), "first");
+}
+
+TEST_F(SecureStorageTest, CompressionAndEncryptionCanEachBeSwitchedOff) {
+  {
+    SecureStorageSettings settings;  // no key texts at all
+    settings.encrypted = false;
+    SecureStorage storage = MakeStorage(settings);
+    ASSERT_NO_THROW(storage.Initialize());
+    EXPECT_EQ(storage.Cipher(), nullptr);
+    storage.SetString("a", "1");
+    ASSERT_TRUE(storage.Save(true));
+    const auto xml = testing::ReferenceOpen(store.strings[kSlot1], nullptr, true);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->rfind("<SerializableDictionaryOfStringString>", 0), 0u);
+  }
+  store = FakePreferenceStore();
+  {
+    SecureStorageSettings settings = testing::TestStorageSettings();
+    settings.compressed = false;
+    SecureStorage storage = MakeStorage(settings);
+    storage.Initialize();
+    storage.SetString("a", "1");
+    ASSERT_TRUE(storage.Save(true));
+    const auto xml = testing::ReferenceOpen(store.strings[kSlot1], &cipher_, false);
+    ASSERT_TRUE(xml) << "the XML is encrypted directly";
+    EXPECT_EQ(xml->rfind("<SerializableDictionaryOfStringString>", 0), 0u);
+  }
+}
+
+TEST_F(SecureStorageTest, KeyTextsAreRequiredAndCheckedWhenEncrypting) {
+  for (const auto& [key1, key2] : {std::pair<std::string, std::string>{"", "mask"},
+                                   {"QUJD", ""},
+                                   {"  ", "mask"},
+                                   {"QUJD", " \t"}}) {
+    SecureStorageSettings settings;
+    settings.key1 = key1;
+    settings.key2 = key2;
+    SecureStorage storage = MakeStorage(settings);
+    try {
+      storage.Initialize();
+      ADD_FAILURE() << "no error for '" << key1 << "', '" << key2 << "'";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Game Specific encryption key required, for each project open the Core asset and "
+                "hit the AppKey button, save the generated key, then never touch it again!");
+    }
+    EXPECT_FALSE(storage.IsInitialized());
+  }
+
+  SecureStorageSettings notBase64 = testing::TestStorageSettings();
+  notBase64.key1 = "not*base64";
+  SecureStorage broken = MakeStorage(notBase64);
+  EXPECT_THROW(broken.Initialize(), std::invalid_argument);
+  EXPECT_FALSE(broken.IsInitialized());
+}
+
+TEST_F(SecureStorageTest, UnusableKeyMaterialWarnsAndStoresWithoutEncryption) {
+  LogCapture log;
+  SecureStorageSettings settings = testing::TestStorageSettings();
+  settings.key2 = "another mask";
+  SecureStorage storage = MakeStorage(settings);
+  storage.Initialize();
+  EXPECT_EQ(log.Count(persistence_log::Severity::Warning, "Could not load data"), 1);
+  EXPECT_EQ(storage.Cipher(), nullptr);
+  storage.SetString("a", "1");
+  ASSERT_TRUE(storage.Save(true));
+  EXPECT_TRUE(testing::ReferenceOpen(store.strings[kSlot1], nullptr, true));
+}
+
+TEST_F(SecureStorageTest, AFailedWriteIsReportedAndRetriedByTheNextSave) {
+  struct Case {
+    const char* name;
+    bool FakePreferenceStore::*failure;
+  };
+  for (const Case& c : {Case{"slot text", &FakePreferenceStore::failSetString},
+                        Case{"slot number", &FakePreferenceStore::failSetInt},
+                        Case{"flush", &FakePreferenceStore::failFlush}}) {
+    store = FakePreferenceStore();
+    SecureStorage storage = MakeStorage();
+    storage.Initialize();
+    storage.SetString("a", "kept");
+    ASSERT_TRUE(storage.Save(true));
+
+    LogCapture log;
+    storage.SetString("a", "pending");
+    store.*c.failure = true;
+    EXPECT_FALSE(storage.Save(true)) << c.name;
+    EXPECT_TRUE(storage.HasChanged()) << c.name;
+    EXPECT_GE(log.Errors(), 1) << c.name;
+    EXPECT_EQ(store.ints[kLastSlot], 1) << c.name << ": the previous save stays current";
+
+    // A restart at this point still finds the previous complete save.
+    SecureStorage restarted = MakeStorage();
+    restarted.Initialize();
+    EXPECT_EQ(restarted.GetString("a", ""), "kept") << c.name;
+
+    store.*c.failure = false;
+    EXPECT_TRUE(storage.Save(true)) << c.name;
+    EXPECT_FALSE(storage.HasChanged());
+    restarted.Load();
+    EXPECT_EQ(restarted.GetString("a", ""), "pending") << c.name;
+  }
+}
+
+TEST_F(SecureStorageTest, AnUndecodableSlotFallsBackToTheNewestSlotThatDecodes) {
+  SecureStorageSettings settings = testing::TestStorageSettings();
+  settings.backupSlots = 2;
+  {
+    SecureStorage storage = MakeStorage(settings);
+    storage.Initialize();
+    for (const char* value : {"one", "two", "three"}) {  // slots 1, 2, 0
+      storage.SetString("a", value);
+      ASSERT_TRUE(storage.Save(true));
+    }
+  }
+  ASSERT_EQ(store.ints[kLastSlot], 0);
+  store.strings[kBase] = "damaged" + store.strings[kBase];
+
+  LogCapture log;
+  SecureStorage storage = MakeStorage(settings);
+  storage.Initialize();
+  EXPECT_EQ(storage.GetString("a", ""), "two") << "slot 2 is the newest slot before slot 0";
+  EXPECT_EQ(log.Errors("'_secured__2'"), 1);
+  EXPECT_EQ(storage.PreferenceKey(), "_secured__2");
+
+  // The next save replaces the damaged slot, not an older good one.
+  storage.SetString("a", "four");
+  ASSERT_TRUE(storage.Save(true));
+  EXPECT_EQ(store.ints[kLastSlot], 0);
+  EXPECT_EQ(*Stored(kBase)->Find("a"), "four");
+  EXPECT_EQ(*Stored("_secured__2")->Find("a"), "two");
+  EXPECT_EQ(*Stored(kSlot1)->Find("a"), "one");
+}
+
+TEST_F(SecureStorageTest, WhenNoSlotDecodesTheStorageStartsEmpty) {
+  store.strings[kBase] = "AAAA";
+  store.strings[kSlot1] = "not base64 at all";
+  LogCapture log;
+  SecureStorage storage = MakeStorage();
+  storage.Initialize();
+  ASSERT_TRUE(storage.IsInitialized());
+  EXPECT_TRUE(storage.Data()->empty());
+  EXPECT_EQ(log.Errors("starting with an empty save"), 1);
+}
+
+TEST_F(SecureStorageTest, ShutdownSavesPendingChangesOnlyWhenAsked) {
+  for (bool saveOnQuit : {true, false}) {
+    store = FakePreferenceStore();
+    SecureStorageSettings settings = testing::TestStorageSettings();
+    settings.saveOnQuit = saveOnQuit;
+    SecureStorage storage = MakeStorage(settings);
+    storage.Initialize();
+    storage.SetString("a", "unsaved");
+    storage.OnShutdown();
+    EXPECT_FALSE(storage.IsInitialized());
+    EXPECT_EQ(store.HasKey(kSlot1), saveOnQuit);
+  }
+}
+
+TEST_F(SecureStorageTest, SlotsAndMisuse) {
+  SecureStorageSettings settings = testing::TestStorageSettings();
+  settings.backupSlots = 0;
+  SecureStorage single = MakeStorage(settings);
+  single.Initialize();
+  for (int i = 0; i < 3; ++i) {
+    single.SetInt("n", i);
+    ASSERT_TRUE(single.Save(true));
+    EXPECT_EQ(store.ints[kLastSlot], 0);
+  }
+  EXPECT_FALSE(store.HasKey(kSlot1));
+
+  SecureStorage unloaded = MakeStorage();
+  EXPECT_THROW((void)unloaded.GetInt("a", 0), std::logic_error);
+  EXPECT_THROW(unloaded.SetString("a", "b"), std::logic_error);
+  EXPECT_FALSE(unloaded.Save(true));
+
+  settings.backupSlots = -1;
+  SecureStorage negative = MakeStorage(settings);
+  EXPECT_THROW(negative.Initialize(), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,304 @@
+// The clock's rules, against a scripted network (requests answered by the test) and the engine's
+// fixed-step clocks, so that every step is deterministic and no test waits.
+
+#include "time/unbiased_time.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/testing/test_world.h"
+#include "platform/datetime/time_zone.h"
+#include "platform/errors/errors.h"
+
+namespace velmora {
+namespace {
+
+using platform::DateTime;
+using platform::DateTimeKind;
+
+constexpr std::int64_t kSecond = UnbiasedTime::TICKS_PER_SECOND;
+
+// Records every request; the test answers the oldest open one.
+class ScriptedNetwork {
+ public:
+  struct Call {
+    std::optional<std::string> server;
+    std::uint16_t port = 0;
+    float timeout = 0;
+  };
+
+  NetworkTimeRequest Requester() {
+    return [this](std::optional<std::string> server, std::uint16_t port, float timeout) {
+      if (throwOnRequest) throw std::runtime_error("no worker");
+      calls_.push_back({std::move(server), port, timeout});
+      open_.emplace_back();
+      return open_.back().get_future();
+    };
+  }
+  void Answer(std::optional<std::int64_t> ticks) {
+    ASSERT_FALSE(open_.empty()) << "no open request";
+    open_.front().set_value(ticks);
+    open_.pop_front();
+  }
+  void FailWith(std::exception_ptr error) {
+    ASSERT_FALSE(open_.empty()) << "no open request";
+    open_.front().set_exception(error);
+    open_.pop_front();
+  }
+  int Count() const { return static_cast<int>(calls_.size()); }
+  int Open() const { return static_cast<int>(open_.size()); }
+  const Call& Last() const { return calls_.back(); }
+
+  bool throwOnRequest = false;
+
+ private:
+  std::vector<Call> calls_;
+  std::deque<std::promise<std::optional<std::int64_t>>> open_;
+};
+
+class UnbiasedTimeTest : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kNetwork = 638'000'000'000'000'000;  // 2022-08-...
+  static constexpr std::int64_t kDevice = 630'000'000'000'000'000;   // 1997-...
+
+  void SetUp() override {
+    UnbiasedTime::ResetProgramStateForTests();
+    UnbiasedTimeSettings settings;
+    settings.ntpServer = "ntp.test";
+    settings.requestNetworkTime = network_.Requester();
+    UnbiasedTime::SetDefaultSettings(settings);
+  }
+  void TearDown() override { UnbiasedTime::ResetProgramStateForTests(); }
+
+  // Running time jumps by `seconds` in one frame.
+  void Advance(double seconds) { world_.StepFrame(seconds); }
+
+  struct Received {
+    bool success;
+    DateTime now;
+  };
+  void Listen(UnbiasedTime& clock) {
+    clock.onTimeReceive.Add([this](bool success, DateTime now) {
+      received_.push_back({success, now});
+    });
+  }
+
+  platform::ScopedTimeZone zone_{"UTC"};
+  platform::ScopedClockOverride device_{DateTime(kDevice, DateTimeKind::Utc)};
+  ScriptedNetwork network_;
+  engine::testing::TestWorld world_;
+  engine::Runtime& runtime_ = world_.runtime();
+  std::vector<Received> received_;
+};
+
+TEST_F(UnbiasedTimeTest, InstanceMakesOneSurvivingClockThatAsksAtOnce) {
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
+  EXPECT_EQ(UnbiasedTime::FindInstance(), nullptr);
+
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+  ASSERT_EQ(network_.Count(), 1);
+  EXPECT_EQ(network_.Last().server, std::optional<std::string>("ntp.test"));
+  EXPECT_EQ(network_.Last().port, 123);
+  EXPECT_FLOAT_EQ(network_.Last().timeout, 5.0f);
+
+  EXPECT_EQ(clock.gameObject().name(), "UnbiasedTimeManager");
+  EXPECT_EQ(clock.gameObject().scene(), &runtime_.survivorsScene());
+  EXPECT_EQ(clock.Now(), DateTime());  // before the first frame step
+  EXPECT_FALSE(clock.ConfidenceIsHigh());
+
+  EXPECT_EQ(&UnbiasedTime::Instance(), &clock);
+  EXPECT_EQ(network_.Count(), 1);
+  int named = 0;
+  for (engine::GameObject* object : runtime_.allObjects())
+    named += object->name() == "UnbiasedTimeManager";
+  EXPECT_EQ(named, 1);
+}
+
+TEST_F(UnbiasedTimeTest, NetworkTimeRunsOnWholeRunningSecondsWhateverTheDeviceSays) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  Listen(clock);
+  Advance(9.5);  // running 9.5 s: nothing known yet, so the clock shows running time from 0001
+  EXPECT_EQ(clock.UtcNow().Ticks(), 9 * kSecond);
+
+  network_.Answer(kNetwork);
+  Advance(0.5);  // running second 10: the answer is applied
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+  EXPECT_TRUE(clock.ConfidenceIsHigh());
+  EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork);
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_TRUE(received_[0].success);
+  EXPECT_EQ(received_[0].now.Ticks(), kNetwork);
+
+  platform::ScopedClockOverride playerMovedTheDate(DateTime(2030, 1, 1, DateTimeKind::Utc));
+  Advance(4.9);  // 14.9 s
+  EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork + 4 * kSecond);
+  Advance(0.1);  // 15 s
+  EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork + 5 * kSecond);
+  EXPECT_EQ(clock.TimeTicks(), kNetwork + 5 * kSecond);
+  EXPECT_EQ(clock.UtcNow().Kind(), DateTimeKind::Utc);
+  EXPECT_EQ(network_.Count(), 1);
+}
+
+TEST_F(UnbiasedTimeTest, NowIsLocalTimeAndUtcNowTheSameInstant) {
+  platform::ScopedTimeZone berlinWinter("XXX-1");  // UTC+1, no daylight saving
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(kNetwork);
+  Advance(1.0);
+  EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork);
+  EXPECT_EQ(clock.Now().Ticks(), kNetwork + 3600 * kSecond);
+  EXPECT_EQ(clock.Now().Kind(), DateTimeKind::Local);
+
+  // Zones behind UTC clamp the earliest date instead of failing.
+  platform::ScopedTimeZone behind("XXX+5");
+  EXPECT_EQ(UnbiasedTime::GetLocalDateTime(0), DateTime(0, DateTimeKind::Local));
+  EXPECT_EQ(UnbiasedTime::GetLocalDateTime(0).Kind(), DateTimeKind::Local);
+  platform::ScopedTimeZone ahead("XXX-2");
+  EXPECT_EQ(UnbiasedTime::GetLocalDateTime(0).Ticks(), 2 * 3600 * kSecond);
+}
+
+TEST_F(UnbiasedTimeTest, RefreshStartsOnTheFirstFrameAfterTheInterval) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(kNetwork);
+  Advance(10.0);  // set at running second 10
+  Advance(64.0);  // 74 s: exactly 64 s since, not more
+  EXPECT_EQ(network_.Count(), 1);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+  Advance(1.0);  // 75 s
+  EXPECT_EQ(network_.Count(), 2);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+
+  // A shorter interval, set in seconds.
+  clock.SetRefreshInterval(5);
+  EXPECT_EQ(clock.RefreshInterval(), 5);
+  network_.Answer(kNetwork + 100 * kSecond);
+  Advance(1.0);  // set at 76 s
+  Advance(6.0);  // 82 s
+  EXPECT_EQ(network_.Count(), 3);
+}
+
+TEST_F(UnbiasedTimeTest, UnreachableFromTheStartSeedsFromTheDeviceOnce) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  Listen(clock);
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_EQ(network_.Count(), attempt);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    network_.Answer(std::nullopt);
+    Advance(1.0);  // the failure is applied and the next try starts in this frame step
+  }
+  EXPECT_EQ(network_.Count(), 3);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+  EXPECT_FALSE(clock.ConfidenceIsHigh());
+  EXPECT_EQ(clock.UtcNow().Ticks(), kDevice);
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_FALSE(received_[0].success);
+  EXPECT_EQ(received_[0].now.Ticks(), kDevice);
+
+  // Once seeded, the device clock plays no part: the next failed cycle keeps the running clock
+  // (and, the refresh being still due, the frame step goes straight on to another cycle).
+  platform::ScopedClockOverride moved(DateTime(2031, 5, 5, DateTimeKind::Utc));
+  Advance(65.0);  // due: a new cycle
+  ASSERT_EQ(network_.Count(), 4);
+  for (int i = 0; i < 3; ++i) {
+    network_.Answer(std::nullopt);
+    Advance(0.0);
+  }
+  EXPECT_EQ(network_.Count(), 7);
+  EXPECT_FALSE(clock.ConfidenceIsHigh());
+  EXPECT_EQ(clock.UtcNow().Ticks(), kDevice + 65 * kSecond);
+  EXPECT_EQ(received_.size(), 1u);
+}
+
+TEST_F(UnbiasedTimeTest, FailedCycleAfterSuccessKeepsConfidenceAndRetriesNextFrame) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(kNetwork);
+  Advance(1.0);
+  Advance(65.0);  // 66 s: refresh due, cycle 2
+  ASSERT_EQ(network_.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    network_.Answer(std::nullopt);
+    Advance(0.0);
+  }
+  EXPECT_EQ(network_.Count(), 4);
+  network_.Answer(std::nullopt);
+  // The third failure ends the cycle; still due, so the same frame step starts cycle 3.
+  Advance(0.0);
+  EXPECT_EQ(network_.Count(), 5);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+  EXPECT_TRUE(clock.ConfidenceIsHigh());
+  EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork + 65 * kSecond);
+}
+
+TEST_F(UnbiasedTimeTest, RequestsDuringACycleChangeNothingAndFocusStartsAFreshOne) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  clock.GetTime();
+  clock.Initialize();
+  runtime_.SendFocus(true);
+  EXPECT_EQ(network_.Count(), 1);
+
+  network_.Answer(kNetwork);
+  Advance(1.0);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+  runtime_.SendFocus(false);
+  EXPECT_EQ(network_.Count(), 1);
+  runtime_.SendFocus(true);  // long before the interval
+  EXPECT_EQ(network_.Count(), 2);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+
+  // A cycle started by focus has its own three tries.
+  for (int i = 0; i < 3; ++i) {
+    network_.Answer(std::nullopt);
+    Advance(0.0);
+  }
+  EXPECT_EQ(network_.Count(), 4);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+  clock.GetTime();
+  EXPECT_EQ(network_.Count(), 5);
+}
+
+TEST_F(UnbiasedTimeTest, ErrorsOfARequestCountAsFailedTries) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.FailWith(std::make_exception_ptr(platform::ArgumentNoneError("ntpServer")));
+  Advance(0.0);
+  EXPECT_EQ(network_.Count(), 2);
+  network_.throwOnRequest = true;  // the next tries cannot even start
+  network_.Answer(std::nullopt);
+  Advance(0.0);
+  EXPECT_EQ(network_.Count(), 2);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+  EXPECT_EQ(clock.UtcNow().Ticks(), kDevice);
+}
+
+TEST_F(UnbiasedTimeTest, NoRetriesMeansACycleFailsWithoutARequest) {
+  UnbiasedTimeSettings settings = UnbiasedTime::DefaultSettings();
+  settings.maxRetry = 0;
+  UnbiasedTime::SetDefaultSettings(settings);
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  EXPECT_EQ(network_.Count(), 0);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+  EXPECT_EQ(clock.TimeTicks(), kDevice);
+  clock.maxRetry = -1;
+  clock.GetTime();
+  EXPECT_EQ(network_.Count(), 0);
+}
+
+TEST_F(UnbiasedTimeTest, ADestroyedClockIsReplacedAndDoesNotLeaveACycleRunning) {
+  UnbiasedTime& first = UnbiasedTime::Instance();
+  engine::Object::DestroyImmediate(first.gameObject());
+  EXPECT_EQ(UnbiasedTime::FindInstance(), nullptr);
+  EXPECT_NE(UnbiasedTime::Status(), TimeStatus::Updating);
+
+  UnbiasedTime& second = UnbiasedTime::Instance();
+  EXPECT_EQ(UnbiasedTime::FindInstance(), &second);
+  EXPECT_EQ(network_.Count(), 2);  // the new clock asks again
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+}
+
+}  // namespace
+}  // namespace velmora

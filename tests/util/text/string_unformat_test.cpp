@@ -1,0 +1,97 @@
+#include "util/text/string_unformat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Values = std::vector<std::string>;
+
+struct UnformatRow {
+  std::string input;
+  std::string format;
+  Values expected;
+};
+
+TEST(StringUnformatTest, ExtractsPlaceholderValues) {
+  const UnformatRow rows[] = {
+      // Parentheses and the percent sign are matched literally.
+      UnformatRow{"Score: 42 (7%)", "Score: {0} ({1}%)", {"42", "7"}},
+      UnformatRow{"a.b", "{0}.{1}", {"a", "b"}},
+      UnformatRow{"axb", "{0}.{1}", {}},  // the dot is literal, not "any character"
+      UnformatRow{"[x] $5 ^ | ? * +", "[{0}] ${1} ^ | ? * +", {"x", "5"}},
+      // Values come in placeholder-number order, whatever their order in the format.
+      UnformatRow{"b then a", "{1} then {0}", {"a", "b"}},
+      UnformatRow{"3 apples", "{1} apples", {}},       // no {0}
+      UnformatRow{"1 2 3", "{0} {2} {3}", {"1"}},      // stops at the first missing number
+      UnformatRow{"", "{0}", {}},                      // empty input
+      UnformatRow{"Score: 42", "Level {0}", {}},       // no match
+      UnformatRow{"Level 3 extra", "Level {0}!", {}},  // anchored at both ends
+      // Greedy groups: the earlier of two adjacent placeholders takes all but one character.
+      UnformatRow{"abcd", "{0}{1}", {"abc", "d"}},
+      // A placeholder used twice yields its last occurrence.
+      UnformatRow{"x-y", "{0}-{0}", {"y"}},
+      // Format items with a format part are literal text.
+      UnformatRow{"{0:N2} 5", "{0:N2} {0}", {"5"}},
+      // A backslash keeps its expression meaning, but "+" after it is still escaped.
+      UnformatRow{"7 items", "\\d {0}", {"items"}},
+      UnformatRow{"items 42", "{0} \\d\\d", {"items"}},
+      UnformatRow{"items 42", "{0} \\d+", {}},
+      // A trailing backslash escapes the anchor, which then matches a literal "$".
+      UnformatRow{"x$", "{0}\\", {"x"}},
+      // "." in a group does not cross a line feed.
+      UnformatRow{"a\nb", "{0}", {}},
+      // Multi-byte characters are never split between groups.
+      UnformatRow{"\xC3\xA9\xC3\xA9", "{0}{1}", {"\xC3\xA9", "\xC3\xA9"}},
+      // Invalid UTF-8 in the input cannot be matched.
+      UnformatRow{"a\xFF", "{0}", {}},
+  };
+  for (const UnformatRow& row : rows) {
+    EXPECT_EQ(StringUnformat::Unformat(row.input, row.format), row.expected)
+        << "input '" << row.input << "', format '" << row.format << "'";
+  }
+}
+
+TEST(StringUnformatTest, InvalidPatternsRaise) {
+  // The format's backslash escapes the backslash added before "[", which then opens a class.
+  EXPECT_THROW((void)StringUnformat::Unformat("x", "\\[{0}"), RegexPatternError);
+  EXPECT_THROW((void)StringUnformat::Unformat("x", "{0}\\k"), RegexPatternError);
+  EXPECT_THROW((void)StringUnformat::Unformat("x", "{0}\xFF"), RegexPatternError);
+}
+
+TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {
+  std::string format;
+  for (int i = 0; i < 24; ++i) format += "{" + std::to_string(i) + "}";
+  format += "!";
+  // The "!" is present, so only the search itself can find that nothing matches.
+  const std::string input = std::string(200, 'a') + "!a";
+  EXPECT_THROW((void)StringUnformat::Unformat(input, format), RegexLimitError);
+}
+
+TEST(StringUnformatTest, SharedExpressionsAreCreatedOnceAcrossThreads) {
+  std::vector<const Regex*> escape(8);
+  std::vector<const Regex*> selector(8);
+  std::vector<Values> results(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < escape.size(); ++i) {
+    threads.emplace_back([&, i] {
+      results[i] = StringUnformat::Unformat("7 of 9", "{0} of {1}");
+      escape[i] = &StringUnformat::EscapeRegEx();
+      selector[i] = &StringUnformat::SelectorRegEx();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < escape.size(); ++i) {
+    EXPECT_EQ(escape[i], escape[0]);
+    EXPECT_EQ(selector[i], selector[0]);
+    EXPECT_EQ(results[i], (Values{"7", "9"}));
+  }
+  EXPECT_NE(escape[0], selector[0]);
+}
+
+}  // namespace
+}  // namespace velmora

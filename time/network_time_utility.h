@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace velmora {
+
+// One NTP (RFC 5905) client exchange with one server: a 48-byte mode-3 request over IPv4 UDP, and
+// the server's transmit time read from the reply as date-time ticks (100 ns since 0001-01-01,
+// UTC), moved forward by half of the measured wait for the reply.
+class NetworkTimeUtility {
+ public:
+  static constexpr std::size_t PACKET_SIZE = 48;
+  // The tick count of 1900-01-01 00:00 UTC, the NTP epoch.
+  static constexpr std::int64_t NTP_EPOCH_TICKS = 599'266'080'000'000'000;
+  static constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+
+  using Packet = std::array<std::uint8_t, PACKET_SIZE>;
+
+  // Starts one exchange on a worker thread and returns at once; never blocks the caller. The
+  // future becomes ready with the network time in UTC ticks, or no value when the exchange
+  // failed (name resolution, no address, socket error, receive time-out, an unusable reply).
+  // A missing `ntpServer` (no value) makes the future hold platform::ArgumentNoneError with
+  // ParamName "ntpServer".
+  // `timeout` is the receive time-out in seconds; the worker may also spend the name-resolution
+  // time. The future may be dropped unread: the worker finishes on its own.
+  [[nodiscard]] static std::future<std::optional<std::int64_t>> GetNetworkTime(
+      std::optional<std::string> ntpServer, std::uint16_t port, float timeout);
+
+  // The same exchange, blocking the calling thread (for workers and command-line tools).
+  // Throws platform::ArgumentNoneError("ntpServer") when `ntpServer` has no value.
+  [[nodiscard]] static std::optional<std::int64_t> RequestNetworkTime(
+      const std::optional<std::string>& ntpServer, std::uint16_t port, float timeout);
+
+  // The request packet: all zero but byte 0, 0x1B (leap 0, version 3, mode 3 = client).
+  [[nodiscard]] static Packet MakeRequest();
+
+  // Reads a reply of `reply.size()` received bytes that arrived `elapsedTicks` after the receive
+  // began. No value for what is not a server's time: fewer than 48 bytes, a mode other than
+  // server (4) or broadcast (5), stratum 0 (kiss-o'-death) or an all-zero transmit timestamp.
+  // Otherwise: epoch + seconds * 10^7 + floor(fraction * 10^7 / 2^32) + elapsedTicks / 2.
+  [[nodiscard]] static std::optional<std::int64_t> ReadReply(std::span<const std::uint8_t> reply,
+                                                             std::int64_t elapsedTicks);
+
+  // A counter difference of a timestamp source with `frequency` counts per second, as ticks
+  // truncated toward zero. `frequency` must be positive.
+  [[nodiscard]] static std::int64_t ElapsedTicks(std::int64_t counterDelta, std::int64_t frequency);
+};
+
+}  // namespace velmora

@@ -1,0 +1,260 @@
+#include "tools/save/save_tool.h"
+
+#include <openssl/rand.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/application.h"
+#include "engine/preferences.h"
+#include "persistence/engine_preferences_adapter.h"
+#include "persistence/save_game_manager.h"
+#include "persistence/save_inspector.h"
+#include "persistence/serialization_utility.h"
+
+namespace velmora::save_tool {
+namespace {
+
+using Json = nlohmann::json;
+
+// A failure that ends the command with one error line.
+struct ToolError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kUsage =
+    "usage: velmora-save [--data-dir DIR] [--core-asset FILE] raw|decode|encode|import FILE\n"
+    "       velmora-save keygen [--mask WORD]";
+
+struct Options {
+  std::filesystem::path dataDir;
+  std::filesystem::path coreAsset;
+  std::string command;
+  std::string argument;
+  std::string mask;
+};
+
+Options Parse(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw ToolError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--data-dir") {
+      options.dataDir = value();
+    } else if (a == "--core-asset") {
+      options.coreAsset = value();
+    } else if (a == "--mask") {
+      options.mask = value();
+    } else if (a == "-h" || a == "--help") {
+      throw ToolError(kUsage);
+    } else if (options.command.empty()) {
+      options.command = a;
+    } else if (options.argument.empty() && options.command == "import") {
+      options.argument = a;
+    } else {
+      throw ToolError("unexpected argument '" + a + "' (see --help)");
+    }
+  }
+  if (options.command.empty()) throw ToolError(kUsage);
+  if (options.command == "import" && options.argument.empty())
+    throw ToolError("import needs a FILE");
+  return options;
+}
+
+// The Core asset shipped with the game, unless --core-asset names another.
+std::filesystem::path DefaultCoreAsset() {
+  const std::filesystem::path folder =
+      std::filesystem::path(VELMORA_SOURCE_DIR) / "content/assets/core";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream file(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    if (text.find("\"key1\"") != std::string::npos) return entry.path();
+  }
+  throw ToolError("no Core asset with storage keys found in " + folder.string() +
+                  "; name one with --core-asset FILE");
+}
+
+// The secure storage settings are the object holding "key1" and "key2", wherever the asset nests
+// it.
+const Json* FindStorageSettings(const Json& json) {
+  if (json.is_object()) {
+    if (json.contains("key1") && json.contains("key2")) return &json;
+    for (const auto& [name, member] : json.items()) {
+      if (const Json* found = FindStorageSettings(member)) return found;
+    }
+  } else if (json.is_array()) {
+    for (const Json& item : json) {
+      if (const Json* found = FindStorageSettings(item)) return found;
+    }
+  }
+  return nullptr;
+}
+
+SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
+  std::ifstream file(coreAsset);
+  if (!file) throw ToolError("cannot read the Core asset " + coreAsset.string());
+  Json json;
+  try {
+    json = Json::parse(file);
+  } catch (const Json::exception& e) {
+    throw ToolError("the Core asset " + coreAsset.string() + " is not JSON: " + e.what());
+  }
+  const Json* found = FindStorageSettings(json);
+  if (found == nullptr)
+    throw ToolError("the Core asset " + coreAsset.string() + " has no key1/key2");
+  SecureStorageSettings settings;
+  try {
+    settings.key1 = found->value("key1", settings.key1);
+    settings.key2 = found->value("key2", settings.key2);
+    settings.compressed = found->value("compressed", settings.compressed);
+    settings.encrypted = found->value("encrypted", settings.encrypted);
+    settings.saveOnQuit = found->value("saveOnQuit", settings.saveOnQuit);
+    settings.backupSlots = found->value("backupSlots", settings.backupSlots);
+    settings.preferenceKey = found->value("preferenceKey", settings.preferenceKey);
+  } catch (const Json::exception& e) {
+    throw ToolError("the storage settings in " + coreAsset.string() +
+                    " are malformed: " + e.what());
+  }
+  return settings;
+}
+
+std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path& dataDir,
+                                                     bool mayCreate) {
+  const std::filesystem::path file = PreferencesFile(dataDir);
+  if (!mayCreate && !std::filesystem::exists(file)) {
+    throw ToolError("no save game in " + dataDir.string() + " (" + file.string() + " is missing)");
+  }
+  std::string error;
+  auto preferences = engine::Preferences::Open(file, error);
+  if (!preferences) throw ToolError("cannot open " + file.string() + ": " + error);
+  return preferences;
+}
+
+std::string ReadAll(std::istream& in) {
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Trim(std::string text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void KeyGen(const Options& options, std::ostream& out) {
+  std::string mask = options.mask;
+  if (mask.empty()) {
+    constexpr char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    uint8_t random[10];
+    if (RAND_bytes(random, sizeof random) != 1) throw ToolError("no random bytes");
+    for (uint8_t r : random) mask += kLetters[r % (sizeof kLetters - 1)];
+  }
+  AesCipher cipher;
+  cipher.key.resize(32);
+  if (RAND_bytes(cipher.key.data(), 32) != 1 || RAND_bytes(cipher.iv.data(), 16) != 1) {
+    throw ToolError("no random bytes");
+  }
+  Json keys = {{"key1", AESEncryption::ScrambleKeyText(cipher, mask)}, {"key2", mask}};
+  out << keys.dump(2) << "\n";
+}
+
+int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
+  if (options.command == "keygen") {
+    KeyGen(options, out);
+    return 0;
+  }
+  if (options.command != "raw" && options.command != "decode" && options.command != "encode" &&
+      options.command != "import") {
+    throw ToolError("unknown command '" + options.command +
+                    "' (commands: raw, decode, encode, import FILE, keygen)");
+  }
+  const SecureStorageSettings settings =
+      LoadSettings(options.coreAsset.empty() ? DefaultCoreAsset() : options.coreAsset);
+
+  AESEncryption keystore;
+  if (settings.encrypted) {
+    if (settings.key1.empty() || settings.key2.empty())
+      throw ToolError("the Core asset has empty key texts");
+    try {
+      if (!keystore.LoadData(settings.key1, settings.key2)) {
+        std::cerr << "warning: the key texts give no usable key; reading and writing without "
+                     "encryption\n";
+      }
+    } catch (const std::invalid_argument& e) {
+      throw ToolError(std::string("key1 of the Core asset: ") + e.what());
+    }
+  }
+  const AesCipher* cipher = keystore.Cipher();
+  std::string error;
+
+  if (options.command == "encode") {
+    const auto stored =
+        save_inspector::EncodeFromJson(ReadAll(in), settings.compressed, cipher, error);
+    if (!stored) throw ToolError(error);
+    out << *stored << "\n";
+    return 0;
+  }
+
+  const std::filesystem::path dataDir =
+      options.dataDir.empty() ? engine::Application::persistentDataPath() : options.dataDir;
+  if (options.command == "import") {
+    std::ifstream file(options.argument, std::ios::binary);
+    if (!file) throw ToolError("cannot read " + options.argument);
+    const std::string text = Trim(ReadAll(file));
+    // Checked before the store is even opened, so that a bad file never touches the data directory.
+    if (!SecureStorage::DeserializeData(text, settings.compressed, cipher)) {
+      throw ToolError(options.argument +
+                      " does not decode with the configured keys; nothing was stored");
+    }
+    auto preferences = OpenPreferences(dataDir, /*mayCreate=*/true);
+    EnginePreferencesAdapter store(*preferences);
+    SaveGameManagerSettings managerSettings;
+    managerSettings.secure = settings;
+    SaveGameManager manager(managerSettings, store);
+    if (!manager.ImportSaveData(text)) throw ToolError("the import could not be stored");
+    return 0;
+  }
+
+  auto preferences = OpenPreferences(dataDir, /*mayCreate=*/false);
+  EnginePreferencesAdapter store(*preferences);
+  const SecureStorage storage(settings, store);
+  const std::string stored = store.GetString(storage.PreferenceKey());
+  if (stored.empty())
+    throw ToolError("there is no stored save under '" + storage.PreferenceKey() + "'");
+  if (options.command == "raw") {
+    out << stored << "\n";
+    return 0;
+  }
+  const auto json = save_inspector::DecodeToJson(stored, settings.compressed, cipher, error);
+  if (!json) throw ToolError(error);
+  out << *json << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) {
+  return dataDir / "preferences.sqlite";
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+  try {
+    return RunCommand(Parse(args), in, out);
+  } catch (const std::exception& e) {
+    err << "velmora-save: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace velmora::save_tool
