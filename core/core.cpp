@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/engine_preference_store.h"
+#include "persistence/engine_preferences_adapter.h"
 #include "core/log/dev_log.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -107,7 +107,7 @@ void Core::SetPreferenceStore(IPreferenceStore* store) {
 SaveGameManager& Core::save() {
   if (!save_) {
     if (preferences_ == nullptr) {
-      ownPreferences_ = std::make_unique<EnginePreferenceStore>();
+      ownPreferences_ = std::make_unique<EnginePreferencesAdapter>();
       preferences_ = ownPreferences_.get();
     }
     save_ = std::make_unique<SaveGameManager>(saveSettings, *preferences_, [] {

@@ -2,30 +2,34 @@
 
 namespace velmora {
 
+engine::Preferences& EnginePreferencesAdapter::Engine() const {
+  return preferences_ ? *preferences_ : engine::Preferences::Shared();
+}
+
 std::string EnginePreferencesAdapter::GetString(std::string_view key,
                                                 std::string_view defaultValue) {
-  return preferences_.GetString(key, defaultValue);
+  return Engine().GetString(key, defaultValue);
 }
 bool EnginePreferencesAdapter::SetString(std::string_view key, std::string_view value) {
-  preferences_.SetString(key, value);
+  Engine().SetString(key, value);
   return true;
 }
 int32_t EnginePreferencesAdapter::GetInt(std::string_view key, int32_t defaultValue) {
-  return preferences_.GetInt(key, defaultValue);
+  return Engine().GetInt(key, defaultValue);
 }
 bool EnginePreferencesAdapter::SetInt(std::string_view key, int32_t value) {
-  preferences_.SetInt(key, value);
+  Engine().SetInt(key, value);
   return true;
 }
 bool EnginePreferencesAdapter::HasKey(std::string_view key) {
-  return preferences_.HasKey(key);
+  return Engine().HasKey(key);
 }
 bool EnginePreferencesAdapter::DeleteKey(std::string_view key) {
-  preferences_.DeleteKey(key);
+  Engine().DeleteKey(key);
   return true;
 }
 bool EnginePreferencesAdapter::Flush() {
-  return preferences_.Flush();
+  return Engine().Flush();
 }
 
 }  // namespace velmora

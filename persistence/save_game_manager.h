@@ -39,6 +39,8 @@ class SaveGameManager {
   // started with the manager.
   SaveGameManager(SaveGameManagerSettings settings, IPreferenceStore& preferences,
                   RealtimeClock realtimeSinceStartup = {});
+  SaveGameManager(const SaveGameManager&) = delete;
+  SaveGameManager& operator=(const SaveGameManager&) = delete;
 
   // Saving is refused while false.
   bool EnableSaveGame = false;

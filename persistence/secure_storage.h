@@ -38,6 +38,8 @@ class SecureStorage : public BaseSaveController {
   static constexpr std::string_view kLastSlotSuffix = "_LastSlot";
 
   SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences);
+  SecureStorage(const SecureStorage&) = delete;
+  SecureStorage& operator=(const SecureStorage&) = delete;
 
   // Sets up the cipher (when `encrypted`) and loads. Throws std::runtime_error when a key text is
   // missing and std::invalid_argument when `key1` is not Base64; the storage then stays unloaded.

@@ -130,13 +130,17 @@ std::vector<uint8_t> SerializationUtility::FinishSerialization(std::vector<uint8
   }
 }
 
-std::optional<std::vector<uint8_t>> SerializationUtility::OpenBytes(std::span<const uint8_t> data,
+std::optional<std::vector<uint8_t>> SerializationUtility::OpenBytes(std::vector<uint8_t> data,
                                                                     bool compressed,
                                                                     const AesCipher* encryption) {
-  std::optional<std::vector<uint8_t>> plain = AESEncryption::Decrypt(data, encryption);
-  if (!plain) return std::nullopt;
+  if (encryption != nullptr) {
+    std::optional<std::vector<uint8_t>> plain = AESEncryption::Decrypt(data, encryption);
+    if (!plain) return std::nullopt;
+    data = std::move(*plain);
+  }
+  if (!compressed) return data;
   std::vector<uint8_t> output;
-  if (!ZipUtility::HandleDecompression(compressed, *plain, output)) return std::nullopt;
+  if (!ZipUtility::UnzipBytes(output, data)) return std::nullopt;
   return output;
 }
 

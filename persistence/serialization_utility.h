@@ -46,15 +46,8 @@ class SerializationUtility {
   [[nodiscard]] static std::optional<T> DeserializeFromByteArray(
       std::span<const uint8_t> serializedData, std::optional<T> defaultValue, bool compressed,
       const AesCipher* encryption) {
-    try {
-      std::optional<std::vector<uint8_t>> xml = OpenBytes(serializedData, compressed, encryption);
-      if (!xml) return defaultValue;
-      T result{};
-      if (!XmlUtility::DeserializeXML(result, std::span<const uint8_t>(*xml))) return defaultValue;
-      return result;
-    } catch (const std::exception&) {
-      return defaultValue;
-    }
+    return DeserializeOwned<T>(std::vector<uint8_t>(serializedData.begin(), serializedData.end()),
+                               std::move(defaultValue), compressed, encryption);
   }
 
   template <XmlSerializable T>
@@ -64,7 +57,7 @@ class SerializationUtility {
     if (data.empty()) return defaultValue;
     std::optional<std::vector<uint8_t>> bytes = FromStringBase64(data);
     if (!bytes) return defaultValue;
-    return DeserializeFromByteArray<T>(*bytes, std::move(defaultValue), compressed, encrypted);
+    return DeserializeOwned<T>(std::move(*bytes), std::move(defaultValue), compressed, encrypted);
   }
 
   // Base64 with the standard alphabet and padding, no line breaks (RFC 4648).
@@ -85,11 +78,29 @@ class SerializationUtility {
                                                                 const AesCipher* encryption);
   // The reverse: decrypt when a cipher is given, then decompress when `compressed`. nullopt on
   // failure.
-  [[nodiscard]] static std::optional<std::vector<uint8_t>> OpenBytes(std::span<const uint8_t> data,
+  [[nodiscard]] static std::optional<std::vector<uint8_t>> OpenBytes(std::vector<uint8_t> data,
                                                                      bool compressed,
                                                                      const AesCipher* encryption);
 
  private:
+  // Deserialises bytes it owns, so that the large buffers are moved along rather than copied.
+  template <XmlSerializable T>
+  static std::optional<T> DeserializeOwned(std::vector<uint8_t> bytes,
+                                           std::optional<T> defaultValue, bool compressed,
+                                           const AesCipher* encryption) {
+    try {
+      std::optional<std::vector<uint8_t>> xml = OpenBytes(std::move(bytes), compressed, encryption);
+      if (!xml) return defaultValue;
+      pugi::xml_document reader;  // parses inside *xml, which outlives it
+      if (!XmlUtility::CreateXmlReaderInPlace(*xml, reader)) return defaultValue;
+      T result{};
+      if (!XmlUtility::DeserializeXML(result, reader)) return defaultValue;
+      return result;
+    } catch (const std::exception&) {
+      return defaultValue;
+    }
+  }
+
   static void LogSerializationError(const std::exception& error);
 };
 

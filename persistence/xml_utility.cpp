@@ -102,12 +102,19 @@ void XmlTextWriter::Element(std::string_view name, std::string_view text) {
   Append(">\n");
 }
 
+// Texts must come back exactly: whitespace-only text is kept when it is an element's only content,
+// and carriage returns are not normalised (the writer emits them raw).
+constexpr unsigned kParseOptions =
+    (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_fragment | pugi::parse_ws_pcdata_single;
+
 bool XmlUtility::CreateXmlReader(std::span<const uint8_t> ms, pugi::xml_document& reader) {
-  // Texts must come back exactly: whitespace-only text is kept when it is an element's only
-  // content, and carriage returns are not normalised (the writer emits them raw).
-  const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_fragment |
-                           pugi::parse_ws_pcdata_single;
-  return static_cast<bool>(reader.load_buffer(ms.data(), ms.size(), options, pugi::encoding_auto));
+  return static_cast<bool>(
+      reader.load_buffer(ms.data(), ms.size(), kParseOptions, pugi::encoding_auto));
+}
+
+bool XmlUtility::CreateXmlReaderInPlace(std::vector<uint8_t>& ms, pugi::xml_document& reader) {
+  return static_cast<bool>(
+      reader.load_buffer_inplace(ms.data(), ms.size(), kParseOptions, pugi::encoding_auto));
 }
 
 void XmlUtility::WriteDocument(const pugi::xml_document& doc, std::vector<uint8_t>& out) {

@@ -84,6 +84,8 @@ class XmlUtility {
   // pugixml writer flags and indentation used for every document.
   static constexpr unsigned XML_SETTINGS = pugi::format_indent | pugi::format_no_declaration;
   static constexpr const char* XML_INDENT = "\t";
+  // No namespace declarations are written: the only namespace is the empty one.
+  static constexpr std::string_view XML_NAMESPACES = "";
 
   // Appends `obj`'s XML form to `file`.
   template <XmlSerializable T>
@@ -102,6 +104,9 @@ class XmlUtility {
   // Parses `ms` as an XML fragment into `reader`; false when it is not well-formed.
   [[nodiscard]] static bool CreateXmlReader(std::span<const uint8_t> ms,
                                             pugi::xml_document& reader);
+  // The same, parsing inside `ms` without a copy; `ms` must outlive `reader` and is changed.
+  [[nodiscard]] static bool CreateXmlReaderInPlace(std::vector<uint8_t>& ms,
+                                                   pugi::xml_document& reader);
 
   // Finds the first element, in document order, named like T's root and reads it into `ret`.
   // Returns false, leaving `ret` unchanged, when there is none or it does not read as a T.

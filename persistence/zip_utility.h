@@ -29,6 +29,11 @@ class ZipUtility {
   // Replaces `output` by the decompressed bytes of the first GZip member in `data`, read in
   // 4096-byte chunks. False on a damaged, truncated or non-GZip input.
   [[nodiscard]] static bool UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data);
+  // The same over a memory stream.
+  [[nodiscard]] static bool UnzipStream(std::vector<uint8_t>& output,
+                                        const std::vector<uint8_t>& mem) {
+    return UnzipBytes(output, mem);
+  }
 };
 
 }  // namespace velmora
