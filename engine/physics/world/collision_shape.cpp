@@ -97,6 +97,7 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min({kShapeMargin, half.x, half.y, half.z}));
       out.volume = 8.0f * half.x * half.y * half.z;
+      out.radius = glm::length(half);
       out.shape = std::move(box);
       break;
     }
@@ -104,6 +105,7 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       const float r = std::max(std::abs(def.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
       out.shape = std::make_unique<btSphereShape>(r);
       out.volume = 4.18879f * r * r * r;
+      out.radius = r;
       break;
     }
     case ShapeType::Capsule: {
@@ -120,6 +122,7 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       else
         out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
       out.volume = 3.14159265f * r * r * (cylinder + 4.0f * r / 3.0f);
+      out.radius = r + 0.5f * cylinder;
       break;
     }
     case ShapeType::ConvexHull: {
@@ -129,11 +132,16 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       const SimplifiedHull hull = SimplifyConvexHull(scaled, kMaxHullVertices);
       if (hull.vertices.empty()) {
         out.shape = std::make_unique<btSphereShape>(0.01f);
+        out.radius = 0.01f;
         out.volume = 0.0f;
         break;
       }
       auto shape = std::make_unique<btConvexHullShape>();
-      for (const glm::vec3& v : hull.vertices) shape->addPoint(ToBt(v - hull.centroid), false);
+      for (const glm::vec3& v : hull.vertices) {
+        shape->addPoint(ToBt(v - hull.centroid), false);
+        out.radius = std::max(out.radius, glm::length(v - hull.centroid));
+      }
+      out.radius += kShapeMargin;
       shape->recalcLocalAabb();
       shape->optimizeConvexHull();
       shape->setMargin(kShapeMargin);
@@ -143,6 +151,12 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       break;
     }
   }
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  out.shape->getAabb(identity, lo, hi);
+  out.boxCentre = ToGlm((lo + hi) * 0.5f);
+  out.boxHalf = ToGlm((hi - lo) * 0.5f);
   return out;
 }
 

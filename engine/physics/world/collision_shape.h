@@ -39,6 +39,9 @@ struct BuiltShape {
   glm::vec3 centroid{
       0.0f};            // shape origin in the object's local space, with the object's scale applied
   float volume = 0.0f;  // cubic metres, used to weight the centre of mass of a body
+  float radius = 0.0f;  // bounding sphere about the shape origin, margin included (m)
+  glm::vec3 boxCentre{0.0f};  // box about the shape in its own frame, margin included
+  glm::vec3 boxHalf{0.0f};
 };
 
 // Builds the shape for an object with local scale `scale` (negative components mirror a hull;

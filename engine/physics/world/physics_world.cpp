@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -135,7 +134,10 @@ struct BodyRec {
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
-  glm::vec3 com{0.0f};                 // centre of mass in the object's rotated frame, metres
+  glm::vec3 com{0.0f};        // centre of mass in the object's rotated frame, metres
+  float radius = 0.0f;        // bounding sphere about the centre of mass (0: no shape)
+  glm::vec3 boxCentre{0.0f};  // box about the shape in the body's frame
+  glm::vec3 boxHalf{0.0f};
   std::vector<ColliderHandle> solids;  // in the order of the compound's children
   std::vector<ColliderHandle> triggers;
   float mass = 1.0f;
@@ -211,7 +213,12 @@ struct PhysicsWorld::Impl {
   std::array<uint32_t, 32> layerMasks{};
 
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  // Knows its world, for the near callback below.
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    const Impl* impl = nullptr;
+  };
+  Dispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -228,7 +235,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<ColliderHandle, ColliderHandle>> touching;
   std::vector<ContactBegin> begins;
   std::vector<JointHandle> brokenJoints;
-  float lastDt = 0.02f;
+  mutable int narrowphaseTests = 0;  // pairs sent to the narrowphase in the last step
 
   explicit Impl(const PhysicsWorldSettings& s) : settings(s) {
     layerMasks.fill(kAllLayers);
@@ -236,6 +243,8 @@ struct PhysicsWorld::Impl {
                                                       &configuration);
     world->setGravity(ToBt(settings.gravity));
     filter.impl = this;
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
     world->getPairCache()->setOverlapFilterCallback(&filter);
     btContactSolverInfo& info = world->getSolverInfo();
     info.m_numIterations = std::max(1, settings.solverIterations);
@@ -333,6 +342,88 @@ struct PhysicsWorld::Impl {
     if ((layerMasks[ia.layer & 31] & (1u << (ib.layer & 31))) == 0) return false;
     if (ia.trigger || ib.trigger) return ia.body != nullptr || ib.body != nullptr;
     return (ia.body && !ia.body->kinematic) || (ib.body && !ib.body->kinematic);
+  }
+
+  struct Bounds {
+    float radius = 0.0f;  // 0: unknown, no early out
+    glm::vec3 boxCentre{0.0f};
+    glm::vec3 boxHalf{0.0f};
+  };
+  Bounds BoundsOf(const btCollisionObject* o) const {
+    if (o->getUserIndex2() == kKindBody) {
+      const BodyRec& b = bodies[static_cast<size_t>(o->getUserIndex())];
+      return Bounds{b.radius, b.boxCentre, b.boxHalf};
+    }
+    if (o->getUserIndex2() == kKindCollider) {
+      const BuiltShape& s = colliders[static_cast<size_t>(o->getUserIndex())].built;
+      return Bounds{s.radius, s.boxCentre, s.boxHalf};
+    }
+    return {};
+  }
+
+  // Separating-axis test of two oriented boxes (15 axes), each grown by `pad`.
+  static bool BoxesApart(const btTransform& ta, const Bounds& a, const btTransform& tb,
+                         const Bounds& b, float pad) {
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const glm::vec3 ea = a.boxHalf + pad, eb = b.boxHalf + pad;
+    const btVector3 d = tb(ToBt(b.boxCentre)) - ta(ToBt(a.boxCentre));
+    float r[3][3], absR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+      const btVector3 ai = ra.getColumn(i);
+      t[i] = d.dot(ai);
+      for (int j = 0; j < 3; ++j) {
+        r[i][j] = ai.dot(rb.getColumn(j));
+        absR[i][j] = std::abs(r[i][j]) + 1e-6f;
+      }
+    }
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2])
+        return true;
+    for (int j = 0; j < 3; ++j) {
+      const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+      if (std::abs(tj) > ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j] + eb[j])
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      for (int j = 0; j < 3; ++j) {
+        const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        const float ra_ = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+        const float rb_ = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+        if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra_ + rb_) return true;
+      }
+    }
+    return false;
+  }
+
+  // In a pile most broadphase pairs are neighbours whose boxes overlap but whose shapes are apart;
+  // a bounding-sphere and an oriented-box test skip their narrowphase (the costly part of a step)
+  // and empty their manifolds, which Bullet would otherwise test every step.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                           const btDispatcherInfo& info) {
+    const Impl& impl = *static_cast<const Dispatcher&>(d).impl;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Bounds ba = impl.BoundsOf(a), bb = impl.BoundsOf(b);
+    if (ba.radius > 0.0f && bb.radius > 0.0f) {
+      // Bullet keeps contact points up to the breaking threshold beyond the margins.
+      const float pad = gContactBreakingThreshold + 0.005f;
+      const float reach = ba.radius + bb.radius + pad;
+      const btTransform& ta = a->getWorldTransform();
+      const btTransform& tb = b->getWorldTransform();
+      if ((ta.getOrigin() - tb.getOrigin()).length2() > reach * reach ||
+          BoxesApart(ta, ba, tb, bb, pad)) {
+        if (pair.m_algorithm) {
+          btManifoldArray manifolds;
+          pair.m_algorithm->getAllContactManifolds(manifolds);
+          for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+      }
+    }
+    ++impl.narrowphaseTests;
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
   }
 
   // Re-adds an object so that the filter is asked again about all its pairs.
@@ -446,6 +537,12 @@ struct PhysicsWorld::Impl {
 
     btCollisionShape* shape = b.empty.get();
     b.compound.reset();
+    b.radius = 0.0f;
+    for (ColliderHandle ch : b.solids) {
+      const ColliderRec& c = colliders[ch.index];
+      const glm::vec3 centre = c.pose.position + c.pose.rotation * c.built.centroid;
+      b.radius = std::max(b.radius, glm::length(centre - b.com) + c.built.radius);
+    }
     if (b.solids.size() == 1 &&
         std::abs(std::abs(colliders[b.solids[0].index].pose.rotation.w) - 1.0f) < 1e-6f) {
       shape = colliders[b.solids[0].index].built.shape.get();
@@ -460,6 +557,14 @@ struct PhysicsWorld::Impl {
       shape = b.compound.get();
     }
     b.rb->setCollisionShape(shape);
+    {
+      btTransform identity;
+      identity.setIdentity();
+      btVector3 lo, hi;
+      shape->getAabb(identity, lo, hi);
+      b.boxCentre = ToGlm((lo + hi) * 0.5f);
+      b.boxHalf = ToGlm((hi - lo) * 0.5f);
+    }
     {
       // Rest is judged by how fast surface points move: small pieces may turn faster.
       btVector3 centre;
@@ -805,7 +910,6 @@ struct PhysicsWorld::Impl {
   void Step(float dt) {
     assert(dt > 0.0f && "Step: the step must be positive");
     if (!(dt > 0.0f)) return;
-    lastDt = dt;
     for (BodyRec& b : bodies) {
       if (!b.alive) continue;
       if (b.kinematic) b.impactVelocity = glm::vec3(0.0f);
@@ -848,6 +952,7 @@ struct PhysicsWorld::Impl {
       if (j.alive && j.constraint && std::isfinite(std::min(j.breakForce, j.breakTorque)))
         j.constraint->setBreakingImpulseThreshold(std::min(j.breakForce, j.breakTorque) * dt);
 
+    narrowphaseTests = 0;
     world->stepSimulation(dt, 1, dt);
 
     for (BodyRec& b : bodies) {
@@ -1581,6 +1686,13 @@ std::vector<PhysicsWorld::Penetration> PhysicsWorld::CapsulePenetrations(
   btCapsuleShape capsule(radius, std::max(height - 2.0f * radius, 0.0f));
   return Overlaps(*impl_, capsule, MakeTransform(center, rotation), layerMask, false, ignoreBody,
                   tolerance);
+}
+
+PhysicsWorld::Statistics PhysicsWorld::Stats() const {
+  Statistics stats;
+  stats.narrowphasePairs = impl_->narrowphaseTests;
+  stats.touchingPairs = static_cast<int>(impl_->touching.size());
+  return stats;
 }
 
 int PhysicsWorld::BodyCount() const {

@@ -232,6 +232,11 @@ class PhysicsWorld {
                                                BodyHandle ignoreBody, float tolerance) const;
 
   // Counts for tests and benchmarks.
+  struct Statistics {
+    int narrowphasePairs = 0;  // pairs that went through the narrowphase in the last step
+    int touchingPairs = 0;     // collider pairs touching after the last step
+  };
+  Statistics Stats() const;
   int BodyCount() const;
   int ColliderCount() const;
   int AwakeBodyCount() const;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/character_controller.h"
+#include "engine/physics/fixed_joint.h"
 #include "engine/physics/physic_material.h"
 #include "engine/physics/physics_system.h"
 #include "physics_test_support.h"
@@ -36,6 +38,10 @@ class PhysicsContentTest : public ::testing::Test {
         "components": [
           { "type": "Rigidbody", "fields": { "mass": 2, "constraints": ["FreezeRotationX", "FreezeRotationZ"] } },
           { "type": "SphereCollider", "fields": { "radius": 0.5, "sharedMaterial": { "asset": "assets/bouncy.json" } } } ] },
+      { "id": "player", "name": "Player", "transform": { "position": [-4, 0, 0] },
+        "components": [ { "type": "CharacterController", "fields": { "center": [0, 1, 0], "radius": 0.4, "height": 1.8, "slopeLimit": 30 } },
+                        { "type": "FixedJoint", "fields": { "breakForce": 100 } },
+                        { "type": "Rigidbody", "fields": { "isKinematic": true } } ] },
       { "id": "bumper", "name": "Bumper", "layer": "Bumper", "transform": { "position": [4, 3, 0] },
         "components": [ { "type": "Rigidbody" },
                         { "type": "CapsuleCollider", "fields": { "radius": 0.3, "height": 1, "direction": 2 } } ] }
@@ -68,6 +74,20 @@ TEST_F(PhysicsContentTest, SceneDeclaresBodiesCollidersMaterialsAndLayers) {
   auto* sphere = ball->GetComponent<SphereCollider>();
   ASSERT_TRUE(sphere && sphere->sharedMaterial());
   EXPECT_FLOAT_EQ(sphere->sharedMaterial()->bounciness, 1.0f);
+  GameObject* player = GameObject::Find("Player");
+  ASSERT_TRUE(player);
+  auto* controller = player->GetComponent<CharacterController>();
+  ASSERT_TRUE(controller);
+  EXPECT_FLOAT_EQ(controller->radius(), 0.4f);
+  EXPECT_FLOAT_EQ(controller->slopeLimit(), 30.0f);
+  EXPECT_FLOAT_EQ(player->GetComponent<FixedJoint>()->breakForce(), 100.0f);
+
+  // A copy made through the registry carries the fields and is simulated on its own.
+  GameObject& copy = Instantiate(*ball, Vector3(-8, 3, 0), IdentityRotation());
+  auto* copyBody = copy.GetComponent<Rigidbody>();
+  ASSERT_TRUE(copyBody);
+  EXPECT_FLOAT_EQ(copyBody->mass(), 2.0f);
+  EXPECT_EQ(copy.GetComponent<SphereCollider>()->sharedMaterial(), sphere->sharedMaterial());
 
   // The ball bounces (its material's bounce wins by "Maximum") and the bumper-layer body falls
   // through the floor.
@@ -78,6 +98,9 @@ TEST_F(PhysicsContentTest, SceneDeclaresBodiesCollidersMaterialsAndLayers) {
   }
   EXPECT_TRUE(bounced);
   EXPECT_LT(bumper->transform().position().y, -3.0f);
+  EXPECT_LT(copy.transform().position().y, 3.0f);
+  EXPECT_GT(copy.transform().position().y, 0.4f);
+  EXPECT_NEAR(copy.transform().position().x, -8.0f, 0.05f);
 }
 
 TEST_F(PhysicsContentTest, SceneChangeRequestedFromAContactCallbackIsClean) {

@@ -82,6 +82,7 @@ void BM_PileStep(benchmark::State& state) {
   AddPile(world, static_cast<int>(state.range(0)));
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(state.max_iterations));
+  double settledAt = -1;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     world.Step(kDt);
@@ -89,6 +90,7 @@ void BM_PileStep(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     ms.push_back(seconds * 1e3);
+    if (settledAt < 0 && world.AwakeBodyCount() == 0) settledAt = ms.size() * kDt;
   }
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
@@ -99,6 +101,8 @@ void BM_PileStep(benchmark::State& state) {
   state.counters["p95_ms"] = at(0.95);
   state.counters["max_ms"] = sorted.back();
   state.counters["awake_at_end"] = world.AwakeBodyCount();
+  state.counters["asleep_after_s"] = settledAt;
+  state.counters["touching_pairs"] = world.Stats().touchingPairs;
 }
 // 500 steps: 10 s of game time from the drop to a settled pile.
 BENCHMARK(BM_PileStep)->Arg(300)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
