@@ -43,8 +43,9 @@ class Behaviour : public Component {
 
   // ---- Delayed calls (game time) ----
   /// Calls the registered parameterless method `method` of this behaviour after `seconds` of game
-  /// time (in the routine step of the first frame at or past that time). An unknown method logs
-  /// an error when it falls due.
+  /// time (in the routine step of the first frame at or past that time). Delayed calls run while
+  /// the behaviour exists, enabled or not; they die with it. An unknown method logs an error when
+  /// it falls due.
   void Invoke(std::string_view method, float seconds);
   /// The same with a callable (identified for CancelInvoke(name) by `name`, may be empty).
   void Invoke(std::function<void()> call, float seconds, std::string name = {});

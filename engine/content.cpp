@@ -46,10 +46,12 @@ struct Where {
   std::string field;
 
   [[noreturn]] void Fail(const std::string& problem) const {
-    std::string s = file + ":";
-    if (!object.empty()) s += " object '" + object + "'";
-    if (!component.empty()) s += " component '" + component + "'";
-    if (!field.empty()) s += " field '" + field + "'";
+    std::string s = file;
+    if (!object.empty()) s += ": object '" + object + "'";
+    if (!component.empty())
+      s += (object.empty() ? ": component '" : " component '") + component + "'";
+    if (!field.empty())
+      s += (object.empty() && component.empty() ? ": field '" : " field '") + field + "'";
     throw LoadError{s + ": " + problem};
   }
 };
@@ -732,14 +734,20 @@ Loaded<ScriptableObject> Content::LoadAsset(std::string_view pathView) {
     result.value = nullptr;
     return result;
   }
-  for (ScriptableObject* a : toWake) {
+  WakeAssets(toWake);
+  return result;
+}
+
+void Content::WakeAssets(const std::vector<ScriptableObject*>& assets) {
+  for (ScriptableObject* a : assets) {
     try {
       a->Awake();
     } catch (const std::exception& e) {
       Debug::LogException(e);
+    } catch (...) {
+      Debug::LogException(std::current_exception());
     }
   }
-  return result;
 }
 
 void Content::ReportAssetFailure(std::string_view path, const std::string& error) {
@@ -795,7 +803,7 @@ Loaded<GameObject> Content::LoadTemplate(std::string_view pathView) {
     result.value = nullptr;
     return result;
   }
-  for (ScriptableObject* a : toWake) a->Awake();
+  WakeAssets(toWake);
   return result;
 }
 
@@ -843,7 +851,7 @@ std::unique_ptr<Content::SceneObjects> Content::BuildScene(Runtime& runtime,
         store.createdTemplates.clear();
       });
   if (!ok) return nullptr;
-  for (ScriptableObject* a : toWake) a->Awake();
+  WakeAssets(toWake);
   return built;
 }
 

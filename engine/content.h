@@ -128,6 +128,7 @@ class Content {
 
  private:
   void ReportAssetFailure(std::string_view path, const std::string& error);
+  void WakeAssets(const std::vector<ScriptableObject*>& assets);
   struct Store;
   platform::TypeRegistry& registry_;
   std::filesystem::path root_;

@@ -124,9 +124,6 @@ struct Runtime::Impl {
   void RunDestroys(bool all);
 };
 
-/// The object that the current callback belongs to needs the runtime; these helpers reach it.
-Runtime::Impl& CurrentImpl();
-
 /// Creates a GameObject owned by `scene` (dormant objects are templates-in-waiting: no callbacks
 /// until woken).
 GameObject& NewGameObject(Runtime& runtime, Scene& scene, std::string name, bool dormant);

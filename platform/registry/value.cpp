@@ -90,6 +90,13 @@ Value::~Value() = default;
 
 ValueKind Value::Kind() const {
   // The variant's alternatives are listed in ValueKind order.
+  static_assert(std::variant_size_v<Storage> == static_cast<std::size_t>(ValueKind::Reference) + 1);
+  static_assert(std::is_same_v<
+                std::variant_alternative_t<static_cast<std::size_t>(ValueKind::Record), Storage>,
+                ValueRecord>);
+  static_assert(
+      std::is_same_v<
+          std::variant_alternative_t<static_cast<std::size_t>(ValueKind::Color), Storage>, Color>);
   return static_cast<ValueKind>(storage_.index());
 }
 

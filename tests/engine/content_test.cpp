@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/headless_runner.h"
+#include "engine/resources.h"
 #include "engine/testing/test_world.h"
 
 namespace velmora::engine {
@@ -100,6 +101,39 @@ class Everything : public Behaviour {
   }
 };
 
+// The boot pattern: the first one survives scene loads, a later one removes itself in Awake.
+class Boot : public Behaviour {
+ public:
+  static inline int created = 0;
+  ContentEvent<> onBoot;
+  static void Reflect(platform::TypeBuilder<Boot>& t) {
+    t.Base<Behaviour>().Field("onBoot", &Boot::onBoot);
+  }
+
+ protected:
+  void Awake() override {
+    if (++created > 1) {
+      Object::DestroyImmediate(gameObject());
+      return;
+    }
+    Object::DontDestroyOnLoad(gameObject());
+  }
+  void Start() override { onBoot.Invoke(); }
+};
+
+class SceneSwitch : public Behaviour {
+ public:
+  int added = 0;
+  void Next() {
+    SceneManager::LoadScene(1);
+    gameObject().AddComponent<SceneSwitch>();
+    Object::Destroy(gameObject());
+  }
+  static void Reflect(platform::TypeBuilder<SceneSwitch>& t) {
+    t.Base<Behaviour>().Method("Next", &SceneSwitch::Next);
+  }
+};
+
 void RegisterContentTestTypes(platform::TypeRegistry& r) {
   auto a = r.BeginAssembly("velmora.engine.contenttest");
   if (!a) return;
@@ -108,6 +142,8 @@ void RegisterContentTestTypes(platform::TypeRegistry& r) {
   a->Type<Settings>("Settings");
   a->Type<OtherAsset>("OtherAsset").Base<ScriptableObject>();
   a->Type<Everything>("Everything");
+  a->Type<Boot>("Boot");
+  a->Type<SceneSwitch>("SceneSwitch");
 }
 
 class ContentDir {
@@ -311,6 +347,16 @@ TEST(Content, EveryFaultFailsTheLoadWithOneLineNamingFileObjectAndField) {
       {"duplicate id", scene(R"("id": "plain")"), {"object 'Thing'", "'plain' is used twice"}},
       {"vector of the wrong size", with(R"("v3": [1, 2])"), {"field 'v3'", "expected [x, y, z]"}},
       {"malformed file", R"({"objects": [)", {"malformed JSON"}},
+      {"objects not a list", R"({"objects": {"name": "Thing"}})", {"\"objects\" must be a list"}},
+      {"fields not an object",
+       scene(R"("components": [{"type": "Everything", "fields": [1]}])"),
+       {"component 'Everything'", "'fields' must be an object"}},
+      {"reference with two forms",
+       with(R"("other": {"ref": "plain", "asset": "x.json"})"),
+       {"field 'other'", "expected a reference"}},
+      {"transform component listed",
+       scene(R"("components": [{"type": "Transform"}])"),
+       {"component 'Transform'", "set it with \"transform\""}},
   };
   testing::TestWorld world(
       {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
@@ -382,6 +428,98 @@ TEST(Content, BrokenSettingsOrFirstSceneEndTheRunWithExitCodeOne) {
     EXPECT_NE(world.runtime().fatalError().find("the scene 'scenes/missing.json' does not exist"),
               std::string::npos);
   }
+}
+
+TEST(Content, EventHandlersMayLoadScenesAndObjectsMayRemoveThemselvesWhileLoading) {
+  ContentDir dir;
+  dir.Write("build.json", R"({"scenes": ["scenes/first.json", "scenes/next.json"]})");
+  dir.Write("scenes/first.json", R"({"objects": [
+    {"name": "Boot", "components": [{"type": "Boot", "fields": {
+       "onBoot": {"calls": [{"target": {"ref": "switch"}, "method": "Next"}]}}}]},
+    {"name": "Switch", "components": [{"type": "SceneSwitch", "id": "switch"}]}]})");
+  dir.Write("scenes/next.json", R"({"objects": [
+    {"name": "Second Boot", "components": [{"type": "Boot"}]}, {"name": "Level"}]})");
+  Boot::created = 0;
+  testing::TestWorld world(
+      {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
+  ASSERT_TRUE(world.LoadScene(0));
+  world.Step();  // Start raises onBoot -> Next: requests scene 1, adds a component, destroys itself
+  EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
+  EXPECT_NE(GameObject::Find("Boot"), nullptr);
+  EXPECT_EQ(GameObject::Find("Second Boot"), nullptr);
+  EXPECT_EQ(GameObject::Find("Switch"), nullptr);
+  EXPECT_NE(GameObject::Find("Level"), nullptr);
+  EXPECT_EQ(Boot::created, 2);
+  world.Step(3);
+  EXPECT_TRUE(world.log().lines().empty());
+}
+
+TEST(Content, LoadingASceneAtOnceFromInsideACallbackIsSafe) {
+  ContentDir dir;
+  WriteGoodContent(dir);
+  testing::TestWorld world(
+      {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
+  ASSERT_TRUE(world.LoadScene(0));
+  struct Now : Behaviour {
+    int after = 0;
+    void Update() override {
+      ASSERT_TRUE(Runtime::Get().LoadSceneNow(1));  // destroys this very behaviour's scene
+      after = 1;                                    // its memory is still there until we return
+    }
+  };
+  GameObject::Find("Main")->AddComponent<Now>();
+  world.Step(2);
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Second");
+  EXPECT_EQ(GameObject::Find("Main"), nullptr);
+}
+
+TEST(Content, ResourcesByName) {
+  ContentDir dir;
+  WriteGoodContent(dir);
+  dir.Write("resources/Tuning/Speed.json", R"({"type": "Settings", "fields": {"speed": 9}})");
+  dir.Write("resources/Tuning/Names.txt", "alpha\nbeta\n");
+  dir.Write("resources/Arrow.json", R"({"name": "Arrow"})");
+  testing::TestWorld world(
+      {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
+  Settings* speed = Resources::Load<Settings>("Tuning/Speed");
+  ASSERT_NE(speed, nullptr);
+  EXPECT_EQ(speed->speed, 9);
+  EXPECT_EQ(Resources::Load<Settings>("Tuning/Speed"), speed);
+  EXPECT_EQ(Resources::LoadText("Tuning/Names"), "alpha\nbeta\n");
+  EXPECT_FALSE(Resources::LoadText("Tuning/Missing"));
+  EXPECT_TRUE(Resources::Exists("Arrow"));
+  GameObject* arrow = Resources::LoadTemplate("Arrow");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->isTemplate());
+  EXPECT_EQ(Resources::Load<Settings>("Nope"), nullptr);
+  EXPECT_TRUE(world.log().Contains(LogType::Error, "resources/Nope.json: the file does not exist"));
+}
+
+TEST(Content, CodeListenersHaveAnIdentityForRemoveThenAdd) {
+  ContentEvent<int> event;
+  int a = 0, b = 0;
+  int owner = 0;
+  for (int i = 0; i < 3; ++i) {
+    event.RemoveListener(&owner, "OnScore");
+    event.AddListener([&](int n) { a += n; }, &owner, "OnScore");
+  }
+  event.AddListener([&](int n) { b += n; });
+  event.Invoke(2);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(event.listenerCount(), 2u);
+  EXPECT_TRUE(event.RemoveListener(&owner, "OnScore"));
+  EXPECT_FALSE(event.RemoveListener(&owner, "OnScore"));
+  // A listener that adds another during Invoke: the new one waits for the next Invoke.
+  event.RemoveAllListeners();
+  event.AddListener([&](int) {
+    ++a;
+    event.AddListener([&](int) { ++b; });
+  });
+  a = b = 0;
+  event.Invoke(0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
 }
 
 TEST(Content, ASceneChangeThatFailsStopsTheRunAndKeepsTheScene) {

@@ -131,6 +131,14 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
   }
 }
 
+TEST(Preferences, AStoreThatCannotBeOpenedIsAClearError) {
+  TempDir dir;
+  std::string error;
+  std::filesystem::create_directories(dir / "a_directory");
+  EXPECT_EQ(Preferences::Open(dir / "a_directory", error), nullptr);
+  EXPECT_NE(error.find("a_directory"), std::string::npos) << error;
+}
+
 TEST(Log, TaggedLinesSeveritiesExceptionsAndStackTraceModes) {
   LogCapture log;
   Debug::Write(LogType::Warning, "Core", "ready");
