@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
-#include "app/register_all_types.h"
+#include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
 #include "engine/headless_runner.h"
@@ -13,6 +14,8 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "engine/window/screenshot.h"
+#include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
 using namespace velmora;
@@ -46,16 +49,29 @@ int main(int argc, char** argv) {
   options.contentRoot = cl->contentDir.empty()
                             ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
                             : cl->contentDir;
-  bool windowed = !cl->headless;
+  // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
+  const bool screenshot = !cl->screenshot.empty();
+  bool windowed = !cl->headless && !screenshot;
   options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
+  if (cl->level) game::GameLoader::firstScene = *cl->level;
+  if (cl->autoplay) app::StartAutoplay(runtime);
 
   int code;
-  if (windowed) {
+  if (screenshot) {
+    // Without --frames a screenshot of a game that never quits on its own would never come:
+    // two seconds of game time then, unless the bot plays to the end.
+    const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
+    code = engine::RunScreenshot(
+        runtime, engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames});
+  } else if (windowed) {
     code = app::RunWindowed(runtime, *cl);
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
+  if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
+  // Close the store here, while the log it may report to still exists.
+  engine::Preferences::ResetShared();
   return code;
 }

@@ -1,18 +1,15 @@
 #include "app/window_host.h"
 
-#include <cstdio>
+#include "engine/window/window_host.h"
 
 namespace velmora::app {
 
-// The window host replaces this file: it creates the window, renders through the render system
-// and calls BootFirstScene, Frame, SendFocus/SendPause and Shutdown on the runtime.
 bool HasWindowHost() {
-  return false;
+  return true;
 }
 
-int RunWindowed(engine::Runtime&, const CommandLine&) {
-  std::fprintf(stderr, "spinslice: this build has no window; run with --headless\n");
-  return 2;
+int RunWindowed(engine::Runtime& runtime, const CommandLine&) {
+  return engine::RunWindow(runtime, engine::WindowOptions{});
 }
 
 }  // namespace velmora::app

@@ -330,6 +330,14 @@ Renderer::~Renderer() {
   glDeleteProgram(impl_->lit);
   glDeleteProgram(impl_->depth);
   glDeleteProgram(impl_->color);
+  Impl& r = *impl_;
+  const GLuint framebuffers[] = {r.shadowFbo, r.msaaFbo, r.resolveFbo};
+  glDeleteFramebuffers(3, framebuffers);
+  const GLuint renderbuffers[] = {r.msaaColor, r.msaaDepth, r.resolveColor};
+  glDeleteRenderbuffers(3, renderbuffers);
+  glDeleteTextures(1, &r.shadowTexture);
+  glDeleteVertexArrays(1, &r.colorVao);
+  glDeleteBuffers(1, &r.colorVbo);
 }
 
 const std::string& Renderer::ErrorText() const { return impl_->error; }
@@ -540,6 +548,12 @@ void Renderer::EndFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   r.ReleaseUnused();
+}
+
+void Renderer::BindOutput() {
+  Impl& r = *impl_;
+  glBindFramebuffer(GL_FRAMEBUFFER, r.offscreen && r.resolveFbo ? r.resolveFbo : 0);
+  glViewport(0, 0, r.width, r.height);
 }
 
 Image Renderer::ReadPixels() const {

@@ -88,6 +88,9 @@ class Renderer {
   void DrawRibbon(std::span<const glm::vec3> points, glm::vec4 color, float width, bool fade);
   void DrawParticle(const glm::vec3& position, glm::vec4 color, float size);
   void EndFrame();
+  // Binds the framebuffer the last frame ended in (the offscreen target, or the window) with a
+  // viewport of its size, so overlays (the UI) can draw on top before it is read or presented.
+  void BindOutput();
 
   // The last offscreen frame as an image (top row first).
   Image ReadPixels() const;

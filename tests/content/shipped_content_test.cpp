@@ -1,4 +1,5 @@
-// The shipped content: the Core asset and the loader scene that boots it.
+// The shipped content: every file loads with every type registered, the Core asset is configured
+// as the game needs, and the loader scene boots the Core.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include "core/core.h"
 #include "core/core_behaviour.h"
 #include "core/core_save_upgrade_listener.h"
-#include "core/core_types.h"
+#include "app/types/register_all_types.h"
 #include "engine/game_object.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
@@ -21,8 +22,19 @@ class ShippedContentTest : public ::testing::Test {
   ~ShippedContentTest() override { engine::Preferences::ResetShared(); }
 
   testing::OfflineClock clock;
-  engine::testing::TestWorld content{testing::CoreWorldOptions(VELMORA_SOURCE_DIR "/content")};
+  static engine::testing::TestWorldOptions AllTypes() {
+    engine::testing::TestWorldOptions options = testing::CoreWorldOptions(VELMORA_SOURCE_DIR "/content");
+    options.registerTypes = {&app::RegisterAllTypes};
+    return options;
+  }
+
+  engine::testing::TestWorld content{AllTypes()};
 };
+
+TEST_F(ShippedContentTest, EveryFileLoadsWithoutAnError) {
+  const std::vector<std::string> errors = content.runtime().content().CheckAll();
+  EXPECT_THAT(errors, ::testing::IsEmpty());
+}
 
 TEST_F(ShippedContentTest, TheCoreAssetLoadsWithTheSaveUpgradeAndEncryptedStorage) {
   Core* shipped = content.runtime().content().Asset<Core>("assets/core/core.json");

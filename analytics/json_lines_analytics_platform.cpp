@@ -1,0 +1,107 @@
+#include "analytics/json_lines_analytics_platform.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/analytics_service.h"
+#include "analytics/purchase_event_data.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "platform/registry/type_registry.h"
+#include "sdk/facebook/json_value.h"
+
+namespace velmora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json OptionalText(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+Json DataJson(const AnalyticsData& data) {
+  Json out = Json::object();
+  for (const auto& [key, value] : data) out[key] = facebook::ValueToJson(value);
+  return out;
+}
+
+}  // namespace
+
+JsonLinesAnalyticsPlatform::JsonLinesAnalyticsPlatform(std::filesystem::path file,
+                                                       PlatformType type, std::string displayName)
+    : file_(std::move(file)), type_(type), displayName_(std::move(displayName)) {}
+
+void JsonLinesAnalyticsPlatform::Initialize() {
+  Json line;
+  line["op"] = "initialize";
+  line["platform"] = displayName_;
+  Write(line.dump());
+}
+
+void JsonLinesAnalyticsPlatform::SendEvent(const std::string& name, const AnalyticsData& data) {
+  Json line;
+  line["op"] = "sendEvent";
+  line["platform"] = displayName_;
+  line["name"] = name;
+  line["data"] = DataJson(data);
+  Write(line.dump());
+}
+
+void JsonLinesAnalyticsPlatform::SetProperty(const std::string& name, const AnalyticsValue& value) {
+  Json line;
+  line["op"] = "setProperty";
+  line["platform"] = displayName_;
+  line["name"] = name;
+  line["value"] = facebook::ValueToJson(value);
+  Write(line.dump());
+}
+
+void JsonLinesAnalyticsPlatform::SendPurchaseEvent(const PurchaseEventData& purchaseData) {
+  Json line;
+  line["op"] = "sendPurchaseEvent";
+  line["platform"] = displayName_;
+  line["price"] = purchaseData.price;
+  line["productId"] = OptionalText(purchaseData.productId);
+  line["quantity"] = purchaseData.quantity;
+  line["revenueType"] = OptionalText(purchaseData.revenueType);
+  line["currencyCode"] = OptionalText(purchaseData.currencyCode);
+  line["transactionId"] =
+      purchaseData.receipt ? OptionalText(purchaseData.receipt->transactionId) : Json(nullptr);
+  line["additionalInfo"] =
+      purchaseData.additionalInfo ? DataJson(*purchaseData.additionalInfo) : Json(nullptr);
+  Write(line.dump());
+}
+
+void JsonLinesAnalyticsPlatform::SetTrackingState(bool state) {
+  Json line;
+  line["op"] = "setTrackingState";
+  line["platform"] = displayName_;
+  line["state"] = state;
+  Write(line.dump());
+}
+
+void JsonLinesAnalyticsPlatform::Write(const std::string& jsonLine) {
+  std::error_code ec;
+  if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
+  std::ofstream out(file_, std::ios::app | std::ios::binary);
+  out << jsonLine << '\n';
+  out.flush();
+  if (!out) engine::Debug::LogError("[Analytics] Could not write " + file_.string());
+}
+
+std::shared_ptr<IVelmoraService> DevelopmentAnalyticsServiceCreator::CreateService() {
+  auto platform = std::make_shared<JsonLinesAnalyticsPlatform>(
+      engine::Application::persistentDataPath() / fileName);
+  return std::make_shared<AnalyticsService>(
+      settings, std::vector<std::shared_ptr<IAnalyticsPlatform>>{platform});
+}
+
+void DevelopmentAnalyticsServiceCreator::Reflect(
+    platform::TypeBuilder<DevelopmentAnalyticsServiceCreator>& type) {
+  type.Base<ServiceCreator>()
+      .Field("settings", &DevelopmentAnalyticsServiceCreator::settings)
+      .Field("fileName", &DevelopmentAnalyticsServiceCreator::fileName);
+}
+
+}  // namespace velmora

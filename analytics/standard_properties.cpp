@@ -1,0 +1,179 @@
+#include "analytics/standard_properties.h"
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/analytics_handler.h"
+#include "analytics/analytics_service.h"
+#include "analytics/standard_names.h"
+#include "core/core.h"
+#include "core/log/dev_log.h"
+
+namespace velmora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+platform::DateTime CoreTimeUtc() {
+  const Core* core = Core::Instance();
+  return core ? core->CurrentTimeUtc() : platform::DateTime(0, platform::DateTimeKind::Utc);
+}
+
+std::string DateText(const platform::DateTime& value) {
+  return value.ToString(platform::kIsoDateTimeFormat, platform::Culture::Invariant());
+}
+
+template <class T>
+bool ReadInteger(const Json& json, const char* key, T& out, std::string& error) {
+  const auto it = json.find(key);
+  if (it == json.end()) return true;
+  if (it->is_number_integer()) {
+    const auto value = it->get<int64_t>();
+    if (value >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+        value <= static_cast<int64_t>(std::numeric_limits<T>::max())) {
+      out = static_cast<T>(value);
+      return true;
+    }
+  }
+  error = std::string("'") + key + "' is not a valid integer";
+  return false;
+}
+
+bool ReadDouble(const Json& json, const char* key, double& out, std::string& error) {
+  const auto it = json.find(key);
+  if (it == json.end()) return true;
+  if (it->is_number()) {
+    out = it->get<double>();
+    return true;
+  }
+  error = std::string("'") + key + "' is not a number";
+  return false;
+}
+
+bool ReadDate(const Json& json, const char* key, platform::DateTime& out, std::string& error) {
+  const auto it = json.find(key);
+  if (it == json.end()) return true;
+  if (it->is_string()) {
+    if (auto parsed = platform::DateTime::ParseIso8601(it->get_ref<const std::string&>())) {
+      // A text with an offset reads as local time; the record keeps UTC so that session checks
+      // compare like with like.
+      out = parsed->Kind() == platform::DateTimeKind::Local ? parsed->ToUniversalTime() : *parsed;
+      return true;
+    }
+  }
+  error = std::string("'") + key + "' is not an ISO 8601 date-time";
+  return false;
+}
+
+}  // namespace
+
+std::string PropertiesSaveData::ToJson() const {
+  Json json;
+  json["LaunchCount"] = LaunchCount;
+  json["SessionStart"] = DateText(SessionStart);
+  json["FirstSeen"] = DateText(FirstSeen);
+  json["LastSeen"] = DateText(LastSeen);
+  json["SecondsPlayed"] = SecondsPlayed;
+  json["NextLoggedMinute"] = NextLoggedMinute;
+  json["RvCount"] = RvCount;
+  return json.dump();
+}
+
+std::optional<PropertiesSaveData> PropertiesSaveData::FromJson(std::string_view text,
+                                                               std::string* error) {
+  std::string problem;
+  const Json json = Json::parse(text, nullptr, false);
+  PropertiesSaveData data;
+  if (!json.is_object()) {
+    problem = "the block is not a JSON object";
+  } else if (ReadInteger(json, "LaunchCount", data.LaunchCount, problem) &&
+             ReadDate(json, "SessionStart", data.SessionStart, problem) &&
+             ReadDate(json, "FirstSeen", data.FirstSeen, problem) &&
+             ReadDate(json, "LastSeen", data.LastSeen, problem) &&
+             ReadDouble(json, "SecondsPlayed", data.SecondsPlayed, problem) &&
+             ReadInteger(json, "NextLoggedMinute", data.NextLoggedMinute, problem) &&
+             ReadInteger(json, "RvCount", data.RvCount, problem)) {
+    return data;
+  }
+  if (error != nullptr) *error = problem;
+  return std::nullopt;
+}
+
+void StandardProperties::SetStartAppVersion(std::optional<std::string_view> appVersion) {
+  if (!appVersion || appVersion->empty()) {
+    DevLog::LogError(AnalyticsHandler::kLogCategory, "No app version was given.");
+    return;
+  }
+  service_->SetProperty(std::string(StandardPropertiesConfig::START_APP_VERSION),
+                        AnalyticsValue(std::string(*appVersion)));
+}
+
+void StandardProperties::SetSegment(std::optional<std::string_view> segment) {
+  if (!segment || segment->empty()) {
+    DevLog::LogError(AnalyticsHandler::kLogCategory, "No segment was given.");
+    return;
+  }
+  service_->SetProperty(std::string(StandardPropertiesConfig::SEGMENT),
+                        AnalyticsValue(std::string(*segment)));
+}
+
+void StandardProperties::SetRVCount(uint32_t rvCount) {
+  service_->SetProperty(std::string(StandardPropertiesConfig::RV_COUNT), AnalyticsValue(rvCount));
+}
+
+void StandardProperties::CheckSession() {
+  const platform::DateTime now = CoreTimeUtc();
+  if (now == data_.LastSeen) return;
+  if ((now - data_.LastSeen).TotalMinutes() < 3.0) return;
+  data_.SessionStart = now;
+  IsFirstSession = false;
+}
+
+std::string StandardProperties::SaveDataKey() const {
+  return std::string(AnalyticsService::PROPERTIES_SAVE_KEY);
+}
+
+void StandardProperties::CreateNewSaveData() {
+  PropertiesSaveData fresh;
+  fresh.LaunchCount = 1;
+  fresh.SessionStart = CoreTimeUtc();
+  fresh.FirstSeen = CoreTimeUtc();
+  fresh.LastSeen = CoreTimeUtc();
+  data_ = fresh;
+}
+
+std::optional<std::string> StandardProperties::GetSaveData() {
+  return data_.ToJson();
+}
+
+void StandardProperties::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
+  if (!loaded || !loaded->data) {
+    CreateNewSaveData();
+    return;
+  }
+  std::string error;
+  const std::optional<PropertiesSaveData> stored =
+      PropertiesSaveData::FromJson(*loaded->data, &error);
+  if (!stored) {
+    DevLog::LogError(AnalyticsService::PROPERTIES_SAVE_KEY,
+                     "Unable to read the stored play record, starting a new one: " + error);
+    CreateNewSaveData();
+    return;
+  }
+  const uint32_t rvCount = data_.RvCount;
+  data_ = *stored;
+  // Version 1 blocks had no rewarded-video count; keep the one held.
+  if (loaded->version <= 1) data_.RvCount = rvCount;
+  CheckSession();
+}
+
+void StandardProperties::ReloadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
+  if (loaded) {
+    LoadSaveDataWrapper(loaded);
+  } else {
+    CreateNewSaveData();
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,420 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/instantiate.h"
+#include "engine/layers.h"
+#include "engine/packages/joystick/fixed_joystick.h"
+#include "engine/packages/touch/touch.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_system.h"
+#include "game/bumper.h"
+#include "game/enemy.h"
+#include "game/gameloop.h"
+#include "game/loader/user_consent_popup.h"
+#include "game/non_physics_character.h"
+#include "game/slice_catcher.h"
+#include "game/slicer.h"
+#include "game/sliceable.h"
+
+namespace velmora::app {
+
+namespace {
+
+using engine::Vector3;
+
+constexpr int kStickFinger = 7;  // the finger on the joystick
+constexpr int kTapFinger = 8;    // a finger on the open screen
+const glm::vec2 kOpenScreen{150, 420};
+
+int exitCode = 1;
+
+Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
+
+// One step of a gesture: wait some frames, or until a condition holds (at most `maxFrames`),
+// then act.
+struct Step {
+  int frames = 0;
+  std::function<bool()> until;
+  int maxFrames = 0;
+  std::function<void()> act;
+};
+
+class AutoplayBot final : public engine::System {
+ public:
+  explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
+
+  void BeginFrame(engine::Runtime& runtime) override {
+    if (done_) return;
+    if (std::getenv("VELMORA_BOT_DEBUG") && (engine::Time::frameCount() % 60 == 0 || (engine::Time::frameCount() > 880 && engine::Time::frameCount() < 960))) {
+      auto* cam = engine::GameObject::FindWithTag("MainCamera");
+      auto* pl = engine::FindObjectOfType<game::NonPhysicsCharacter>();
+      auto* bl = engine::FindObjectOfType<game::Slicer>();
+      if (cam && pl && bl) {
+        auto c = cam->transform().position(); auto e = cam->transform().eulerAngles();
+        auto p = pl->transform().position(); auto b = bl->transform().position();
+        auto v = bl->body().velocity();
+        std::fprintf(stderr, "dbg f%llu cam(%.1f %.1f %.1f | %.0f %.0f) player(%.1f %.1f) blade(%.1f %.1f %.1f) v%.2f held%d ret%d steps%zu ts%.2f t%.1f L%d vel(%.1f %.1f %.1f) par%d ratio%.2f\n",
+          (unsigned long long)engine::Time::frameCount(), c.x, c.y, c.z, e.x, e.y, p.x, p.z, b.x, b.y, b.z, glm::length(v), pl->IsHoldingSlicer(), bl->returning, steps_.size(), engine::Time::timeScale(), engine::Time::time(), bl->launched(), v.x, v.y, v.z, bl->transform().parent() != nullptr, pl->ChargeRatio());
+      }
+    }
+    const int scene = runtime.activeScene().buildIndex();
+    if (scene != scene_) EnterScene(scene);
+    if (Run()) return;  // a gesture is under way
+
+    if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
+      HandlePopup(*popup);
+      return;
+    }
+    game::Gameloop* loop = engine::FindObjectOfType<game::Gameloop>();
+    if (!loop) {
+      if (engine::Time::time() - sceneStart_ > 60) Finish(1, "autoplay: no level started");
+      return;
+    }
+    if (!consentReported_) {
+      std::printf("consent: not needed\n");
+      consentReported_ = true;
+    }
+    bestCombo_ = std::max(bestCombo_, loop->currentCombo());
+    const double elapsed = engine::Time::time() - sceneStart_;
+    if (game::Gameloop::GameEnded) {
+      Victory(*loop);
+      return;
+    }
+    if (elapsed > options_.levelTimeLimit) {
+      std::printf("level %d: not won after %.1f s\n", scene_, elapsed);
+      Finish(1, {});
+      return;
+    }
+    Play(*loop);
+  }
+
+ private:
+  // ---- Bookkeeping ----
+  void EnterScene(int scene) {
+    scene_ = scene;
+    sceneStart_ = engine::Time::time();
+    bestCombo_ = 0;
+    reported_ = false;
+    throws_ = 0;
+    steps_.clear();
+    stickDown_ = false;
+    engine::Touch::ReleaseAll();
+    sliceables_.clear();
+    for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>()) sliceables_.emplace_back(s);
+  }
+
+  int Cuts() const {
+    int n = 0;
+    for (const auto& s : sliceables_) n += !s || s->isSliced();
+    return n;
+  }
+
+  void Finish(int code, const std::string& line) {
+    if (!line.empty()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    exitCode = code;
+    done_ = true;
+    engine::Touch::ReleaseAll();
+    engine::Application::Quit();
+  }
+
+  // ---- Gestures ----
+  bool Run() {
+    while (!steps_.empty()) {
+      Step& s = steps_.front();
+      if (s.frames > 0) {
+        --s.frames;
+        return true;
+      }
+      if (s.until && !s.until() && s.maxFrames-- > 0) return true;
+      if (s.act) s.act();
+      steps_.pop_front();
+    }
+    return false;
+  }
+  void Then(std::function<void()> act, int frames = 0) { steps_.push_back({frames, {}, 0, std::move(act)}); }
+  void Wait(int frames) { steps_.push_back({frames, {}, 0, {}}); }
+  void WaitUntil(std::function<bool()> until, float maxSeconds) {
+    steps_.push_back({0, std::move(until), static_cast<int>(maxSeconds * 60), {}});
+  }
+  void Down(int finger, glm::vec2 at) { Then([=] { if (std::getenv("VELMORA_BOT_DEBUG")) std::fprintf(stderr, "dbg f%llu down %d\n", (unsigned long long)engine::Time::frameCount(), finger); engine::Touch::InjectDown(finger, at); }); }
+  void Move(int finger, glm::vec2 at) { Then([=] { engine::Touch::InjectMove(finger, at); }); }
+  void Up(int finger) { Then([=] { if (std::getenv("VELMORA_BOT_DEBUG")) std::fprintf(stderr, "dbg f%llu up %d\n", (unsigned long long)engine::Time::frameCount(), finger); engine::Touch::InjectUp(finger); }); }
+  void Tap(glm::vec2 at) {
+    Down(kTapFinger, at);
+    Wait(2);
+    Up(kTapFinger);
+    Wait(2);
+  }
+  static glm::vec2 Centre(const engine::Component& element) {
+    const auto* rect = element.GetComponent<engine::RectTransform>();
+    return rect ? rect->ScreenRect().center() : kOpenScreen;
+  }
+
+  // ---- The loader ----
+  void HandlePopup(game::UserConsentPopup& popup) {
+    if (!consentReported_) {
+      std::printf("consent: asked\n");
+      consentReported_ = true;
+    }
+    if (!popup.acceptToggle->isOn) {
+      Tap(Centre(*popup.acceptToggle));
+    } else if (popup.continueButton->IsInteractable()) {
+      Tap(Centre(*popup.continueButton));
+      Wait(10);
+    }
+  }
+
+  // ---- A level ----
+  void Victory(game::Gameloop& loop) {
+    if (!reported_) {
+      reported_ = true;
+      const double elapsed = engine::Time::time() - sceneStart_;
+      if (won_.insert(scene_).second)
+        std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d\n", scene_, elapsed,
+                    Cuts(), bestCombo_);
+      std::fflush(stdout);
+      engine::Touch::ReleaseAll();
+      if (static_cast<int>(won_.size()) >= engine::SceneManager::sceneCountInBuildSettings() - 1) {
+        Finish(0, {});
+        return;
+      }
+    }
+    if (loop.nextLevelButton && loop.nextLevelButton->gameObject().activeInHierarchy()) {
+      Tap(Centre(*loop.nextLevelButton));
+      Wait(30);
+    }
+  }
+
+  void Play(game::Gameloop& loop) {
+    auto* character = engine::FindObjectOfType<game::NonPhysicsCharacter>();
+    auto* blade = engine::FindObjectOfType<game::Slicer>();
+    auto* stick = engine::FindObjectOfType<engine::FixedJoystick>();
+    if (!character || !blade || !stick) return;
+    engine::Handle<game::NonPhysicsCharacter> who(character);
+    engine::Handle<game::Slicer> what(blade);
+    if (character->IsHoldingSlicer()) {
+      Throw(loop, *character, *stick);
+      return;
+    }
+    if (!blade->launched() || blade->returning) return;  // an enemy holds it, or it flies back
+    const Vector3 toBlade = Flat(blade->transform().position() - character->transform().position());
+    const bool slow = !blade->IsGoingTooFastToSummon();
+    if (glm::length(toBlade) < 3.5f || (!slow && glm::length(blade->body().velocity()) < 2.0f)) {
+      // Near (or creeping along): walk over it. A finger lifted with the blade in hand throws,
+      // so after a catch the finger stays down and the same press goes on into the charge.
+      const glm::vec2 c = stick->CenterPixels();
+      const Vector3 d = engine::Normalized(toBlade);
+      if (!stickDown_) {
+        Down(kStickFinger, c);
+        Then([this] { stickDown_ = true; });
+        Wait(1);
+      }
+      Move(kStickFinger, c + glm::vec2(d.x, -d.z) * stick->RadiusPixels());
+      WaitUntil([who] { return !who || who->IsHoldingSlicer(); }, 0.4f);
+      Then([this, who, c] {
+        if (who && who->IsHoldingSlicer()) {
+          engine::Touch::InjectMove(kStickFinger, c);  // stop walking; keep the press
+        } else {
+          engine::Touch::InjectUp(kStickFinger);
+          stickDown_ = false;
+        }
+      });
+      Wait(1);
+      return;
+    }
+    if (!slow) return;
+    Summon(character->summonStyle, who, what);
+  }
+
+  void Summon(game::SummonStyle style, engine::Handle<game::NonPhysicsCharacter> who,
+              engine::Handle<game::Slicer> blade) {
+    auto returning = [blade] { return !blade || blade->returning; };
+    switch (style) {
+      case game::SummonStyle::Hold:
+        Down(kTapFinger, kOpenScreen);
+        WaitUntil(returning, 3);
+        Up(kTapFinger);
+        break;
+      case game::SummonStyle::TapAndHold:
+        Tap(kOpenScreen);
+        Down(kTapFinger, kOpenScreen);
+        WaitUntil(returning, 1);
+        Up(kTapFinger);
+        break;
+      case game::SummonStyle::TapOrHold:
+        Tap(kOpenScreen);
+        Down(kTapFinger, kOpenScreen);
+        Wait(2);
+        Up(kTapFinger);
+        break;
+      case game::SummonStyle::Release:
+        Tap(kOpenScreen);
+        break;
+      case game::SummonStyle::DoubleTap:
+        Tap(kOpenScreen);
+        Tap(kOpenScreen);
+        break;
+    }
+    // Let the blade come home (or give up on this try).
+    WaitUntil([who] { return !who || who->IsHoldingSlicer(); }, 4);
+    Wait(20);  // the taps of a summon must not be mistaken for the next gesture's
+  }
+
+  // Whether the straight path from `from` to `to` is open for the blade: cuttable one-hit targets
+  // on the way are fine, catchers and solid things are not. `goal` is what we aim at.
+  static bool Clear(Vector3 from, Vector3 to, const game::Sliceable* goal) {
+    const Vector3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) return true;
+    const uint32_t ignore = Mask({"Pieces", "Bounds", "Floor", "Character", "Blade"});
+    for (const engine::RaycastHit& hit :
+         engine::Physics::RaycastAll(from, d, length, ~ignore, engine::QueryTriggerInteraction::Collide)) {
+      engine::GameObject& go = hit.collider->gameObject();
+      if (go.GetComponent<game::SliceCatcher>()) return false;
+      auto* s = go.GetComponentInParent<game::Sliceable>();
+      if (s == goal) return true;
+      if (s && !s->isSliced() && s->hits <= 1) continue;  // cut on the way
+      if (hit.collider->isTrigger()) continue;
+      return false;
+    }
+    return true;
+  }
+  static uint32_t Mask(std::initializer_list<const char*> names) {
+    uint32_t m = 0;
+    for (const char* n : names) {
+      const int layer = engine::LayerMask::NameToLayer(n);
+      if (layer >= 0) m |= 1u << layer;
+    }
+    return m;
+  }
+
+  // A direction for a throw at `goal`: straight when the way is open, else off a bumper (the
+  // bounce's aim assist bends the rest), else straight anyway.
+  Vector3 Plan(const Vector3 from, const game::Sliceable& goal, bool& banked) {
+    const Vector3 t = goal.transform().position() + Vector3(0, 1, 0) * (1.0f - goal.transform().position().y);
+    banked = false;
+    if (Clear(from, t, &goal)) return engine::Normalized(Flat(t - from));
+    float best = 1e9f;
+    Vector3 bestDir(0.0f);
+    for (game::Bumper* bumper : engine::FindObjectsOfType<game::Bumper>()) {
+      const engine::Transform& b = bumper->transform();
+      Vector3 n = Flat(b.forward());
+      n = engine::Normalized(n);
+      if (glm::dot(n, from - b.position()) < 0) n = -n;  // the face we see
+      const Vector3 face = b.position() + n * (b.lossyScale().z * 0.5f);
+      const float dist = glm::dot(t - face, n);
+      if (dist <= 0) continue;  // the target is behind this bumper
+      const Vector3 mirrored = t - 2.0f * dist * n;
+      const Vector3 dir = engine::Normalized(Flat(mirrored - from));
+      // Where the throw meets the bumper's face plane.
+      const float along = glm::dot(face - from, n) / glm::dot(dir, n);
+      if (along <= 0) continue;
+      const Vector3 hit = from + dir * along;
+      const Vector3 local = b.InverseTransformPoint(hit);
+      if (std::abs(local.x) > 0.45f) continue;  // misses the bumper
+      if (!Clear(from, hit - dir * 0.6f, nullptr) || !Clear(hit + n * 0.6f, t, &goal)) continue;
+      const float total = along + glm::distance(hit, t);
+      if (total < best) {
+        best = total;
+        bestDir = dir;
+      }
+    }
+    if (best < 1e9f) {
+      banked = true;
+      return bestDir;
+    }
+    return engine::Normalized(Flat(t - from));
+  }
+
+  void Throw(game::Gameloop& loop, game::NonPhysicsCharacter& character, engine::FixedJoystick& stick) {
+    const Vector3 from = character.transform().position() + Vector3(0, 1, 0);
+    // Prefer targets with an open way, nearest first; then banked ones; then the nearest.
+    const game::Sliceable* goal = nullptr;
+    Vector3 dir(0, 0, 1);
+    bool banked = false;
+    float bestScore = 1e9f;
+    for (const auto& h : loop.targets()) {
+      const game::Sliceable* s = h.Get();
+      if (!s || s->isSliced()) continue;
+      bool b = false;
+      const Vector3 d = Plan(from, *s, b);
+      const bool open = !b && Clear(from, s->transform().position() + Vector3(0, 1 - s->transform().position().y, 0), s);
+      const float dist = glm::distance(Flat(s->transform().position()), Flat(from));
+      const float score = dist + (open ? 0 : b ? 20 : 60);
+      if (score < bestScore) {
+        bestScore = score;
+        goal = s;
+        dir = d;
+        banked = b;
+      }
+    }
+    if (!goal) return;
+    // Repeated misses at the same target: spread the aim a little.
+    ++throws_;
+    if (throws_ > 3) {
+      const float spread = static_cast<float>((throws_ * 7) % 11 - 5) * 2.0f;
+      dir = engine::AngleAxis(spread, engine::axis::up) * dir;
+    }
+    const float want = banked ? 1.0f : 0.7f;
+    const glm::vec2 c = stick.CenterPixels();
+    const glm::vec2 aim = c + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * 0.2f;
+    engine::Handle<game::NonPhysicsCharacter> who(&character);
+    if (!stickDown_) {
+      Down(kStickFinger, c);
+      Wait(1);
+    }
+    Move(kStickFinger, aim);
+    WaitUntil([who, want] { return !who || who->ChargeRatio() >= want; }, 4.5f);
+    Up(kStickFinger);
+    Then([this] { stickDown_ = false; });
+    Wait(12);
+  }
+
+  AutoplayOptions options_;
+  std::deque<Step> steps_;
+  int scene_ = -2;
+  double sceneStart_ = 0;
+  int bestCombo_ = 0;
+  int throws_ = 0;
+  bool reported_ = false;
+  bool stickDown_ = false;  // the stick finger is down (kept from a walk into a charge)
+  bool consentReported_ = false;
+  bool done_ = false;
+  std::set<int> won_;
+  std::vector<engine::Handle<game::Sliceable>> sliceables_;
+};
+
+}  // namespace
+
+void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
+  exitCode = 1;
+  engine::TouchSystem::Of(runtime);
+  engine::UiSystem::Of(runtime);
+  runtime.AddSystem<AutoplayBot>(options);
+}
+
+int AutoplayExitCode() { return exitCode; }
+
+}  // namespace velmora::app

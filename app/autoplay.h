@@ -1,0 +1,29 @@
+#pragma once
+// The autoplay bot (--autoplay): plays spinslice from the loader through input alone, as a player
+// would: it ticks the consent box and continues when asked, fetches the blade (walking over it or
+// with the level's summon gesture), aims with the stick while spinning up, releases, and presses
+// the next-level button after each victory, until every level has been won once.
+//
+// Output (stdout), once per level and once for the consent step:
+//   level N: won in S s game time, C cuts, best combo B      (or: level N: not won after S s)
+//   consent: asked | consent: not needed
+// The run ends (Application::Quit) when every level was won, or when a level is not won within
+// its time limit. Decisions read the game's state; actions are injected fingers only.
+
+namespace velmora::engine {
+class Runtime;
+}
+
+namespace velmora::app {
+
+struct AutoplayOptions {
+  double levelTimeLimit = 240;  ///< game seconds before a level counts as not won
+};
+
+/// Adds the bot to `runtime` (with the touch and user-interface systems it plays through).
+void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options = {});
+
+/// 0 when every level was won, 1 otherwise (also before the run ended).
+int AutoplayExitCode();
+
+}  // namespace velmora::app

@@ -1,0 +1,21 @@
+#include "app/types/register_all_types.h"
+
+#include "analytics/register_types.h"
+#include "core/core_types.h"
+#include "engine/physics/register_physics_types.h"
+#include "engine/register_types.h"
+#include "engine/ui/register_ui_types.h"
+#include "game/loader/register_loader_types.h"
+
+namespace velmora::app {
+
+void RegisterAllTypes(platform::TypeRegistry& registry) {
+  engine::RegisterEngineTypes(registry);
+  engine::RegisterPhysicsTypes(registry);
+  engine::RegisterUiTypes(registry);  // with the render components and the joystick
+  RegisterCoreTypes(registry);
+  RegisterAnalyticsTypes(registry);
+  game::RegisterLoaderTypes(registry);  // the game, its packages and the loader scene
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,258 @@
+#include "engine/packages/feedback/feedback_player.h"
+
+#include <algorithm>
+
+#include "engine/game_object.h"
+#include "engine/packages/cameras/camera_brain.h"
+#include "engine/packages/time_scale/time_scale_manager.h"
+#include "engine/register_types.h"
+#include "engine/time.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::engine {
+
+platform::Event<const SoundRequest&> FeedbackPlayer::OnSound;
+platform::Event<const ParticleRequest&> FeedbackPlayer::OnParticles;
+platform::Event<std::int64_t> FeedbackPlayer::OnStop;
+
+void SoundFeedback::Reflect(platform::TypeBuilder<SoundFeedback>& t) {
+  t.Field("clip", &SoundFeedback::clip)
+      .Field("volume", &SoundFeedback::volume)
+      .Field("pitch", &SoundFeedback::pitch)
+      .Field("loop", &SoundFeedback::loop)
+      .Field("delay", &SoundFeedback::delay);
+}
+
+void ParticleFeedback::Reflect(platform::TypeBuilder<ParticleFeedback>& t) {
+  t.Field("effect", &ParticleFeedback::effect)
+      .Field("at", &ParticleFeedback::at)
+      .Field("offset", &ParticleFeedback::offset)
+      .Field("count", &ParticleFeedback::count)
+      .Field("color", &ParticleFeedback::color)
+      .Field("size", &ParticleFeedback::size)
+      .Field("speed", &ParticleFeedback::speed)
+      .Field("lifetime", &ParticleFeedback::lifetime)
+      .Field("delay", &ParticleFeedback::delay);
+}
+
+void CameraShakeFeedback::Reflect(platform::TypeBuilder<CameraShakeFeedback>& t) {
+  t.Field("amplitude", &CameraShakeFeedback::amplitude)
+      .Field("frequency", &CameraShakeFeedback::frequency)
+      .Field("duration", &CameraShakeFeedback::duration)
+      .Field("delay", &CameraShakeFeedback::delay);
+}
+
+void HapticFeedback::Reflect(platform::TypeBuilder<HapticFeedback>& t) {
+  t.Field("type", &HapticFeedback::type)
+      .Field("amplitude", &HapticFeedback::amplitude)
+      .Field("duration", &HapticFeedback::duration)
+      .Field("delay", &HapticFeedback::delay);
+}
+
+void ScalePunchFeedback::Reflect(platform::TypeBuilder<ScalePunchFeedback>& t) {
+  t.Field("target", &ScalePunchFeedback::target)
+      .Field("punch", &ScalePunchFeedback::punch)
+      .Field("duration", &ScalePunchFeedback::duration)
+      .Field("vibrato", &ScalePunchFeedback::vibrato)
+      .Field("elasticity", &ScalePunchFeedback::elasticity)
+      .Field("delay", &ScalePunchFeedback::delay);
+}
+
+void SlowMotionFeedback::Reflect(platform::TypeBuilder<SlowMotionFeedback>& t) {
+  t.Field("timeScale", &SlowMotionFeedback::timeScale)
+      .Field("duration", &SlowMotionFeedback::duration)
+      .Field("delay", &SlowMotionFeedback::delay);
+}
+
+void FeedbackPlayer::Reflect(platform::TypeBuilder<FeedbackPlayer>& type) {
+  type.Base<Behaviour>()
+      .Field("sounds", &FeedbackPlayer::sounds)
+      .Field("particles", &FeedbackPlayer::particles)
+      .Field("cameraShakes", &FeedbackPlayer::cameraShakes)
+      .Field("haptics", &FeedbackPlayer::haptics)
+      .Field("scalePunches", &FeedbackPlayer::scalePunches)
+      .Field("slowMotion", &FeedbackPlayer::slowMotion)
+      .Field("ignoreTimeScale", &FeedbackPlayer::ignoreTimeScale)
+      .Method("Play", &FeedbackPlayer::Play)
+      .Method("Stop", &FeedbackPlayer::Stop);
+}
+
+void RegisterFeedbackTypes(platform::TypeRegistry& registry) {
+  RegisterEngineTypes(registry);
+  RegisterHapticsTypes(registry);
+  RegisterCameraTypes(registry);
+  RegisterTimeScaleTypes(registry);
+  auto assembly = registry.BeginAssembly("velmora.engine.feedback");
+  if (!assembly) return;
+  assembly->Type<SoundFeedback>("SoundFeedback");
+  assembly->Type<ParticleFeedback>("ParticleFeedback");
+  assembly->Type<CameraShakeFeedback>("CameraShakeFeedback");
+  assembly->Type<HapticFeedback>("HapticFeedback");
+  assembly->Type<ScalePunchFeedback>("ScalePunchFeedback");
+  assembly->Type<SlowMotionFeedback>("SlowMotionFeedback");
+  assembly->Type<FeedbackPlayer>("FeedbackPlayer");
+}
+
+float FeedbackPlayer::Clock() const {
+  return clock_;
+}
+
+void FeedbackPlayer::Play() {
+  const float now = Clock();
+  float end = now;
+  const std::uint32_t generation = stops_;
+  auto schedule = [&](Kind kind, std::size_t count, auto delayOf, auto lengthOf) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (stops_ != generation) return;  // a hook stopped the player inside this Play
+      const float delay = std::max(delayOf(i), 0.0f);
+      end = std::max(end, now + delay + std::max(lengthOf(i), 0.0f));
+      if (delay <= 0.0f) {
+        Fire(kind, i);
+      } else {
+        pending_.push_back({kind, i, now + delay});
+      }
+    }
+  };
+  schedule(
+      Kind::Sound, sounds.size(), [&](std::size_t i) { return sounds[i].delay; },
+      [](std::size_t) { return 0.0f; });
+  schedule(
+      Kind::Particles, particles.size(), [&](std::size_t i) { return particles[i].delay; },
+      [&](std::size_t i) { return particles[i].lifetime; });
+  schedule(
+      Kind::Shake, cameraShakes.size(), [&](std::size_t i) { return cameraShakes[i].delay; },
+      [&](std::size_t i) { return cameraShakes[i].duration; });
+  schedule(
+      Kind::Haptic, haptics.size(), [&](std::size_t i) { return haptics[i].delay; },
+      [&](std::size_t i) { return haptics[i].duration; });
+  schedule(
+      Kind::Punch, scalePunches.size(), [&](std::size_t i) { return scalePunches[i].delay; },
+      [&](std::size_t i) { return scalePunches[i].duration; });
+  schedule(
+      Kind::SlowMotion, slowMotion.size(), [&](std::size_t i) { return slowMotion[i].delay; },
+      [](std::size_t) { return 0.0f; });
+  if (stops_ == generation) busyUntil_ = std::max(busyUntil_, end);
+}
+
+void FeedbackPlayer::Fire(Kind kind, std::size_t index) {
+  const std::int64_t id = instanceId();
+  // The lists may have been edited between Play and a delayed effect: skip entries that went.
+  const std::size_t sizes[] = {sounds.size(),  particles.size(),    cameraShakes.size(),
+                               haptics.size(), scalePunches.size(), slowMotion.size()};
+  if (index >= sizes[static_cast<int>(kind)]) return;
+  switch (kind) {
+    case Kind::Sound: {
+      const SoundFeedback& s = sounds[index];
+      if (s.loop) looping_ = true;
+      OnSound.Raise(SoundRequest{id, s.clip, transform().position(), s.volume, s.pitch, s.loop});
+      break;
+    }
+    case Kind::Particles: {
+      const ParticleFeedback& p = particles[index];
+      const Transform* at = p.at.Get();
+      const Vector3 origin = at ? at->position() : transform().position();
+      OnParticles.Raise(ParticleRequest{id, p.effect, origin + p.offset, p.count, p.color, p.size,
+                                        p.speed, p.lifetime});
+      break;
+    }
+    case Kind::Shake: {
+      const CameraShakeFeedback& c = cameraShakes[index];
+      if (CameraBrain* brain = CameraBrain::Main())
+        brain->AddShake({c.amplitude, c.frequency, c.duration});
+      break;
+    }
+    case Kind::Haptic: {
+      const HapticFeedback& h = haptics[index];
+      Haptics::Play(HapticPulse{h.type, h.amplitude, h.duration});
+      break;
+    }
+    case Kind::Punch: {
+      const ScalePunchFeedback& p = scalePunches[index];
+      if (punches_.size() < scalePunches.size()) punches_.resize(scalePunches.size());
+      // The punch oscillates around the scale it starts from: finish the previous one first.
+      punches_[index].Complete();
+      Transform* target = p.target ? p.target.Get() : &transform();
+      if (!target) break;
+      punches_[index] = Tweens::PunchScale(*target, p.punch, p.duration, p.vibrato, p.elasticity);
+      break;
+    }
+    case Kind::SlowMotion: {
+      const SlowMotionFeedback& m = slowMotion[index];
+      if (TimeScaleManager* manager = TimeScaleManager::Find()) {
+        manager->SetTargetTimeScale(m.timeScale);
+      } else {
+        Time::SetTimeScale(std::max(m.timeScale, 0.0f));
+      }
+      slowing_ = true;
+      slowEndsAt_ = m.duration > 0.0f ? Time::unscaledTime() + m.duration : -1.0;
+      if (m.duration > 0.0f) {
+        // A value tween on unscaled time ends it even while this object is inactive.
+        Handle<FeedbackPlayer> self(this);
+        const double endsAt = slowEndsAt_;
+        Tweens::Value(0.0f, 1.0f, m.duration, [](float) {})
+            .SetUpdateUnscaled(true)
+            .OnComplete([self, endsAt] {
+              FeedbackPlayer* player = self.Get();
+              // A later slow motion of this player replaced the end time: leave it running.
+              if (player && player->slowing_ && player->slowEndsAt_ == endsAt)
+                player->EndSlowMotion();
+            });
+      }
+      break;
+    }
+  }
+}
+
+void FeedbackPlayer::EndSlowMotion() {
+  if (!slowing_) return;
+  slowing_ = false;
+  slowEndsAt_ = -1;
+  if (TimeScaleManager* manager = TimeScaleManager::Find()) {
+    manager->SetTargetTimeScale(1.0f);
+  } else {
+    Time::SetTimeScale(1.0f);
+  }
+}
+
+void FeedbackPlayer::Stop() {
+  ++stops_;
+  pending_.clear();
+  for (TweenHandle& punch : punches_) punch.Complete();
+  EndSlowMotion();
+  looping_ = false;
+  busyUntil_ = Clock();
+  OnStop.Raise(instanceId());
+}
+
+bool FeedbackPlayer::IsPlaying() const {
+  return !pending_.empty() || Clock() < busyUntil_ || looping_ || slowing_;
+}
+
+void FeedbackPlayer::Update() {
+  clock_ += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
+  if (pending_.empty()) return;
+  // Fire in due order; an effect may Stop or Play this player, so take the due ones out first.
+  std::vector<Pending> due;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->due <= clock_) {
+      due.push_back(*it);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Pending& a, const Pending& b) { return a.due < b.due; });
+  const std::uint32_t generation = stops_;
+  for (const Pending& p : due) {
+    if (stops_ != generation) break;  // a hook stopped this player: the rest is cancelled too
+    Fire(p.kind, p.index);
+  }
+}
+
+void FeedbackPlayer::OnDestroy() {
+  EndSlowMotion();
+  for (TweenHandle& punch : punches_) punch.Complete();
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,89 @@
+#pragma once
+// UiSystem: the frame hook of the user interface. It
+//  - routes fingers (engine/packages/touch) to the elements: a press goes to the topmost
+//    raycast-target graphic under the finger (blocking what lies behind it), a release over the
+//    same handler object is a click (pointer_events.h);
+//  - paints, after the 3D frame, every fixed joystick where its layout puts it, then the canvases
+//    in sorting order, then the debug console, with Dear ImGui into the render system's output.
+//
+// Painting and hit testing need no GL: Paint(painter) and HitTest work headless (tests, bots).
+// InitializeGraphics needs the current GL context of the render system. Add the UI system after
+// the render system. Main thread only; one UI system per runtime.
+
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/system.h"
+#include "engine/ui/debug_console.h"
+#include "engine/ui/ui_painter.h"
+#include "engine/ui/ui_rect.h"
+
+union SDL_Event;
+struct ImGuiContext;
+
+namespace velmora::engine {
+
+class GameObject;
+class Graphic;
+struct Finger;
+
+class UiSystem : public System {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The runtime's UI system, added on first use.
+  static UiSystem& Of(class Runtime& runtime);
+
+  // Sets up ImGui's GL renderer; false when it cannot start (the UI then is not drawn).
+  [[nodiscard]] bool InitializeGraphics();
+  // Frees the GL objects while the context is still current; nothing is drawn afterwards.
+  void ReleaseGraphics();
+  // Feeds a window event to the debug console; true when the console uses it (a press over its
+  // window), so that it is not also a finger.
+  bool ProcessEvent(const SDL_Event& event);
+  // Screen pixels per window unit (high-density displays), for the console's pointer.
+  void SetPointerScale(glm::vec2 scale) { pointerScale_ = scale; }
+
+  void Render(Runtime& runtime) override;
+
+  // The joystick and the canvases, in drawing order.
+  void Paint(UiPainter& painter) const;
+  // One visible graphic and its rectangle on screen, in drawing order.
+  struct Element {
+    const Graphic* graphic;
+    UiRect rect;
+    float scale;
+  };
+  static void CollectElements(std::vector<Element>& out);
+  // The object that would receive a press at `screen`: the topmost raycast-target graphic's object;
+  // null when none.
+  static GameObject* HitTest(glm::vec2 screen);
+
+  DebugConsole& console() { return console_; }
+
+ private:
+  void HandleFingerDown(Finger* finger);
+  void HandleFingerUp(Finger* finger);
+
+  struct Press {
+    int finger;
+    glm::vec2 position;
+    GameObject* target;  // checked against the live objects before use
+    std::int64_t targetId;
+  };
+  std::vector<Press> presses_;
+  DebugConsole console_;
+  ImGuiContext* imgui_ = nullptr;
+  bool graphics_ = false;
+  bool consoleDrawn_ = false;
+  glm::vec2 pointerScale_{1.0f, 1.0f};
+  struct Textures;
+  std::unique_ptr<Textures> textures_;
+};
+
+}  // namespace velmora::engine

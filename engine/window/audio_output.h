@@ -1,0 +1,49 @@
+#pragma once
+// AudioOutput: the feedback player's sounds through an SDL2 audio device. While open it listens to
+// FeedbackPlayer::OnSound (plays the clip: content/resources/sounds/<clip>.wav when that file
+// exists, else a sound made for the name, sound_synth.h) and OnStop (ends that player's sounds).
+// A machine without a sound device runs silent: Open fails with the reason and nothing else
+// changes. Main thread, except the device's own mixing thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/window/audio_mixer.h"
+#include "platform/event/handler_id.h"
+
+namespace velmora::engine {
+
+class AudioOutput {
+ public:
+  AudioOutput() = default;
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // Opens the default device (48 kHz float stereo or what it offers) and starts listening.
+  // `soundsFolder` holds optional WAV files named after clips.
+  [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
+  void Close();
+  bool isOpen() const { return device_ != 0; }
+
+  // Plays a clip by name now (what OnSound does).
+  void Play(std::int64_t owner, const std::string& clip, float volume, float pitch, bool loop);
+  AudioMixer& mixer() { return mixer_; }
+  int sampleRate() const { return sampleRate_; }
+
+ private:
+  AudioMixer::Clip Load(const std::string& clip);
+
+  AudioMixer mixer_;
+  std::uint32_t device_ = 0;
+  int sampleRate_ = 48000;
+  int channels_ = 2;
+  std::filesystem::path folder_;
+  std::map<std::string, AudioMixer::Clip> clips_;
+  platform::HandlerId soundHandler_{};
+  platform::HandlerId stopHandler_{};
+};
+
+}  // namespace velmora::engine

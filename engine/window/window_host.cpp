@@ -1,0 +1,91 @@
+#include "engine/window/window_host.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "engine/content.h"
+#include "engine/headless_runner.h"
+#include "engine/input/input_devices.h"
+#include "engine/log.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/render_system.h"
+#include "engine/runtime.h"
+#include "engine/screen.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/audio_output.h"
+#include "engine/window/presentation.h"
+#include "engine/window/window_events.h"
+
+namespace velmora::engine {
+namespace {
+
+void FollowWindowSize(const GlContext& context, InputDevices& devices, UiSystem* ui) {
+  int w = 0, h = 0;
+  context.DrawableSize(w, h);
+  Screen::SetSize(w, h);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(context.window(), &ww, &wh);
+  devices.SetWindowSize(ww, wh);
+  if (ui && ww > 0 && wh > 0)
+    ui->SetPointerScale({static_cast<float>(w) / ww, static_cast<float>(h) / wh});
+}
+
+}  // namespace
+
+int RunWindow(Runtime& runtime, const WindowOptions& options) {
+  std::unique_ptr<GlContext> context =
+      GlContext::CreateWindowed(options.title, options.width, options.height);
+  if (!context) {
+    Debug::Write(LogType::Error, "Window", GlContext::LastError());
+    return 2;
+  }
+  InputDevices devices;
+  FollowWindowSize(*context, devices, nullptr);
+  Presentation presentation;
+  std::string error;
+  if (!AttachPresentation(runtime, false, presentation, error)) {
+    Debug::Write(LogType::Error, "Window", error);
+    ReleasePresentation(presentation);
+    return 2;
+  }
+  if (!error.empty()) Debug::Write(LogType::Warning, "Window", error);
+  FollowWindowSize(*context, devices, presentation.ui);
+  if (options.firstScene >= 0 && !BootFirstScene(runtime, options.firstScene)) {
+    ReleasePresentation(presentation);
+    return 1;
+  }
+
+  AudioOutput audio;
+  const std::filesystem::path root = runtime.content().root();
+  if (!audio.Open(root.empty() ? root : root / "resources" / "sounds", error)) {
+    Debug::Write(LogType::Warning, "Audio", error + " (playing silent)");
+  }
+
+  WindowEvents events;
+  while (!events.closing && !runtime.quitRequested()) {
+    SDL_Event event;
+    // While minimised, sleep on the event queue instead of spinning.
+    bool have =
+        events.minimized ? SDL_WaitEventTimeout(&event, 100) != 0 : SDL_PollEvent(&event) != 0;
+    while (have) {
+      events.Handle(event, runtime, devices, presentation.ui);
+      if (events.resized) {
+        events.resized = false;
+        FollowWindowSize(*context, devices, presentation.ui);
+      }
+      have = SDL_PollEvent(&event) != 0;
+    }
+    if (events.closing || events.minimized) continue;
+    devices.Apply();
+    runtime.Frame();
+    context->Present();
+  }
+  // Objects go first (their OnDestroy may still touch the renderer's meshes), then the GL objects
+  // while the context lives.
+  runtime.Shutdown();
+  ReleasePresentation(presentation);
+  return runtime.fatalError().empty() ? 0 : 1;
+}
+
+}  // namespace velmora::engine

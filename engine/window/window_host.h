@@ -1,0 +1,32 @@
+#pragma once
+// The windowed run: a resizable SDL2 window (portrait by default) with an OpenGL 3.3 core context
+// and vsync, driving the runtime's frame loop with real clocks.
+//  - Focus gained or lost: the application focus callbacks (and every finger is lifted on loss).
+//  - Minimised: the application pause callback (paused), and no frames run until the window is
+//    restored (pause callback with false).
+//  - Close: the runtime's quit path (Runtime::Shutdown: pause, quit, every object destroyed).
+//  - Resize: the Screen follows the drawable size; the UI rescales.
+//  - F1 or the backquote key: the debug console.
+// Input devices (engine/input) feed the touch layer and the joystick; the feedback player's sounds
+// play through the default sound device (audio_output.h) when there is one.
+
+#include <string>
+
+namespace velmora::engine {
+
+class Runtime;
+
+struct WindowOptions {
+  std::string title = "Spinslice";
+  int width = 540;  // window units
+  int height = 960;
+  // Boot the scene of this build index first (BootFirstScene); negative: the caller built the
+  // scene already.
+  int firstScene = 0;
+};
+
+// Runs until the window closes or the game quits. The exit code: 0 for a clean run, 1 when a
+// scene failed to load, 2 when no window could be opened.
+[[nodiscard]] int RunWindow(Runtime& runtime, const WindowOptions& options);
+
+}  // namespace velmora::engine

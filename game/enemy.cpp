@@ -1,0 +1,33 @@
+#include "game/enemy.h"
+
+#include "engine/time.h"
+#include "game/slice_catcher.h"
+#include "game/slice_thrower.h"
+#include "game/slicer.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+void Enemy::Update() {
+  if (_remainingTime <= 0) return;
+  _remainingTime -= engine::Time::deltaTime();
+  if (_remainingTime > 0) return;
+  if (Slicer* held = catcher->currentSlicer.Get()) thrower->ThrowSlicer(*held, throwSpeed);
+  Invoke("ResetSlicer", 1.0f);
+}
+
+void Enemy::ResetSlicer() { catcher->currentSlicer.Reset(); }
+
+void Enemy::CaughtSlicer() { _remainingTime = holdTime; }
+
+void Enemy::Reflect(platform::TypeBuilder<Enemy>& t) {
+  t.Base<engine::Behaviour>()
+      .Field("holdTime", &Enemy::holdTime)
+      .Field("throwSpeed", &Enemy::throwSpeed)
+      .Field("thrower", &Enemy::thrower)
+      .Field("catcher", &Enemy::catcher)
+      .Method("ResetSlicer", &Enemy::ResetSlicer)
+      .Method("CaughtSlicer", &Enemy::CaughtSlicer);
+}
+
+}  // namespace velmora::game

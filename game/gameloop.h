@@ -1,0 +1,76 @@
+#pragma once
+// Gameloop: runs one level. When the scene starts it gathers every cuttable target of the level
+// (leaving out exploding props) and listens to their Sliced events. Each cut removes a target and
+// raises the combo; cuts within maxComboInterval of the latest keep the combo alive. When the last
+// target is cut the level is won: GameEnded is set, the victory screen and effects appear, the
+// player throws what it holds, stops and dances, and 0.5 s later the victory camera and the
+// next-level button come on.
+//
+// Main thread; target events arrive inside the blade's contact callbacks.
+
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/object.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::engine {
+class Button;
+class FeedbackPlayer;
+class GameObject;
+class VirtualCamera;
+}  // namespace velmora::engine
+
+namespace velmora::game {
+
+class ComboView;
+class Sliceable;
+
+class Gameloop : public engine::Behaviour {
+ public:
+  // ---- Content ----
+  engine::Handle<engine::GameObject> victoryScreen;
+  engine::Handle<engine::VirtualCamera> victoryCam;  ///< its object shows 0.5 s after victory
+  engine::Handle<ComboView> comboView;
+  engine::Handle<engine::FeedbackPlayer> victoryFeedbacks;
+  float maxComboInterval = 1;  ///< seconds after a cut within which the next continues the combo
+  engine::Handle<engine::Button> nextLevelButton;  ///< shown 0.5 s after victory
+  bool alwaysHideNextLevelButton = false;
+
+  /// True from a victory until the next level controller is created (one value per process).
+  static bool GameEnded;
+
+  /// Every target's Sliced handler.
+  void HandleSliced(Sliceable* sliceable);
+  /// Sets the combo to 0 (for level content).
+  void HandleComboEnd();
+  void UpdateCombo(int newVal);
+  void TriggerVictory();
+  void EnableVictoryCam();
+
+  const std::vector<engine::Handle<Sliceable>>& targets() const { return _targets; }
+  int currentCombo() const { return _currentCombo; }
+  float comboTimerRemaining() const { return _comboTimerRemaining; }
+
+  static void Reflect(platform::TypeBuilder<Gameloop>& t);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  std::vector<engine::Handle<Sliceable>> _targets;
+  int _currentCombo = 0;
+  float _comboTimerRemaining = 0;
+};
+
+/// Whether `object` carries a component registered as an exploding prop ("Exploder", which
+/// lives with the combat props and builds on this library, so it is found by its registered name).
+bool IsExplodingProp(const engine::GameObject& object);
+
+}  // namespace velmora::game

@@ -1,0 +1,31 @@
+#include "game/haptic_toggle.h"
+
+#include "engine/ui/sprite.h"
+#include "engine/packages/haptics/haptics.h"
+#include "engine/ui/ui_image.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+bool HapticToggle::_toggled = true;
+
+void HapticToggle::Awake() { ToggleHaptics(_toggled); }
+
+void HapticToggle::Toggle() { ToggleHaptics(!_toggled); }
+
+void HapticToggle::ToggleHaptics(bool on) {
+  _toggled = on;
+  if (engine::UiImage* picture = image.Get()) picture->SetSprite(on ? enabledSprite : disabledSprite);
+  engine::Haptics::SetActive(on);
+}
+
+void HapticToggle::Reflect(platform::TypeBuilder<HapticToggle>& t) {
+  t.Base<engine::Behaviour>()
+      .Field("enabledSprite", &HapticToggle::enabledSprite)
+      .Field("disabledSprite", &HapticToggle::disabledSprite)
+      .Field("image", &HapticToggle::image)
+      .Method("Toggle", &HapticToggle::Toggle)
+      .Method("ToggleHaptics", &HapticToggle::ToggleHaptics);
+}
+
+}  // namespace velmora::game

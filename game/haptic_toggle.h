@@ -1,0 +1,42 @@
+#pragma once
+// HapticToggle: the user-interface switch for haptic feedback. The setting is one value for the
+// whole process, on at every start of the application and not saved by this switch; a new
+// scene's switch shows the current value.
+
+#include "engine/behaviour.h"
+#include "engine/object.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::engine {
+class Sprite;
+class UiImage;
+}  // namespace velmora::engine
+
+namespace velmora::game {
+
+class HapticToggle : public engine::Behaviour {
+ public:
+  engine::Sprite* enabledSprite = nullptr;
+  engine::Sprite* disabledSprite = nullptr;
+  engine::Handle<engine::UiImage> image;
+
+  /// Flips the setting (the switch's button).
+  void Toggle();
+  /// Sets the setting, the picture and the haptics package's switch.
+  void ToggleHaptics(bool on);
+  static bool toggled() { return _toggled; }
+
+  static void Reflect(platform::TypeBuilder<HapticToggle>& t);
+
+ protected:
+  void Awake() override;
+
+ private:
+  static bool _toggled;
+};
+
+}  // namespace velmora::game

@@ -1,0 +1,25 @@
+#include "game/loader/text_link_opener.h"
+
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/ui/text.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+void TextLinkOpener::OnPointerClick(const engine::PointerEventData& eventData) {
+  const engine::Text* text = GetComponent<engine::Text>();
+  if (!text) return;
+  const int index =
+      text->FindIntersectingLink(engine::Vector3(eventData.position.x, eventData.position.y, 0));
+  if (index == -1) return;
+  const auto links = text->linkInfo();
+  if (index >= 0 && index < static_cast<int>(links.size()))
+    engine::Application::OpenURL(links[static_cast<std::size_t>(index)].GetLinkID());
+}
+
+void TextLinkOpener::Reflect(platform::TypeBuilder<TextLinkOpener>& t) {
+  t.Base<engine::Behaviour>();
+}
+
+}  // namespace velmora::game

@@ -1,0 +1,140 @@
+#pragma once
+// NonPhysicsCharacter: the player. It walks on the floor with a character controller (no body of
+// its own) and plays the game's one gesture: a finger down starts a charge during which the
+// character, holding the blade, spins faster and faster (rotationAcceleration up to
+// maxRotationSpeed); the stick moves it and aims; lifting the finger throws with strength = spin
+// ratio. With an empty hand it walks at moveSpeed and calls the blade back with the level's
+// summon gesture (`summonStyle`).
+//
+//   state             catcher     movement                    body
+//   empty hand        empty       moveSpeed                   faces the movement, spin decays
+//   holding           the blade   ratio x moveSpeedCharging   spins up while charging
+//   stopped (victory) as it was   none                        dances; component disabled
+//
+// Main thread: touch events, Update and LateUpdate all arrive there.
+
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::engine {
+class Animator;
+class CharacterController;
+class FeedbackPlayer;
+class FixedJoystick;
+class NavMeshCut;
+class Transform;
+class VisionCone;
+struct Finger;
+}  // namespace velmora::engine
+
+namespace velmora::game {
+
+class SliceCatcher;
+class SliceThrower;
+class Slicer;
+
+enum class SummonStyle {
+  Hold = 0,        ///< keep a finger down, stick still, with an empty hand
+  TapAndHold = 1,  ///< one tap, then a finger held past the tap threshold
+  DoubleTap = 2,   ///< a call of TapSummon (content detects the double tap)
+  TapOrHold = 3,   ///< a finger going down when exactly one tap has been counted
+  Release = 4,     ///< lifting a finger with an empty hand
+};
+
+class NonPhysicsCharacter : public engine::Behaviour {
+ public:
+  // ---- Content ----
+  std::string runAnimKey;    ///< animator boolean: moving
+  std::string throwAnimKey;  ///< animator trigger: a throw
+  std::string chargeAnimKey; ///< animator trigger: the blade was caught
+  float movementDeadzone = 0.3f;              ///< stick deflection below which it only turns
+  float sliceWhileChargeSpeedFactor = 0.25f;  ///< spin kept per cut made while charging
+  engine::Handle<SliceThrower> thrower;
+  engine::Handle<SliceCatcher> catcher;
+  engine::Handle<engine::Transform> directionIndicator;  ///< aim arrow, scaled by the charge
+  engine::Handle<engine::Transform> rotateRoot;          ///< hidden at creation
+  engine::Handle<engine::Transform> graphicsContainer;   ///< the visible body
+  float maxRotationSpeed = 360;      ///< degrees/s at full charge
+  float rotationAcceleration = 90;   ///< degrees/s^2 while charging with the blade
+  float rotationDeceleration = 180;  ///< degrees/s^2 otherwise
+  engine::Handle<engine::CharacterController> characterController;
+  float moveSpeed = 0;          ///< m/s with an empty hand
+  float moveSpeedCharging = 0;  ///< m/s with the blade at full charge
+  std::string danceKey = "Dance";
+  engine::Handle<engine::VisionCone> coneOfVision;
+  SummonStyle summonStyle = SummonStyle::Hold;
+  float slicerSummonDelay = 0;  ///< Hold: seconds from the summon effect to the summon
+  float summonStartDelay = 0;   ///< Hold: seconds held before the summon effect
+  engine::Handle<engine::FeedbackPlayer> summonFeedback;
+  engine::Handle<engine::FeedbackPlayer> maxChargeFeedbacks;
+  engine::Handle<engine::FeedbackPlayer> maxChargeThrowFeedbacks;
+  engine::Handle<engine::Transform> camFollowTarget;
+  float camFollowTargetOffset = 5;  ///< metres ahead along +z at a full upward stick
+  float camFollowLerpFactor = 10;   ///< per second
+
+  /// The catcher holds a blade.
+  bool IsHoldingSlicer() const;
+  /// Spin ratio 0..1.
+  float ChargeRatio() const { return _currentRotationSpeed / maxRotationSpeed; }
+  float currentRotationSpeed() const { return _currentRotationSpeed; }
+  bool charging() const { return _charging; }
+  int taps() const { return _taps; }
+  float holdTime() const { return _holdTime; }
+
+  // Touch handlers (the finger is never read; the level controller passes none).
+  void HandleFingerDown(engine::Finger* finger);
+  void HandleFingerUp(engine::Finger* finger);
+  void HandleFingerTap(engine::Finger* finger);
+  void HandleFingerOld(engine::Finger* finger);
+  /// The own catcher's Caught.
+  void HandleSlicerCaught();
+  /// A blade's HitSomething: a cut made while charging costs spin.
+  void HandleSliceDuringCharge();
+  /// Attaches HandleSliceDuringCharge to `slicer`'s HitSomething, at most once per blade.
+  void ListenToSlicer(Slicer& slicer);
+
+  void Summon();
+  void TapSummon();
+  void ResetSummon();
+  void TriggerAnimation(const std::string& key);
+  void ToggleMaxChargeFeedback(bool on);
+  void Dance();
+
+  static void Reflect(platform::TypeBuilder<NonPhysicsCharacter>& t);
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void SetBool(const std::string& key, bool value);
+  void SetNavMeshCut(bool on);
+
+  bool _charging = false;
+  float _currentRotationSpeed = 0;
+  engine::Handle<engine::FixedJoystick> _joystick;
+  engine::Handle<engine::NavMeshCut> _navMeshCut;
+  float _holdTime = 0;
+  engine::Handle<Slicer> _slicer;
+  bool _maxChargeReached = false;
+  int _taps = 0;
+  engine::Handle<engine::Animator> _animator;
+  float _currentFollowTargetOffset = 0;
+  bool _initialized = false;
+  // Blades whose HitSomething this character listens to (to detach when destroyed).
+  std::vector<engine::Handle<Slicer>> listenedSlicers_;
+};
+
+}  // namespace velmora::game

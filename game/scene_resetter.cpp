@@ -1,0 +1,46 @@
+#include "game/scene_resetter.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "platform/registry/type_registry.h"
+#include "util/random/random_extensions.h"
+
+namespace velmora::game {
+
+std::vector<int> SceneResetter::_usedScenes;
+
+namespace {
+
+std::vector<int> AvailableLevels(const std::vector<int>& used) {
+  std::vector<int> available;
+  const int count = engine::SceneManager::sceneCountInBuildSettings();
+  for (int i = 1; i < count; ++i)
+    if (std::find(used.begin(), used.end(), i) == used.end()) available.push_back(i);
+  return available;
+}
+
+}  // namespace
+
+void SceneResetter::ResetScene() {
+  std::vector<int> available = AvailableLevels(_usedScenes);
+  if (available.empty()) {
+    _usedScenes.clear();
+    available = AvailableLevels(_usedScenes);
+  }
+  if (available.empty()) {
+    // Only the loader is in the build: there is no level to go to.
+    engine::Debug::LogError("SceneResetter: the build holds no level scene");
+    return;
+  }
+  const int next = RandomExtensions::GetRandom(available);
+  _usedScenes.push_back(next);
+  engine::SceneManager::LoadScene(next);
+}
+
+void SceneResetter::Reflect(platform::TypeBuilder<SceneResetter>& t) {
+  t.Base<engine::Behaviour>().Method("ResetScene", &SceneResetter::ResetScene);
+}
+
+}  // namespace velmora::game

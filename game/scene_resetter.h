@@ -1,0 +1,33 @@
+#pragma once
+// SceneResetter: the change of level. ResetScene picks a level scene (build index 1 to n-1; the
+// loader, 0, never) at random among those not yet chosen in this run of the application and
+// loads it, so that every level is played once, in random order, before any repeats. The list
+// of chosen scenes lasts until the application quits (it is not saved).
+
+#include <vector>
+
+#include "engine/behaviour.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::game {
+
+class SceneResetter : public engine::Behaviour {
+ public:
+  /// Bound in content to a control (the next-level button).
+  void ResetScene();
+
+  static const std::vector<int>& usedScenes() { return _usedScenes; }
+  /// Forgets the chosen scenes (a new run of the application; tests).
+  static void ClearUsedScenes() { _usedScenes.clear(); }
+
+  static void Reflect(platform::TypeBuilder<SceneResetter>& t);
+
+ private:
+  static std::vector<int> _usedScenes;
+};
+
+}  // namespace velmora::game

@@ -1,0 +1,111 @@
+#include "game/sliceable.h"
+
+#include "engine/render/material.h"
+#include "engine/game_object.h"
+#include "engine/instantiate.h"
+#include "engine/log.h"
+#include "engine/packages/feedback/feedback_player.h"
+#include "engine/packages/squash_stretch/squash_and_stretch.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/random.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/feedback.h"
+#include "game/mesh_cut.h"
+#include "game/sliced_object.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+void ApplySliceImpact(engine::Rigidbody& body, engine::Vector3 position, float force, float radius,
+                      float upwardModifier, float maxTorque) {
+  body.AddExplosionForce(force, position, radius, upwardModifier, engine::ForceMode::Force);
+  // Drawn in the order x, y, z.
+  const float x = engine::Random::Range(-1.0f, 1.0f);
+  const float y = engine::Random::Range(-1.0f, 1.0f);
+  const float z = engine::Random::Range(-1.0f, 1.0f);
+  body.AddRelativeTorque(engine::Vector3(x, y, z) * maxTorque, engine::ForceMode::Force);
+}
+
+void Sliceable::Awake() {
+  _hitsRemaining = hits;
+  if (!sliceTarget) sliceTarget = &gameObject();
+}
+
+void Sliceable::Slice(engine::Vector3 position, engine::Vector3 normal,
+                      const SliceImpactData& impactData) {
+  if (_sliced) return;
+  _hitsRemaining -= 1;
+  if (_hitsRemaining >= 1) {
+    Knockback(position, impactData);
+    return;
+  }
+  _sliced = true;
+  Play(slicedFeedbacks);
+  Sliced.Raise(this);
+  if (useRuntimeSlicing) {
+    RuntimeCut(position, normal, impactData);
+  } else {
+    PreCutReplacement(position, normal, impactData);
+  }
+}
+
+void Sliceable::Knockback(engine::Vector3 position, const SliceImpactData& impactData) {
+  engine::Debug::Log("Knockback");
+  ApplySliceImpact(*rigidbody, position, impactData.sliceForce, impactData.radius,
+                   impactData.sliceUpwardModifier, impactData.maxTorque);
+}
+
+void Sliceable::RuntimeCut(engine::Vector3 position, engine::Vector3 normal,
+                           const SliceImpactData& impactData) {
+  engine::GameObject& target = *sliceTarget;
+  auto pieces = CutObject(target, position, normal);
+  if (!pieces) return;  // the plane missed: the target stays whole, but it counts as cut
+  const engine::Vector3 at = target.transform().position();
+  for (engine::GameObject* piece : *pieces) {
+    piece->transform().SetPosition(at);
+    // Body and hull are put together while the piece is inactive, so the collider is convex from
+    // its first step; the push then reaches a complete body.
+    piece->SetActive(false);
+    auto& body = piece->AddComponent<engine::Rigidbody>();
+    auto& collider = piece->AddComponent<engine::MeshCollider>();
+    collider.SetSharedMesh(piece->GetComponent<engine::MeshFilter>()->sharedMesh());
+    collider.SetConvex(true);
+    piece->SetActive(true);
+    ApplySliceImpact(body, position, impactData.sliceForce, impactData.radius,
+                     impactData.sliceUpwardModifier, impactData.maxTorque);
+    auto* renderer = piece->GetComponent<engine::MeshRenderer>();
+    if (renderer->materials.size() > 1) renderer->materials[1] = slicedMaterial;
+    piece->AddComponent<engine::SquashAndStretch>().minSpeedThreshold = 0;
+    if (sliceTrail) {
+      engine::GameObject& trail = engine::Instantiate(*sliceTrail, &piece->transform());
+      trail.transform().SetPosition(piece->transform().position());
+    }
+  }
+  engine::Object::Destroy(gameObject());
+}
+
+void Sliceable::PreCutReplacement(engine::Vector3 position, engine::Vector3 normal,
+                                  const SliceImpactData& impactData) {
+  const engine::Transform& pose = sliceTarget->transform();
+  SlicedObject& copy = engine::Instantiate(*slicedPrefab);
+  copy.transform().SetPositionAndRotation(pose.position(), pose.rotation());
+  copy.transform().SetLocalScale(transform().localScale());
+  copy.Slice(position, normal, impactData);
+  engine::Object::Destroy(gameObject());
+}
+
+void Sliceable::Reflect(platform::TypeBuilder<Sliceable>& t) {
+  t.Base<engine::Behaviour>()
+      .Field("hits", &Sliceable::hits)
+      .Field("sliceTarget", &Sliceable::sliceTarget)
+      .Field("slicedFeedbacks", &Sliceable::slicedFeedbacks)
+      .Field("slicedMaterial", &Sliceable::slicedMaterial)
+      .Field("sliceTrail", &Sliceable::sliceTrail)
+      .Field("useRuntimeSlicing", &Sliceable::useRuntimeSlicing)
+      .Field("slicedPrefab", &Sliceable::slicedPrefab)
+      .Field("rigidbody", &Sliceable::rigidbody);
+}
+
+}  // namespace velmora::game

@@ -1,0 +1,212 @@
+#include "game/slicer.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/transform.h"
+#include "engine/packages/feedback/feedback_player.h"
+#include "engine/game_object.h"
+#include "engine/instantiate.h"
+#include "engine/layers.h"
+#include "engine/packages/auto_rotator/auto_rotator.h"
+#include "engine/packages/navigation/nav_mesh_cut.h"
+#include "engine/packages/tween/tween.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/trail_renderer.h"
+#include "game/bumper.h"
+#include "game/enemy.h"
+#include "game/feedback.h"
+#include "game/non_physics_character.h"
+#include "game/slice_catcher.h"
+#include "game/slice_thrower.h"
+#include "game/sliceable.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+namespace {
+
+constexpr float kFallLimitY = -5.0f;
+constexpr float kTrailOffSpeed = 1.0f;
+
+// Normalised, with vectors shorter than 0.00001 becoming zero.
+engine::Vector3 NormalizedOrZero(engine::Vector3 v) {
+  const float length = glm::length(v);
+  return length < 1e-5f ? engine::Vector3(0.0f) : v / length;
+}
+
+}  // namespace
+
+void Slicer::Awake() {
+  _rigidbody = GetComponent<engine::Rigidbody>();
+  _rigidbody->SetIsKinematic(false);
+  if (rotator) rotator->SetEnabled(false);
+  _navMeshCut = GetComponent<engine::NavMeshCut>();
+  SetTrailEmitting(false);
+}
+
+void Slicer::Start() { StartRoutine(AutoMove()); }
+
+engine::Routine Slicer::AutoMove() {
+  for (std::size_t i = 0; i < autoMoveTargets.size(); ++i) {
+    Sliceable* target = autoMoveTargets[i].Get();
+    if (!target) continue;
+    engine::TweenHandle move =
+        engine::Tweens::Move(transform(), target->transform().position() + autoMoveOffset, 1.0f);
+    co_await move;
+  }
+}
+
+void Slicer::Launch(engine::Vector3 force) {
+  _startForce = force;
+  _rigidbody->SetIsKinematic(false);
+  transform().SetParent(nullptr, true);
+  _rigidbody->SetVelocity(force);
+  _rigidbody->SetUseGravity(true);
+  _launched = true;
+  SetNavMeshCut(true);
+  SetTrailEmitting(true);
+  _hitSomething = false;
+}
+
+bool Slicer::Return(engine::Transform& origin) {
+  if (_launched && !returning && !IsGoingTooFastToSummon()) {
+    returning = true;
+    _origin = &origin;
+    _rigidbody->SetUseGravity(false);
+    if (floorCollider) floorCollider->SetEnabled(false);
+    SetTrailEmitting(true);
+  }
+  return returning;
+}
+
+void Slicer::HandlePickup() {
+  if (floorCollider) floorCollider->SetEnabled(true);
+  _rigidbody->SetIsKinematic(true);
+  returning = false;
+  _launched = false;
+  SetNavMeshCut(false);
+  SetTrailEmitting(true);
+}
+
+bool Slicer::IsGoingTooFastToSummon() const {
+  return glm::length(_rigidbody->velocity()) > returnToSenderMaxVelocity;
+}
+
+engine::Rigidbody& Slicer::body() const { return *_rigidbody; }
+
+SliceCatcher* Slicer::currentCatcher() const { return _currentCatcher.Get(); }
+
+void Slicer::ToggleRotation(bool on) {
+  if (rotator) rotator->SetEnabled(on);
+}
+
+void Slicer::FixedUpdate() {
+  engine::Transform& self = transform();
+  if (returning && _origin) {
+    _rigidbody->SetVelocity(engine::Normalized(_origin->position() - self.position()) *
+                            moveBackSpeed);
+  }
+  if (self.position().y < kFallLimitY) {
+    if (auto* character = engine::FindObjectOfType<NonPhysicsCharacter>())
+      self.SetPosition(character->transform().position());
+  }
+  if (_launched && glm::length(_rigidbody->velocity()) <= kTrailOffSpeed) SetTrailEmitting(false);
+}
+
+void Slicer::OnTriggerEnter(engine::Collider& other) { TryCatchOrSlice(other.gameObject()); }
+
+void Slicer::OnCollisionEnter(const engine::Collision& collision) {
+  engine::GameObject* other = collision.gameObject();
+  if (!other) return;
+  const int layer = other->layer();
+  // The velocity the blade met the other collider with (the solver has already answered the
+  // contact by the time it is reported, which would reflect a bounce twice or flatten it).
+  engine::Vector3 otherVelocity(0.0f);
+  if (engine::Rigidbody* otherBody = collision.rigidbody()) otherVelocity = otherBody->velocity();
+  const engine::Vector3 v = otherVelocity - collision.relativeVelocity();
+  const engine::Vector3 n = collision.contactCount() > 0 ? collision.GetContact(0).normal
+                                                          : engine::Vector3(0.0f);
+  engine::Handle<engine::GameObject> otherHandle(other);
+
+  TryCatchOrSlice(*other);
+  if (layer == engine::LayerMask::NameToLayer("Floor")) {
+    if (rotator) rotator->SetEnabled(false);
+  }
+  if (layer == engine::LayerMask::NameToLayer("Bumper") && otherHandle) {
+    const engine::Vector3 dir = v - 2.0f * glm::dot(v, n) * n;
+    Bumper* bumper = otherHandle->GetComponent<Bumper>();
+    bumper->Bump();
+    Bounce(dir, bumper->bumpForce);
+  }
+}
+
+void Slicer::TryCatchOrSlice(engine::GameObject& hit) {
+  SliceCatcher* catcher = hit.GetComponent<SliceCatcher>();
+  if (!catcher) {
+    TrySliceOther(hit);
+    return;
+  }
+  if (catcher->currentSlicer == this) return;
+  if (SliceCatcher* previous = _currentCatcher.Get()) previous->currentSlicer.Reset();
+  _currentCatcher = catcher;
+  catcher->CollectSlicer(*this);
+  if (rotator) rotator->SetEnabled(true);
+  if (pickupIndicator) pickupIndicator->SetActive(false);
+}
+
+void Slicer::TrySliceOther(engine::GameObject& other) {
+  if (Enemy* enemy = other.GetComponent<Enemy>()) {
+    if (enemy->catcher && enemy->catcher->currentSlicer == this) return;
+  }
+  Sliceable* target = other.GetComponentInParent<Sliceable>();
+  if (!target) return;
+  target->Slice(transform().position(), transform().up(), impactData);
+  HitSomething.Raise();
+  if (!_hitSomething) {
+    _hitSomething = true;
+    Play(firstHitFeedbacks);
+  }
+}
+
+void Slicer::Bounce(engine::Vector3 dir, float force) {
+  const engine::Vector3 position = transform().position();
+  if (Sliceable* target = SliceThrower::AimAssist(dir, maxBounceAimAssistAngle, position))
+    dir = target->transform().position() - position;
+  dir.y = 0;
+  dir = NormalizedOrZero(dir);
+  const float speed =
+      maintainBounceMomentum ? glm::length(_startForce) : glm::length(_rigidbody->velocity());
+  _rigidbody->SetVelocity(dir * (speed + force));
+  Play(bounceFeedbacks);
+}
+
+void Slicer::SetTrailEmitting(bool on) {
+  if (engine::TrailRenderer* t = trail.Get()) t->emitting = on;
+}
+
+void Slicer::SetNavMeshCut(bool on) {
+  if (engine::NavMeshCut* cut = _navMeshCut.Get()) cut->SetEnabled(on);
+}
+
+void Slicer::Reflect(platform::TypeBuilder<Slicer>& t) {
+  t.Base<engine::Behaviour>()
+      .Field("returnToSenderMaxVelocity", &Slicer::returnToSenderMaxVelocity)
+      .Field("moveBackSpeed", &Slicer::moveBackSpeed)
+      .Field("maxBounceAimAssistAngle", &Slicer::maxBounceAimAssistAngle)
+      .Field("maintainBounceMomentum", &Slicer::maintainBounceMomentum)
+      .Field("impactData", &Slicer::impactData)
+      .Field("autoMoveTargets", &Slicer::autoMoveTargets)
+      .Field("autoMoveOffset", &Slicer::autoMoveOffset)
+      .Field("rotator", &Slicer::rotator)
+      .Field("floorCollider", &Slicer::floorCollider)
+      .Field("bounceFeedbacks", &Slicer::bounceFeedbacks)
+      .Field("firstHitFeedbacks", &Slicer::firstHitFeedbacks)
+      .Field("pickupIndicator", &Slicer::pickupIndicator)
+      .Field("trail", &Slicer::trail)
+      .Field("returning", &Slicer::returning)
+      .Method("ToggleRotation", &Slicer::ToggleRotation);
+}
+
+}  // namespace velmora::game

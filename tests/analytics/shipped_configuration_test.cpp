@@ -1,0 +1,144 @@
+// The shipped configuration end to end: the Core asset with its three creators, booted by a
+// CoreBehaviour in a scene of this test, with the play-time tracker; two program runs over the
+// same stored data.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/analytics_service.h"
+#include "analytics/analytics_service_creator.h"
+#include "analytics/analytics_time_tracker.h"
+#include "analytics/facebook_service.h"
+#include "analytics/register_types.h"
+#include "analytics/user_consent_service.h"
+#include "analytics/user_consent_service_creator.h"
+#include "core/core.h"
+#include "core/core_behaviour.h"
+#include "core/core_save_upgrade_listener.h"
+#include "engine/game_object.h"
+#include "engine/runtime.h"
+#include "tests/analytics/analytics_test_support.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::ElementsAre;
+
+engine::testing::TestWorldOptions ShippedContent() {
+  engine::testing::TestWorldOptions options;
+  options.contentRoot = VELMORA_SOURCE_DIR "/content";
+  options.registerTypes = {&RegisterAnalyticsTypes};
+  return options;
+}
+
+TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookInOrder) {
+  testing::OfflineClock clock;
+  engine::testing::TestWorld world(ShippedContent());
+  Core* core = world.runtime().content().Asset<Core>("assets/core/core.json");
+  ASSERT_NE(core, nullptr) << world.runtime().lastError();
+  ASSERT_EQ(core->serviceCreators.size(), 3u);
+  auto* analytics = dynamic_cast<AnalyticsServiceCreator*>(core->serviceCreators[0]);
+  ASSERT_NE(analytics, nullptr);
+  ASSERT_NE(analytics->settings, nullptr);
+  EXPECT_TRUE(analytics->settings->logAnalyticsEvents);
+  auto* consent = dynamic_cast<UserConsentServiceCreator*>(core->serviceCreators[1]);
+  ASSERT_NE(consent, nullptr);
+  ASSERT_NE(consent->settings, nullptr);
+  EXPECT_NE(consent->settings->GdprText, "GdprText") << "the shipped text is written";
+  EXPECT_NE(dynamic_cast<FacebookService*>(core->serviceCreators[2]), nullptr);
+  ASSERT_EQ(core->onInitialize.size(), 1u);
+  EXPECT_NE(dynamic_cast<CoreSaveUpgradeListener*>(core->onInitialize[0]), nullptr);
+  EXPECT_NE(world.runtime().content().Asset<engine::ScriptableObject>(
+                "assets/analytics/development_analytics_service_creator.json"),
+            nullptr);
+}
+
+// One program run: a world over the shipped content, the Core booted by a CoreBehaviour over the
+// shared store, and the tracker created once the Core is up and consent is given.
+class ProgramRun {
+ public:
+  explicit ProgramRun(IPreferenceStore& store) {
+    testing::ProgramState::Reset();
+    core_ = world_.runtime().content().Asset<Core>("assets/core/core.json");
+    EXPECT_NE(core_, nullptr) << world_.runtime().lastError();
+    core_->SetPreferenceStore(&store);
+    engine::GameObject& boot = world_.Create("Core");
+    boot.SetActive(false);
+    boot.AddComponent<CoreBehaviour>().core = core_;
+    boot.SetActive(true);  // created now: the Core starts
+  }
+  ~ProgramRun() { world_.runtime().Shutdown(); }
+
+  void AcceptConsent() {
+    UserConsentService* consent = Core::GetService<UserConsentService>();
+    consent->SetConsentStatus(ConsentTypes::GDPR, true);
+    consent->SetConsentStatus(ConsentTypes::AgeRestricted, true);
+  }
+  void StartTracker() { world_.Create("Time Tracker").AddComponent<AnalyticsTimeTracker>(); }
+
+  Core& core() { return *core_; }
+  engine::testing::TestWorld& world() { return world_; }
+
+ private:
+  testing::OfflineClock clock_;
+  engine::testing::TestWorld world_{ShippedContent()};
+  Core* core_ = nullptr;
+};
+
+std::vector<nlohmann::json> SdkRecord() {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(facebook::FB::EventsFile());
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<int> LoggedMinutes() {
+  std::vector<int> minutes;
+  for (const nlohmann::json& line : SdkRecord()) {
+    if (line["op"] == "logAppEvent" && line["logEvent"] == "minutesPlayed") {
+      minutes.push_back(line["parameters"]["minutes"].get<int>());
+    }
+  }
+  return minutes;
+}
+
+TEST(ShippedConfiguration, PlayTimeAndConsentCarryOverToTheNextStart) {
+  testing::TempDataDirectory dataDirectory;
+  testing::MemoryPreferenceStore store;
+  {
+    ProgramRun first(store);
+    ASSERT_TRUE(first.core().IsInitialized());
+    first.AcceptConsent();
+    first.StartTracker();
+    first.world().StepSeconds(61);
+    EXPECT_THAT(LoggedMinutes(), ElementsAre(1));
+    EXPECT_EQ(facebook::FB::AutoLogAppEventsEnabled(), true);
+    EXPECT_FALSE(first.world().log().Contains(engine::LogType::Error, ""));
+  }  // quitting saves
+  {
+    ProgramRun second(store);
+    ASSERT_TRUE(second.core().IsInitialized());
+    UserConsentService* consent = Core::GetService<UserConsentService>();
+    EXPECT_EQ(consent->GdprAccepted(), ConsentStatus::Accepted);
+    EXPECT_EQ(consent->AgeRestrictedAccepted(), ConsentStatus::Accepted);
+    const StandardProperties& record = Core::GetService<AnalyticsService>()->standardProperties();
+    EXPECT_NEAR(record.SecondsPlayed(), 61.0, 0.05);
+    EXPECT_EQ(record.NextLoggedMinute(), 2);
+    EXPECT_EQ(record.LaunchCount(), 1);
+
+    second.StartTracker();
+    second.world().StepSeconds(60);
+    EXPECT_THAT(LoggedMinutes(), ElementsAre(1, 2)) << "minute 1 is not logged again";
+    EXPECT_EQ(facebook::FB::AutoLogAppEventsEnabled(), true)
+        << "the stored answer switches automatic logging on once the SDK is up";
+    EXPECT_FALSE(second.world().log().Contains(engine::LogType::Error, ""));
+  }
+}
+
+}  // namespace
+}  // namespace velmora

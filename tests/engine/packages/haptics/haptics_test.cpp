@@ -1,0 +1,74 @@
+#include "engine/packages/haptics/haptics.h"
+
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/preferences.h"
+
+namespace velmora::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HapticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Preferences::ResetShared();
+    Haptics::OnPulse.Add(this, &HapticsTest::Pulse);
+  }
+  void TearDown() override {
+    Haptics::OnPulse.RemoveAll(this);
+    Preferences::ResetShared();
+  }
+  void Pulse(const HapticPulse& p) { pulses_.push_back(p); }
+  std::vector<HapticPulse> pulses_;
+};
+
+TEST_F(HapticsTest, OnByDefaultAndPulsesPassOnlyWhileOn) {
+  EXPECT_TRUE(Haptics::IsActive());
+  EXPECT_TRUE(Haptics::Play({HapticType::Heavy, 3.0f, 0.1f}));
+  ASSERT_EQ(pulses_.size(), 1u);
+  EXPECT_EQ(pulses_[0].type, HapticType::Heavy);
+  EXPECT_EQ(pulses_[0].amplitude, 1.0f) << "amplitude is clamped to 0..1";
+
+  Haptics::SetActive(false);
+  EXPECT_FALSE(Haptics::Play({}));
+  EXPECT_EQ(pulses_.size(), 1u);
+  Haptics::SetActive(true);
+  EXPECT_TRUE(Haptics::Play({}));
+  EXPECT_EQ(pulses_.size(), 2u);
+}
+
+TEST_F(HapticsTest, TheSwitchSurvivesARestartThroughThePreferenceFile) {
+  const fs::path file =
+      fs::temp_directory_path() / ("velmora_haptics_" + std::to_string(::getpid()) + ".db");
+  fs::remove(file);
+  std::string error;
+  ASSERT_TRUE(Preferences::OpenShared(file, error)) << error;
+  Haptics::SetActive(false);
+  // A new process: a fresh store opened on the same file.
+  Preferences::ResetShared();
+  EXPECT_TRUE(Haptics::IsActive()) << "a memory store knows nothing of the file";
+  ASSERT_TRUE(Preferences::OpenShared(file, error)) << error;
+  EXPECT_FALSE(Haptics::IsActive());
+  Preferences::ResetShared();
+  fs::remove(file);
+}
+
+TEST_F(HapticsTest, ChangeEventsComeOnlyForRealChanges) {
+  std::vector<bool> changes;
+  const auto id = Haptics::OnActiveChanged.Add([&](bool on) { changes.push_back(on); });
+  Haptics::SetActive(true);  // already on
+  Haptics::SetActive(false);
+  Haptics::SetActive(false);
+  Haptics::SetActive(true);
+  Haptics::OnActiveChanged.Remove(id);
+  EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace velmora::engine

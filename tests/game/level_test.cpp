@@ -1,0 +1,347 @@
+// Targets and the level: hits and cuts, both ways of making pieces, the combo and its display,
+// victory, and the next-level cycle.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/packages/cameras/virtual_camera.h"
+#include "engine/packages/squash_stretch/squash_and_stretch.h"
+#include "engine/packages/time_scale/time_scale_manager.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/combo_view.h"
+#include "game/scene_resetter.h"
+#include "game/sliced_object.h"
+#include "game_test_support.h"
+
+namespace velmora::game {
+namespace {
+
+using test::GameWorld;
+
+const SliceImpactData kImpact{10, 0.5f, 4, 3};
+
+class TargetTest : public ::testing::Test {
+ protected:
+  GameWorld game;
+  test::FeedbackLog effects;
+};
+
+TEST_F(TargetTest, SeveralHitTargetIsKnockedBackThenCutOnceAndReplaced) {
+  Sliceable& target = game.Target("Crate", {0, 1, 0}, 3);
+  target.rigidbody->SetIsKinematic(false);
+  target.slicedFeedbacks = &test::MakeFeedback(game.world, "sliced");
+  int sliced = 0;
+  bool existedWhenRaised = false;
+  engine::Handle<engine::GameObject> handle(&target.gameObject());
+  target.Sliced.Add([&](Sliceable* s) {
+    ++sliced;
+    existedWhenRaised = handle && s == &target && engine::FindObjectsOfType<engine::MeshFilter>().size() == 1;
+  });
+  game.world.Step();
+  target.Slice({0, 1, -1}, {1, 0, 0}, kImpact);
+  game.world.Step();
+  EXPECT_TRUE(game.world.log().Contains(engine::LogType::Log, "Knockback"));
+  EXPECT_GT(target.rigidbody->velocity().z, 0.1f);  // pushed away from the hit
+  target.Slice({0, 1, -1}, {1, 0, 0}, kImpact);
+  EXPECT_EQ(sliced, 0);
+  target.Slice({0, 1, 0}, {1, 0, 0}, kImpact);
+  target.Slice({0, 1, 0}, {1, 0, 0}, kImpact);  // a second contact of the same step
+  EXPECT_EQ(sliced, 1);
+  EXPECT_TRUE(existedWhenRaised);
+  EXPECT_EQ(effects.plays("sliced"), 1);
+  game.world.Step();
+  EXPECT_FALSE(handle);  // destroyed at the end of the frame
+  auto pieces = engine::FindObjectsOfType<engine::MeshCollider>();
+  ASSERT_EQ(pieces.size(), 2u);
+  for (auto* piece : pieces) {
+    EXPECT_TRUE(piece->convex());
+    EXPECT_NE(piece->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_NE(piece->GetComponent<engine::SquashAndStretch>(), nullptr);
+    EXPECT_EQ(piece->GetComponent<engine::MeshRenderer>()->materials.size(), 2u);
+  }
+}
+
+TEST_F(TargetTest, ZeroHitsCutsOnTheFirstHit) {
+  Sliceable& target = game.Target("Vase", {0, 1, 0}, 0);
+  game.world.Step();
+  target.Slice({0, 1, 0}, {0, 1, 0}, kImpact);
+  EXPECT_TRUE(target.isSliced());
+  EXPECT_FALSE(game.world.log().Contains(engine::LogType::Log, "Knockback"));
+}
+
+TEST_F(TargetTest, RuntimeCutOfAChildPlacesBothHalvesThereAndTakesTheWholeTarget) {
+  Sliceable& target = game.Target("Statue", {5, 0, 0});
+  engine::GameObject& child = game.world.Create("Statue Mesh");
+  child.transform().SetParent(&target.transform(), false);
+  child.transform().SetLocalPosition({0, 1.5f, 0});
+  child.transform().SetLocalScale({1, 2, 1});
+  child.AddComponent<engine::MeshFilter>().primitive = engine::PrimitiveType::Cube;
+  target.GetComponent<engine::MeshFilter>()->primitive = engine::PrimitiveType::None;
+  target.sliceTarget = &child;
+  engine::Handle<engine::GameObject> childHandle(&child);
+  game.world.Step();
+  target.Slice({5, 1.8f, 0}, {0, 1, 0}, {0, 0, 1, 0});
+  auto pieces = engine::FindObjectsOfType<engine::MeshCollider>();
+  ASSERT_EQ(pieces.size(), 2u);
+  for (auto* piece : pieces) {
+    EXPECT_NEAR(glm::distance(piece->transform().position(), engine::Vector3(5, 1.5f, 0)), 0, 0.05f);
+    EXPECT_NEAR(piece->transform().localScale().y, 2, 1e-5);
+  }
+  // The cut is at y = 1.8 in a box spanning 0.5..2.5: the halves hold 0.7 and 1.3 of its height.
+  const auto* upper = pieces[0]->GetComponent<engine::MeshFilter>()->mesh();
+  const auto* lower = pieces[1]->GetComponent<engine::MeshFilter>()->mesh();
+  EXPECT_NEAR(engine::SignedVolume(*upper) * 2, 0.7, 1e-3);
+  EXPECT_NEAR(engine::SignedVolume(*lower) * 2, 1.3, 1e-3);
+  game.world.Step();
+  EXPECT_FALSE(childHandle);
+}
+
+TEST_F(TargetTest, RuntimeCutThatMissesLeavesTheTargetWholeButCounted) {
+  Sliceable& target = game.Target("Pillar", {0, 1, 0});
+  int sliced = 0;
+  target.Sliced.Add([&](Sliceable*) { ++sliced; });
+  engine::Handle<engine::GameObject> handle(&target.gameObject());
+  game.world.Step();
+  target.Slice({0, 10, 0}, {0, 1, 0}, kImpact);
+  game.world.Step();
+  EXPECT_EQ(sliced, 1);
+  EXPECT_TRUE(handle);
+}
+
+TEST_F(TargetTest, PreCutReplacementTakesTheTargetsPoseAndScaleAndThrowsItsPieces) {
+  // The pre-cut model: a root with two pieces, each with a body.
+  engine::GameObject& model = game.world.Create("Pre-cut");
+  model.AddComponent<SlicedObject>();
+  for (float x : {-0.25f, 0.25f}) {
+    engine::GameObject& piece = game.world.Create("Piece");
+    piece.transform().SetParent(&model.transform(), false);
+    piece.transform().SetLocalPosition({x, 0, 0});
+    piece.AddComponent<engine::BoxCollider>().SetSize({0.5f, 1, 1});
+    piece.AddComponent<engine::Rigidbody>().SetUseGravity(false);
+  }
+  model.transform().SetPosition({0, 100, 0});  // stands in for a template, out of the way
+  Sliceable& target = game.Target("Barrel", {3, 1, 2});
+  target.transform().SetEulerAngles({0, 90, 0});
+  target.transform().SetLocalScale({2, 2, 2});
+  target.useRuntimeSlicing = false;
+  target.slicedPrefab = model.GetComponent<SlicedObject>();
+  game.world.Step();
+  target.Slice({3, 1, 1}, {1, 0, 0}, kImpact);
+  game.world.StepSeconds(0.1);
+  engine::GameObject* copy = engine::GameObject::Find("Pre-cut (Clone)");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(glm::distance(copy->transform().position(), engine::Vector3(3, 1, 2)), 0, 1e-4);
+  EXPECT_NEAR(copy->transform().eulerAngles().y, 90, 1e-3);
+  EXPECT_EQ(copy->transform().localScale(), engine::Vector3(2));
+  EXPECT_EQ(copy->transform().childCount(), 0u);  // the pieces were detached
+  int moving = 0;
+  for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
+    if (body->transform().position().y < 50) {
+      moving += glm::length(body->velocity()) > 0.01f;
+    }
+  EXPECT_EQ(moving, 2);
+}
+
+// ---- The level ----
+
+class LevelTest : public ::testing::Test {
+ protected:
+  GameWorld game;
+  test::FeedbackLog effects;
+  engine::FixedJoystick* stick = &game.Joystick();
+  Slicer* blade = &game.Blade({0, 1, 8});
+  GameWorld::Player player = game.MakePlayer({0, 0, 0});
+  std::vector<Sliceable*> targets;
+  ComboView* view = nullptr;
+  engine::Text* text = nullptr;
+  engine::GameObject* container = nullptr;
+  std::vector<engine::GameObject*> words;
+  Gameloop* loop = nullptr;
+  engine::GameObject* screen = nullptr;
+  engine::VirtualCamera* victoryCam = nullptr;
+  engine::Button* next = nullptr;
+
+  void Build(int count, bool alwaysHideButton = false) {
+    for (int i = 0; i < count; ++i)
+      targets.push_back(&game.Target("Target " + std::to_string(i), {i * 3.0f, 1, 20}));
+    engine::GameObject& v = game.world.Create("Combo View");
+    container = &game.world.Create("Combo Container");
+    text = &game.world.Create("Combo Text").AddComponent<engine::Text>();
+    text->transform().SetParent(&container->transform(), false);
+    for (int threshold : {10, 2, 5}) {  // out of order on purpose
+      words.push_back(&game.world.Create("Word " + std::to_string(threshold)));
+    }
+    v.SetActive(false);
+    view = &v.AddComponent<ComboView>();
+    view->container = container;
+    view->comboText = text;
+    view->comboTextObjects = {{10, words[0]}, {2, words[1]}, {5, words[2]}};
+    v.SetActive(true);
+    screen = &game.world.Create("Victory Screen");
+    victoryCam = &game.world.Create("Victory Cam").AddComponent<engine::VirtualCamera>();
+    next = &game.world.Create("Next Level").AddComponent<engine::Button>();
+    engine::GameObject& l = game.world.Create("Gameloop");
+    l.SetActive(false);
+    loop = &l.AddComponent<Gameloop>();
+    loop->victoryScreen = screen;
+    loop->victoryCam = victoryCam;
+    loop->comboView = view;
+    loop->victoryFeedbacks = &test::MakeFeedback(game.world, "victory");
+    loop->nextLevelButton = next;
+    loop->alwaysHideNextLevelButton = alwaysHideButton;
+    l.SetActive(true);
+    game.world.Step();
+  }
+  void Cut(int i) { targets[i]->Slice(targets[i]->transform().position(), {0, 1, 0}, kImpact); }
+};
+
+TEST_F(LevelTest, StartHidesTheVictoryPiecesAndCountsEveryActiveTarget) {
+  Gameloop::GameEnded = true;  // left over from an earlier level
+  engine::Time::SetTimeScale(0.2f);
+  auto& manager = game.world.Create("Time").AddComponent<engine::TimeScaleManager>();
+  manager.SetTimeScaleImmediate(0.2f);
+  game.Target("Inactive", {0, 1, 40}).gameObject().SetActive(false);
+  Build(3);
+  EXPECT_EQ(loop->targets().size(), 3u);
+  EXPECT_FALSE(Gameloop::GameEnded);
+  EXPECT_FALSE(screen->activeSelf());
+  EXPECT_FALSE(victoryCam->gameObject().activeSelf());
+  EXPECT_FALSE(next->gameObject().activeSelf());
+  EXPECT_FALSE(container->activeSelf());
+  EXPECT_FLOAT_EQ(manager.TargetTimeScale(), 1);
+}
+
+TEST_F(LevelTest, ComboCountsCutsHalfASecondApartAndEndsASecondAfterTheLast) {
+  Build(4);
+  Cut(0);
+  EXPECT_EQ(loop->currentCombo(), 1);
+  EXPECT_FALSE(container->activeSelf());  // one cut shows no combo
+  game.world.StepSeconds(0.5);
+  Cut(1);
+  EXPECT_TRUE(container->activeSelf());
+  game.world.StepSeconds(0.5);
+  Cut(2);
+  EXPECT_EQ(loop->currentCombo(), 3);
+  EXPECT_EQ(text->text, "COMBO: 3");
+  game.world.StepSeconds(0.9);  // measured from the latest cut
+  EXPECT_EQ(loop->currentCombo(), 3);
+  game.world.StepSeconds(0.15);
+  EXPECT_EQ(loop->currentCombo(), 0);
+  EXPECT_FALSE(container->activeSelf());
+  EXPECT_EQ(text->text, "COMBO: 0");
+}
+
+TEST_F(LevelTest, CutsMoreThanTheIntervalApartStartAgainAtOne) {
+  Build(3);
+  Cut(0);
+  game.world.StepSeconds(1.2);
+  Cut(1);
+  EXPECT_EQ(loop->currentCombo(), 1);
+}
+
+TEST_F(LevelTest, ThresholdObjectsShowOnlyTheHighestReached) {
+  Build(1);
+  struct Row {
+    int combo;
+    bool w10, w2, w5;
+  };
+  for (Row r : {Row{1, false, false, false}, Row{4, false, true, false}, Row{5, false, false, true},
+                Row{12, true, false, false}}) {
+    view->SetCombo(r.combo);
+    EXPECT_EQ(words[0]->activeSelf(), r.w10) << r.combo;
+    EXPECT_EQ(words[1]->activeSelf(), r.w2) << r.combo;
+    EXPECT_EQ(words[2]->activeSelf(), r.w5) << r.combo;
+  }
+}
+
+TEST_F(LevelTest, LastCutWinsThrowsWhatThePlayerHoldsAndShowsTheCameraHalfASecondLater) {
+  Build(2);
+  GameWorld::Give(*blade, *player.catcher);
+  engine::Touch::InjectDown(1, {270, 100});
+  game.world.StepSeconds(2.0);
+  Cut(0);
+  EXPECT_FALSE(Gameloop::GameEnded);
+  game.world.StepSeconds(0.3);
+  Cut(1);
+  EXPECT_EQ(loop->currentCombo(), 2);  // the winning cut still counts
+  EXPECT_TRUE(Gameloop::GameEnded);
+  EXPECT_TRUE(screen->activeSelf());
+  EXPECT_EQ(effects.plays("victory"), 1);
+  EXPECT_TRUE(blade->launched());  // thrown at the charge reached
+  EXPECT_NEAR(glm::length(blade->startForce()), 50 * 0.575f, 1.0f);
+  EXPECT_FALSE(player.character->enabled());
+  EXPECT_TRUE(player.animator->GetBool("Dance"));
+  EXPECT_FALSE(victoryCam->gameObject().activeSelf());
+  // Input is ignored and summons refused from now on.
+  engine::Touch::InjectUp(1);
+  game.world.StepSeconds(0.45);
+  player.character->Summon();
+  EXPECT_FALSE(blade->returning);
+  EXPECT_FALSE(next->gameObject().activeSelf());
+  game.world.StepSeconds(0.1);
+  EXPECT_TRUE(victoryCam->gameObject().activeSelf());
+  EXPECT_TRUE(next->gameObject().activeSelf());
+}
+
+TEST_F(LevelTest, AlwaysHiddenButtonStaysHiddenWhileTheCameraStillComesOn) {
+  Build(1, true);
+  Cut(0);
+  game.world.StepSeconds(0.6);
+  EXPECT_TRUE(victoryCam->gameObject().activeSelf());
+  EXPECT_FALSE(next->gameObject().activeSelf());
+}
+
+TEST_F(LevelTest, AnExplodingPropIsNoTarget) {
+  // A registered type named "Exploder" marks the prop, as the combat props register theirs.
+  class Exploder : public engine::Behaviour {};
+  if (!game.world.registry().Find("Exploder")) {
+    auto props = game.world.registry().BeginAssembly("test.props");
+    props->Type<Exploder>("Exploder").Base<engine::Behaviour>();
+  }
+  Sliceable& barrel = game.Target("Barrel", {0, 1, 30});
+  barrel.gameObject().AddComponent<Exploder>();
+  Build(1);
+  EXPECT_EQ(loop->targets().size(), 1u);
+  barrel.Slice(barrel.transform().position(), {0, 1, 0}, kImpact);
+  EXPECT_EQ(loop->currentCombo(), 0);
+  EXPECT_FALSE(Gameloop::GameEnded);
+}
+
+// ---- Next level ----
+
+TEST(SceneResetterTest, EveryLevelOnceInRandomOrderThenANewCycle) {
+  const auto root = std::filesystem::temp_directory_path() / "velmora_game_resetter";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "scenes");
+  std::ofstream(root / "build.json") << R"({"scenes": ["scenes/loader.json", "scenes/a.json",
+      "scenes/b.json", "scenes/c.json"]})";
+  for (const char* name : {"loader", "a", "b", "c"})
+    std::ofstream(root / "scenes" / (std::string(name) + ".json"))
+        << R"({"name": ")" << name << R"(", "objects": [{"name": "Resetter", "components":
+            [{"type": "SceneResetter"}]}]})";
+  auto options = GameWorld::Options();
+  options.contentRoot = root;
+  engine::testing::TestWorld world(options);
+  ASSERT_TRUE(world.LoadScene(0));
+  SceneResetter::ClearUsedScenes();
+  std::vector<int> visited;
+  for (int i = 0; i < 3; ++i) {
+    engine::FindObjectOfType<SceneResetter>()->ResetScene();
+    world.Step();
+    visited.push_back(world.runtime().activeScene().buildIndex());
+  }
+  std::sort(visited.begin(), visited.end());
+  EXPECT_EQ(visited, (std::vector<int>{1, 2, 3}));
+  engine::FindObjectOfType<SceneResetter>()->ResetScene();
+  world.Step();
+  EXPECT_EQ(SceneResetter::usedScenes().size(), 1u);
+  EXPECT_GE(world.runtime().activeScene().buildIndex(), 1);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace velmora::game

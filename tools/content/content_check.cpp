@@ -1,0 +1,43 @@
+// velmora-content-check [--content DIR]: loads every scene of the build list and every template,
+// asset and resource file with all of the game's types registered, and prints one line per faulty
+// file (file, object and field). Exit status 0 when all are sound, 1 when any is not, 2 on bad use.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/types/register_all_types.h"
+#include "engine/content.h"
+#include "engine/runtime.h"
+#include "platform/registry/type_registry.h"
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  std::filesystem::path root = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--content" && i + 1 < argc) {
+      root = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      std::puts("usage: velmora-content-check [--content DIR]");
+      return 0;
+    } else {
+      std::fprintf(stderr, "velmora-content-check: unknown argument '%s'\n", argv[i]);
+      return 2;
+    }
+  }
+  if (!std::filesystem::is_directory(root)) {
+    std::fprintf(stderr, "velmora-content-check: no content folder at %s\n", root.string().c_str());
+    return 2;
+  }
+  platform::TypeRegistry registry;
+  app::RegisterAllTypes(registry);
+  engine::RuntimeOptions options;
+  options.registry = &registry;
+  options.contentRoot = root;
+  engine::Runtime runtime(options);
+  const auto errors = runtime.content().CheckAll();
+  for (const auto& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
+  if (errors.empty()) std::printf("content: all files sound\n");
+  return errors.empty() ? 0 : 1;
+}
