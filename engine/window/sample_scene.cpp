@@ -136,7 +136,7 @@ SampleScene BuildSampleScene(Runtime&) {
         piece("Target Cut (upper)", std::move(upper), {2.05f, 0.75f, 1.25f}, {-25, 20, 35});
   }
   auto& sparks = GameObject::Create("Sparks");
-  sparks.transform().SetPosition({1.8f, 0.9f, 1.4f});
+  sparks.transform().SetPosition({1.4f, 1.3f, 1.1f});
   auto& particles = sparks.AddComponent<ParticleSystem>();
   particles.loop = true;
   particles.emissionRate = 60;
