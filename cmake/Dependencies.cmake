@@ -19,19 +19,11 @@ target_include_directories(velmora_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS
 target_link_libraries(velmora_bullet INTERFACE ${BULLET_LIBRARIES})
 add_library(Velmora::Bullet ALIAS velmora_bullet)
 
-find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation)
-foreach(lib DetourTileCache DetourCrowd Detour Recast)
-  find_library(RECAST_${lib}_LIBRARY ${lib})
-  list(APPEND RECAST_LIBRARIES ${RECAST_${lib}_LIBRARY})
-endforeach()
-add_library(velmora_recast INTERFACE)
-target_include_directories(velmora_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
-target_link_libraries(velmora_recast INTERFACE ${RECAST_LIBRARIES})
-add_library(Velmora::Recast ALIAS velmora_recast)
 
 find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 
 if(VELMORA_TESTS)
   find_package(GTest REQUIRED)
