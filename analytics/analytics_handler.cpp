@@ -3,7 +3,6 @@
 #include <cassert>
 #include <exception>
 
-#include "analytics/analytics_log.h"
 #include "analytics/purchase_event_data.h"
 #include "core/log/dev_log.h"
 #include "platform/errors/errors.h"
@@ -109,7 +108,7 @@ void AnalyticsHandler::LogAnalyticsEvent(
     text += platform->ToString();
   }
   text += '.';
-  AnalyticsLog::Info(kLogCategory, text);
+  DevLog::Log(kLogCategory, text);
 }
 
 IAnalyticsPlatform& AnalyticsHandler::SinglePlatform(bool (*matches)(IAnalyticsPlatform&)) const {

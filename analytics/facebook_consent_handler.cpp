@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "analytics/analytics_log.h"
 #include "analytics/facebook_service.h"
 #include "analytics/user_consent_service.h"
 #include "core/core.h"
+#include "core/log/dev_log.h"
 #include "sdk/facebook/fb.h"
 
 namespace velmora {
@@ -32,16 +32,15 @@ void FacebookConsentHandler::Dispose() {
 }
 
 void FacebookConsentHandler::OnConsentChanged(ConsentTypes consentType) {
-  AnalyticsLog::Info(FacebookService::LOG_CATEGORY,
-                     "Consent Changed: " + ConsentTypeName(consentType));
+  DevLog::Log(FacebookService::LOG_CATEGORY, "Consent Changed: " + ConsentTypeName(consentType));
   UpdateAutoLogAppEventsEnabled();
 }
 
 void FacebookConsentHandler::UpdateAutoLogAppEventsEnabled() {
   const bool enabled =
       consentService_->GetConsentStatus(ConsentTypes::GDPR) == ConsentStatus::Accepted;
-  AnalyticsLog::Info(FacebookService::LOG_CATEGORY,
-                     std::string("Enabling AutoLogAppEvents: ") + (enabled ? "True" : "False"));
+  DevLog::Log(FacebookService::LOG_CATEGORY,
+              std::string("Enabling AutoLogAppEvents: ") + (enabled ? "True" : "False"));
   facebook::FB::Mobile::SetAutoLogAppEventsEnabled(enabled);
 }
 

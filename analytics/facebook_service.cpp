@@ -1,6 +1,6 @@
 #include "analytics/facebook_service.h"
 
-#include "analytics/analytics_log.h"
+#include "core/log/dev_log.h"
 #include "engine/object.h"
 #include "platform/registry/type_registry.h"
 #include "sdk/facebook/fb.h"
@@ -26,7 +26,7 @@ void FacebookService::Initialize() {
 }
 
 void FacebookService::OnFacebookInitialized() {
-  AnalyticsLog::Info(LOG_CATEGORY, "Facebook Initialized");
+  DevLog::Log(LOG_CATEGORY, "Facebook Initialized");
   isInitialized_ = true;
   // A ready step run again (a further Initialize) leaves one handler following consent.
   consentHandler_ = std::make_unique<FacebookConsentHandler>();

@@ -1,7 +1,5 @@
 #include "analytics/json_lines_analytics_platform.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "analytics/analytics_service.h"
@@ -9,6 +7,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "platform/registry/type_registry.h"
+#include "sdk/facebook/json_lines.h"
 #include "sdk/facebook/json_value.h"
 
 namespace velmora {
@@ -82,12 +81,9 @@ void JsonLinesAnalyticsPlatform::SetTrackingState(bool state) {
 }
 
 void JsonLinesAnalyticsPlatform::Write(const std::string& jsonLine) {
-  std::error_code ec;
-  if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
-  std::ofstream out(file_, std::ios::app | std::ios::binary);
-  out << jsonLine << '\n';
-  out.flush();
-  if (!out) engine::Debug::LogError("[Analytics] Could not write " + file_.string());
+  if (!facebook::AppendJsonLine(file_, jsonLine)) {
+    engine::Debug::LogError("[Analytics] Could not write " + file_.string());
+  }
 }
 
 std::shared_ptr<IVelmoraService> DevelopmentAnalyticsServiceCreator::CreateService() {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "analytics/analytics_handler.h"
-#include "analytics/analytics_log.h"
 #include "analytics/standard_names.h"
 #include "analytics/standard_properties.h"
+#include "core/log/dev_log.h"
 
 namespace velmora {
 namespace {
@@ -62,7 +62,7 @@ void PlayTimeTracker::SetGameTime(int32_t minutesPlayed) {
 
 void PlayTimeTracker::SendMinutesPlayed(int32_t minutes) {
   if (!ShouldTrackMinutesPlayed(minutes)) {
-    AnalyticsLog::Info(
+    DevLog::Log(
         AnalyticsHandler::kLogCategory,
         "Minute '" + std::to_string(minutes) + "' is not logged for MinutesPlayed user event.");
     return;

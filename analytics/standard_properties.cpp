@@ -169,11 +169,7 @@ void StandardProperties::LoadSaveDataWrapper(const std::optional<SaveDataWrapper
 }
 
 void StandardProperties::ReloadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
-  if (loaded) {
-    LoadSaveDataWrapper(loaded);
-  } else {
-    CreateNewSaveData();
-  }
+  LoadSaveDataWrapper(loaded);  // nothing stored makes a new record there too
 }
 
 }  // namespace velmora

@@ -94,12 +94,7 @@ void UserConsentService::LoadSaveDataWrapper(const std::optional<SaveDataWrapper
 }
 
 void UserConsentService::ReloadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
-  if (loaded) {
-    LoadSaveDataWrapper(loaded);
-  } else {
-    CreateNewSaveData();
-  }
-  CheckNecessaryConsent();
+  LoadSaveDataWrapper(loaded);  // nothing stored makes a new record there too
 }
 
 }  // namespace velmora

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -34,8 +33,9 @@
 #include "game/loader/user_consent_popup.h"
 #include "game/non_physics_character.h"
 #include "game/slice_catcher.h"
-#include "game/slicer.h"
+#include "game/slice_thrower.h"
 #include "game/sliceable.h"
+#include "game/slicer.h"
 
 namespace velmora::app {
 
@@ -49,7 +49,9 @@ const glm::vec2 kOpenScreen{150, 420};
 
 int exitCode = 1;
 
-Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
+Vector3 Flat(Vector3 v) {
+  return {v.x, 0, v.z};
+}
 
 // One step of a gesture: wait some frames, or until a condition holds (at most `maxFrames`),
 // then act.
@@ -66,18 +68,6 @@ class AutoplayBot final : public engine::System {
 
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
-    if (std::getenv("VELMORA_BOT_DEBUG") && (engine::Time::frameCount() % 60 == 0 || (engine::Time::frameCount() > 880 && engine::Time::frameCount() < 960))) {
-      auto* cam = engine::GameObject::FindWithTag("MainCamera");
-      auto* pl = engine::FindObjectOfType<game::NonPhysicsCharacter>();
-      auto* bl = engine::FindObjectOfType<game::Slicer>();
-      if (cam && pl && bl) {
-        auto c = cam->transform().position(); auto e = cam->transform().eulerAngles();
-        auto p = pl->transform().position(); auto b = bl->transform().position();
-        auto v = bl->body().velocity();
-        std::fprintf(stderr, "dbg f%llu cam(%.1f %.1f %.1f | %.0f %.0f) player(%.1f %.1f) blade(%.1f %.1f %.1f) v%.2f held%d ret%d steps%zu ts%.2f t%.1f L%d vel(%.1f %.1f %.1f) par%d ratio%.2f\n",
-          (unsigned long long)engine::Time::frameCount(), c.x, c.y, c.z, e.x, e.y, p.x, p.z, b.x, b.y, b.z, glm::length(v), pl->IsHoldingSlicer(), bl->returning, steps_.size(), engine::Time::timeScale(), engine::Time::time(), bl->launched(), v.x, v.y, v.z, bl->transform().parent() != nullptr, pl->ChargeRatio());
-      }
-    }
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
     if (Run()) return;  // a gesture is under way
@@ -121,7 +111,8 @@ class AutoplayBot final : public engine::System {
     stickDown_ = false;
     engine::Touch::ReleaseAll();
     sliceables_.clear();
-    for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>()) sliceables_.emplace_back(s);
+    for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>())
+      sliceables_.emplace_back(s);
   }
 
   int Cuts() const {
@@ -153,14 +144,22 @@ class AutoplayBot final : public engine::System {
     }
     return false;
   }
-  void Then(std::function<void()> act, int frames = 0) { steps_.push_back({frames, {}, 0, std::move(act)}); }
+  void Then(std::function<void()> act, int frames = 0) {
+    steps_.push_back({frames, {}, 0, std::move(act)});
+  }
   void Wait(int frames) { steps_.push_back({frames, {}, 0, {}}); }
   void WaitUntil(std::function<bool()> until, float maxSeconds) {
     steps_.push_back({0, std::move(until), static_cast<int>(maxSeconds * 60), {}});
   }
-  void Down(int finger, glm::vec2 at) { Then([=] { if (std::getenv("VELMORA_BOT_DEBUG")) std::fprintf(stderr, "dbg f%llu down %d\n", (unsigned long long)engine::Time::frameCount(), finger); engine::Touch::InjectDown(finger, at); }); }
-  void Move(int finger, glm::vec2 at) { Then([=] { engine::Touch::InjectMove(finger, at); }); }
-  void Up(int finger) { Then([=] { if (std::getenv("VELMORA_BOT_DEBUG")) std::fprintf(stderr, "dbg f%llu up %d\n", (unsigned long long)engine::Time::frameCount(), finger); engine::Touch::InjectUp(finger); }); }
+  void Down(int finger, glm::vec2 at) {
+    Then([=] { engine::Touch::InjectDown(finger, at); });
+  }
+  void Move(int finger, glm::vec2 at) {
+    Then([=] { engine::Touch::InjectMove(finger, at); });
+  }
+  void Up(int finger) {
+    Then([=] { engine::Touch::InjectUp(finger); });
+  }
   void Tap(glm::vec2 at) {
     Down(kTapFinger, at);
     Wait(2);
@@ -289,8 +288,8 @@ class AutoplayBot final : public engine::System {
     const float length = glm::length(d);
     if (length < 1e-3f) return true;
     const uint32_t ignore = Mask({"Pieces", "Bounds", "Floor", "Character", "Blade"});
-    for (const engine::RaycastHit& hit :
-         engine::Physics::RaycastAll(from, d, length, ~ignore, engine::QueryTriggerInteraction::Collide)) {
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
+             from, d, length, ~ignore, engine::QueryTriggerInteraction::Collide)) {
       engine::GameObject& go = hit.collider->gameObject();
       if (go.GetComponent<game::SliceCatcher>()) return false;
       auto* s = go.GetComponentInParent<game::Sliceable>();
@@ -313,7 +312,8 @@ class AutoplayBot final : public engine::System {
   // A direction for a throw at `goal`: straight when the way is open, else off a bumper (the
   // bounce's aim assist bends the rest), else straight anyway.
   Vector3 Plan(const Vector3 from, const game::Sliceable& goal, bool& banked) {
-    const Vector3 t = goal.transform().position() + Vector3(0, 1, 0) * (1.0f - goal.transform().position().y);
+    const Vector3 t =
+        goal.transform().position() + Vector3(0, 1, 0) * (1.0f - goal.transform().position().y);
     banked = false;
     if (Clear(from, t, &goal)) return engine::Normalized(Flat(t - from));
     float best = 1e9f;
@@ -348,7 +348,8 @@ class AutoplayBot final : public engine::System {
     return engine::Normalized(Flat(t - from));
   }
 
-  void Throw(game::Gameloop& loop, game::NonPhysicsCharacter& character, engine::FixedJoystick& stick) {
+  void Throw(game::Gameloop& loop, game::NonPhysicsCharacter& character,
+             engine::FixedJoystick& stick) {
     const Vector3 from = character.transform().position() + Vector3(0, 1, 0);
     // Prefer targets with an open way, nearest first; then banked ones; then the nearest.
     const game::Sliceable* goal = nullptr;
@@ -360,7 +361,10 @@ class AutoplayBot final : public engine::System {
       if (!s || s->isSliced()) continue;
       bool b = false;
       const Vector3 d = Plan(from, *s, b);
-      const bool open = !b && Clear(from, s->transform().position() + Vector3(0, 1 - s->transform().position().y, 0), s);
+      const bool open =
+          !b &&
+          Clear(from, s->transform().position() + Vector3(0, 1 - s->transform().position().y, 0),
+                s);
       const float dist = glm::distance(Flat(s->transform().position()), Flat(from));
       const float score = dist + (open ? 0 : b ? 20 : 60);
       if (score < bestScore) {
@@ -378,9 +382,38 @@ class AutoplayBot final : public engine::System {
       dir = engine::AngleAxis(spread, engine::axis::up) * dir;
     }
     const float want = banked ? 1.0f : 0.7f;
+    engine::Handle<game::NonPhysicsCharacter> who(&character);
+    if (character.thrower->throwMode == game::ThrowMode::RotationForward) {
+      // Spin throws leave where the hand faces: switch the aim assist on once, then let go when
+      // the spinning hand (one frame ahead) points the planned way.
+      if (engine::GameObject* toggle = engine::GameObject::Find("Aim Assist Toggle")) {
+        auto* t = toggle->GetComponent<engine::Toggle>();
+        if (t && !t->isOn && !stickDown_) {
+          Tap(Centre(*t));
+          return;
+        }
+      }
+      if (!stickDown_) {
+        Down(kStickFinger, stick.CenterPixels());
+        Wait(1);
+      }
+      engine::Handle<engine::Transform> hand = character.thrower->rotateTransform;
+      WaitUntil([who, want] { return !who || who->ChargeRatio() >= want; }, 4.5f);
+      WaitUntil(
+          [who, hand, dir] {
+            if (!who || !hand) return true;
+            const float ahead = who->currentRotationSpeed() / 60.0f;
+            const Vector3 f = engine::AngleAxis(ahead, engine::axis::up) * Flat(hand->forward());
+            return engine::Angle(f, dir) < 8.0f;
+          },
+          3.0f);
+      Up(kStickFinger);
+      Then([this] { stickDown_ = false; });
+      Wait(12);
+      return;
+    }
     const glm::vec2 c = stick.CenterPixels();
     const glm::vec2 aim = c + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * 0.2f;
-    engine::Handle<game::NonPhysicsCharacter> who(&character);
     if (!stickDown_) {
       Down(kStickFinger, c);
       Wait(1);
@@ -415,6 +448,8 @@ void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
   runtime.AddSystem<AutoplayBot>(options);
 }
 
-int AutoplayExitCode() { return exitCode; }
+int AutoplayExitCode() {
+  return exitCode;
+}
 
 }  // namespace velmora::app

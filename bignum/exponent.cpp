@@ -135,17 +135,7 @@ float PowerOfTenF(int32_t exponent) {
 
 // The first `count` characters, counted in UTF-16 code units as the platform's texts count them.
 std::string CutToCharacters(std::string text, size_t count) {
-  size_t units = 0;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    units += length == 4 ? 2 : 1;
-    if (units > count) {
-      text.resize(i);
-      break;
-    }
-    i += length;
-  }
+  text.resize(platform::Utf16Prefix(text, count).size());
   return text;
 }
 

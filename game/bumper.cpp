@@ -6,7 +6,9 @@
 
 namespace velmora::game {
 
-void Bumper::Bump() { Play(bumpFeedback); }
+void Bumper::Bump() {
+  Play(bumpFeedback);
+}
 
 void Bumper::Reflect(platform::TypeBuilder<Bumper>& t) {
   t.Base<engine::Behaviour>()

@@ -15,7 +15,7 @@ namespace velmora::game {
 
 class CamBoundsFinder : public engine::Behaviour {
  public:
-  std::string camBoundsTag = "Cam Bounds";           ///< object whose collider confines the camera
+  std::string camBoundsTag = "Cam Bounds";            ///< object whose collider confines the camera
   std::string followTargetTag = "Cam Follow Target";  ///< object the camera follows
 
   static void Reflect(platform::TypeBuilder<CamBoundsFinder>& t);

@@ -16,9 +16,13 @@ void Enemy::Update() {
   Invoke("ResetSlicer", 1.0f);
 }
 
-void Enemy::ResetSlicer() { catcher->currentSlicer.Reset(); }
+void Enemy::ResetSlicer() {
+  catcher->currentSlicer.Reset();
+}
 
-void Enemy::CaughtSlicer() { _remainingTime = holdTime; }
+void Enemy::CaughtSlicer() {
+  _remainingTime = holdTime;
+}
 
 void Enemy::Reflect(platform::TypeBuilder<Enemy>& t) {
   t.Base<engine::Behaviour>()

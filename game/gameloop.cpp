@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/packages/feedback/feedback_player.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/packages/cameras/virtual_camera.h"
+#include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/time_scale/time_scale_manager.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
@@ -59,7 +59,9 @@ void Gameloop::UpdateCombo(int newVal) {
   if (newVal >= 1) _comboTimerRemaining = maxComboInterval;
 }
 
-void Gameloop::HandleComboEnd() { UpdateCombo(0); }
+void Gameloop::HandleComboEnd() {
+  UpdateCombo(0);
+}
 
 void Gameloop::HandleSliced(Sliceable* sliceable) {
   std::erase_if(_targets, [&](const engine::Handle<Sliceable>& t) { return t == sliceable; });
@@ -82,8 +84,7 @@ void Gameloop::TriggerVictory() {
 
 void Gameloop::EnableVictoryCam() {
   if (victoryCam) victoryCam->gameObject().SetActive(true);
-  if (!alwaysHideNextLevelButton && nextLevelButton)
-    nextLevelButton->gameObject().SetActive(true);
+  if (!alwaysHideNextLevelButton && nextLevelButton) nextLevelButton->gameObject().SetActive(true);
 }
 
 void Gameloop::Reflect(platform::TypeBuilder<Gameloop>& t) {

@@ -1,7 +1,7 @@
 #include "game/haptic_toggle.h"
 
-#include "engine/ui/sprite.h"
 #include "engine/packages/haptics/haptics.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui_image.h"
 #include "platform/registry/type_registry.h"
 
@@ -9,13 +9,18 @@ namespace velmora::game {
 
 bool HapticToggle::_toggled = true;
 
-void HapticToggle::Awake() { ToggleHaptics(_toggled); }
+void HapticToggle::Awake() {
+  ToggleHaptics(_toggled);
+}
 
-void HapticToggle::Toggle() { ToggleHaptics(!_toggled); }
+void HapticToggle::Toggle() {
+  ToggleHaptics(!_toggled);
+}
 
 void HapticToggle::ToggleHaptics(bool on) {
   _toggled = on;
-  if (engine::UiImage* picture = image.Get()) picture->SetSprite(on ? enabledSprite : disabledSprite);
+  if (engine::UiImage* picture = image.Get())
+    picture->SetSprite(on ? enabledSprite : disabledSprite);
   engine::Haptics::SetActive(on);
 }
 

@@ -16,19 +16,22 @@ namespace velmora::game {
 namespace {
 
 engine::GameObject& MakePiece(const engine::GameObject& source,
+                              const engine::MeshFilter& sourceFilter,
                               std::shared_ptr<const engine::Mesh> mesh, const char* suffix) {
   engine::GameObject& piece = engine::GameObject::Create(source.name() + suffix);
   // Pieces go to the "Pieces" layer when the content names one (so the level decides what they
   // collide with), else they stay on the source's layer.
   const int piecesLayer = engine::LayerMask::NameToLayer("Pieces");
   piece.SetLayer(piecesLayer >= 0 ? piecesLayer : source.layer());
-  engine::Transform& t = piece.transform();
-  t.SetPositionAndRotation(source.transform().position(), source.transform().rotation());
-  t.SetLocalScale(source.transform().lossyScale());
+  const engine::Transform& from = sourceFilter.transform();
+  piece.transform().SetPositionAndRotation(from.position(), from.rotation());
+  piece.transform().SetLocalScale(from.lossyScale());
+  engine::GameObject& model = engine::GameObject::Create(kPieceModel);
+  model.transform().SetParent(&piece.transform(), false);
   const std::size_t slots = mesh->submeshes.size();
-  piece.AddComponent<engine::MeshFilter>().SetMesh(std::move(mesh));
-  auto& renderer = piece.AddComponent<engine::MeshRenderer>();
-  if (const auto* original = source.GetComponent<engine::MeshRenderer>()) {
+  model.AddComponent<engine::MeshFilter>().SetMesh(std::move(mesh));
+  auto& renderer = model.AddComponent<engine::MeshRenderer>();
+  if (const auto* original = sourceFilter.GetComponent<engine::MeshRenderer>()) {
     renderer.materials = original->materials;
     renderer.castShadows = original->castShadows;
   }
@@ -39,16 +42,23 @@ engine::GameObject& MakePiece(const engine::GameObject& source,
 
 }  // namespace
 
+engine::MeshFilter* CuttableMeshOf(const engine::GameObject& object) {
+  if (auto* own = object.GetComponent<engine::MeshFilter>()) return own;
+  if (engine::Transform* model = object.transform().Find(kPieceModel))
+    return model->gameObject().GetComponent<engine::MeshFilter>();
+  return nullptr;
+}
+
 std::optional<std::array<engine::GameObject*, 2>> CutObject(engine::GameObject& source,
                                                             engine::Vector3 worldPoint,
                                                             engine::Vector3 worldNormal) {
-  const auto* filter = source.GetComponent<engine::MeshFilter>();
+  const engine::MeshFilter* filter = CuttableMeshOf(source);
   const engine::Mesh* mesh = filter ? filter->mesh() : nullptr;
   if (!mesh) return std::nullopt;
 
   // The plane in the mesh's space: a point maps through the inverse transform, a normal through
   // the transpose of the linear part (correct under non-uniform scale).
-  const engine::Transform& t = source.transform();
+  const engine::Transform& t = filter->transform();
   const engine::Matrix4x4 m = t.localToWorldMatrix();
   engine::SlicePlane plane;
   plane.point = t.InverseTransformPoint(worldPoint);
@@ -61,8 +71,8 @@ std::optional<std::array<engine::GameObject*, 2>> CutObject(engine::GameObject& 
   auto lower = std::make_shared<engine::Mesh>();
   if (!slicer.Slice(*mesh, plane, engine::UvRegion{{0, 0}, {1, 1}}, *upper, *lower))
     return std::nullopt;
-  engine::GameObject& a = MakePiece(source, std::move(upper), " (upper)");
-  engine::GameObject& b = MakePiece(source, std::move(lower), " (lower)");
+  engine::GameObject& a = MakePiece(source, *filter, std::move(upper), " (upper)");
+  engine::GameObject& b = MakePiece(source, *filter, std::move(lower), " (lower)");
   return std::array<engine::GameObject*, 2>{&a, &b};
 }
 

@@ -4,17 +4,17 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/transform.h"
-#include "engine/packages/feedback/feedback_player.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/packages/animator/animator.h"
+#include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/packages/navigation/nav_mesh_cut.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/packages/vision_cone/vision_cone.h"
 #include "engine/physics/character_controller.h"
 #include "engine/time.h"
+#include "engine/transform.h"
 #include "game/feedback.h"
 #include "game/gameloop.h"
 #include "game/slice_catcher.h"
@@ -50,16 +50,20 @@ void NonPhysicsCharacter::Awake() {
   directionIndicator->gameObject().SetActive(false);
 }
 
-void NonPhysicsCharacter::Start() { _initialized = true; }
+void NonPhysicsCharacter::Start() {
+  _initialized = true;
+}
 
 void NonPhysicsCharacter::OnDestroy() {
   engine::Touch::OnFingerTap.Remove(this, &NonPhysicsCharacter::HandleFingerTap);
   engine::Touch::OnFingerOld.Remove(this, &NonPhysicsCharacter::HandleFingerOld);
   engine::Touch::OnFingerDown.Remove(this, &NonPhysicsCharacter::HandleFingerDown);
   engine::Touch::OnFingerUp.Remove(this, &NonPhysicsCharacter::HandleFingerUp);
-  if (SliceCatcher* c = catcher.Get()) c->Caught.Remove(this, &NonPhysicsCharacter::HandleSlicerCaught);
+  if (SliceCatcher* c = catcher.Get())
+    c->Caught.Remove(this, &NonPhysicsCharacter::HandleSlicerCaught);
   for (const auto& slicer : listenedSlicers_)
-    if (Slicer* s = slicer.Get()) s->HitSomething.Remove(this, &NonPhysicsCharacter::HandleSliceDuringCharge);
+    if (Slicer* s = slicer.Get())
+      s->HitSomething.Remove(this, &NonPhysicsCharacter::HandleSliceDuringCharge);
 }
 
 void NonPhysicsCharacter::HandleFingerDown(engine::Finger*) {
@@ -67,7 +71,9 @@ void NonPhysicsCharacter::HandleFingerDown(engine::Finger*) {
   _charging = true;
 }
 
-void NonPhysicsCharacter::HandleFingerTap(engine::Finger*) { _taps += 1; }
+void NonPhysicsCharacter::HandleFingerTap(engine::Finger*) {
+  _taps += 1;
+}
 
 void NonPhysicsCharacter::HandleFingerOld(engine::Finger*) {
   if (_taps == 1 && summonStyle == SummonStyle::TapAndHold) Summon();
@@ -134,7 +140,9 @@ void NonPhysicsCharacter::ToggleMaxChargeFeedback(bool on) {
   }
 }
 
-void NonPhysicsCharacter::Dance() { SetBool(danceKey, true); }
+void NonPhysicsCharacter::Dance() {
+  SetBool(danceKey, true);
+}
 
 void NonPhysicsCharacter::TriggerAnimation(const std::string& key) {
   if (engine::Animator* animator = _animator.Get()) animator->SetTrigger(key);
@@ -154,7 +162,7 @@ void NonPhysicsCharacter::Update() {
   const float a = _charging && holding ? rotationAcceleration : -rotationDeceleration;
   _currentRotationSpeed = std::clamp(_currentRotationSpeed + a * dt, 0.0f, maxRotationSpeed);
   graphicsContainer->SetEulerAngles(graphicsContainer->eulerAngles() +
-                                         engine::Vector3(0, _currentRotationSpeed * dt, 0));
+                                    engine::Vector3(0, _currentRotationSpeed * dt, 0));
   const float ratio = ChargeRatio();
   const float speed = holding ? ratio * moveSpeedCharging : moveSpeed;
 

@@ -53,9 +53,9 @@ enum class SummonStyle {
 class NonPhysicsCharacter : public engine::Behaviour {
  public:
   // ---- Content ----
-  std::string runAnimKey;    ///< animator boolean: moving
-  std::string throwAnimKey;  ///< animator trigger: a throw
-  std::string chargeAnimKey; ///< animator trigger: the blade was caught
+  std::string runAnimKey;                     ///< animator boolean: moving
+  std::string throwAnimKey;                   ///< animator trigger: a throw
+  std::string chargeAnimKey;                  ///< animator trigger: the blade was caught
   float movementDeadzone = 0.3f;              ///< stick deflection below which it only turns
   float sliceWhileChargeSpeedFactor = 0.25f;  ///< spin kept per cut made while charging
   engine::Handle<SliceThrower> thrower;
@@ -63,7 +63,7 @@ class NonPhysicsCharacter : public engine::Behaviour {
   engine::Handle<engine::Transform> directionIndicator;  ///< aim arrow, scaled by the charge
   engine::Handle<engine::Transform> rotateRoot;          ///< hidden at creation
   engine::Handle<engine::Transform> graphicsContainer;   ///< the visible body
-  float maxRotationSpeed = 360;      ///< degrees/s at full charge
+  float maxRotationSpeed = 360;                          ///< degrees/s at full charge
   float rotationAcceleration = 90;   ///< degrees/s^2 while charging with the blade
   float rotationDeceleration = 180;  ///< degrees/s^2 otherwise
   engine::Handle<engine::CharacterController> characterController;

@@ -1,11 +1,11 @@
 #include "game/simple_slicer.h"
 
-#include "engine/transform.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/transform.h"
 #include "game/mesh_cut.h"
 #include "game/sliceable.h"
 #include "platform/registry/type_registry.h"
@@ -26,7 +26,7 @@ void SimpleSlicer::Slice(engine::GameObject& target, engine::Vector3 position,
     piece->SetActive(false);  // convex from its first step (see Sliceable)
     auto& body = piece->AddComponent<engine::Rigidbody>();
     auto& collider = piece->AddComponent<engine::MeshCollider>();
-    collider.SetSharedMesh(piece->GetComponent<engine::MeshFilter>()->sharedMesh());
+    collider.SetSharedMesh(CuttableMeshOf(*piece)->sharedMesh());
     collider.SetConvex(true);
     piece->SetActive(true);
     ApplySliceImpact(body, position, sliceForce, sliceForceRadius, sliceForceUpwardModifier,

@@ -22,8 +22,8 @@ namespace velmora::game {
 class SimpleSlicer : public engine::Behaviour {
  public:
   float sliceForce = 0;
-  float sliceForceRadius = 10;        ///< metres
-  float sliceForceUpwardModifier = 1; ///< metres
+  float sliceForceRadius = 10;         ///< metres
+  float sliceForceUpwardModifier = 1;  ///< metres
   float sliceMaxTorque = 25;
   /// Its up direction is the cut plane's normal.
   engine::Handle<engine::Transform> normalTransform;

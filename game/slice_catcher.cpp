@@ -1,7 +1,7 @@
 #include "game/slice_catcher.h"
 
-#include "engine/transform.h"
 #include "engine/game_object.h"
+#include "engine/transform.h"
 #include "game/enemy.h"
 #include "game/non_physics_character.h"
 #include "game/slicer.h"

@@ -25,9 +25,9 @@ class Slicer;
 
 class SliceCatcher : public engine::Behaviour {
  public:
-  engine::Handle<NonPhysicsCharacter> character;  ///< set on the player's catcher
-  engine::Handle<Enemy> enemy;                    ///< set on an enemy's catcher
-  engine::Handle<Slicer> currentSlicer;           ///< the blade held, if any
+  engine::Handle<NonPhysicsCharacter> character;      ///< set on the player's catcher
+  engine::Handle<Enemy> enemy;                        ///< set on an enemy's catcher
+  engine::Handle<Slicer> currentSlicer;               ///< the blade held, if any
   engine::Handle<engine::Transform> rotateTransform;  ///< the hand a collected blade sits in
   engine::Handle<engine::Transform> rotateRoot;       ///< activated on every collect
 

@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/transform.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
-#include "game/slicer.h"
+#include "engine/transform.h"
 #include "game/sliceable.h"
+#include "game/slicer.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {

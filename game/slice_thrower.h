@@ -34,9 +34,9 @@ class SliceThrower : public engine::Behaviour {
   ThrowMode throwMode = ThrowMode::RotationForward;
   engine::Handle<engine::Transform> rotateTransform;  ///< the hand: its forward is the throw
   engine::Handle<engine::Transform> rotateRoot;       ///< turned to the stick in JoystickDir mode
-  float maxThrowForce = 50;                  ///< m/s at a curve value of 1
-  float maxAimAssistAngleRotMode = 45;       ///< degrees, full cone opening
-  float maxAimAssistAngleJoystickMode = 20;  ///< degrees, full cone opening
+  float maxThrowForce = 50;                           ///< m/s at a curve value of 1
+  float maxAimAssistAngleRotMode = 45;                ///< degrees, full cone opening
+  float maxAimAssistAngleJoystickMode = 20;           ///< degrees, full cone opening
   engine::AnimationCurve strengthToForceCurve;
 
   /// Bend throws towards a target (off at start; content may bind a switch to it).

@@ -1,6 +1,5 @@
 #include "game/sliceable.h"
 
-#include "engine/render/material.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/log.h"
@@ -9,6 +8,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/random.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/feedback.h"
@@ -65,19 +65,23 @@ void Sliceable::RuntimeCut(engine::Vector3 position, engine::Vector3 normal,
   const engine::Vector3 at = target.transform().position();
   for (engine::GameObject* piece : *pieces) {
     piece->transform().SetPosition(at);
-    // Body and hull are put together while the piece is inactive, so the collider is convex from
-    // its first step; the push then reaches a complete body.
+    // The piece is put together while inactive, so the collider is convex from its first step
+    // and the push reaches a complete body.
     piece->SetActive(false);
     auto& body = piece->AddComponent<engine::Rigidbody>();
     auto& collider = piece->AddComponent<engine::MeshCollider>();
-    collider.SetSharedMesh(piece->GetComponent<engine::MeshFilter>()->sharedMesh());
+    collider.SetSharedMesh(CuttableMeshOf(*piece)->sharedMesh());
     collider.SetConvex(true);
+    engine::GameObject& model = CuttableMeshOf(*piece)->gameObject();
+    auto* renderer = model.GetComponent<engine::MeshRenderer>();
+    if (renderer->materials.size() > 1) renderer->materials[1] = slicedMaterial;
+    // The look stretches, not the body (see mesh_cut.h); its rest scale is taken when it wakes.
+    auto& squash = piece->AddComponent<engine::SquashAndStretch>();
+    squash.target = &model.transform();
+    squash.minSpeedThreshold = 0;
     piece->SetActive(true);
     ApplySliceImpact(body, position, impactData.sliceForce, impactData.radius,
                      impactData.sliceUpwardModifier, impactData.maxTorque);
-    auto* renderer = piece->GetComponent<engine::MeshRenderer>();
-    if (renderer->materials.size() > 1) renderer->materials[1] = slicedMaterial;
-    piece->AddComponent<engine::SquashAndStretch>().minSpeedThreshold = 0;
     if (sliceTrail) {
       engine::GameObject& trail = engine::Instantiate(*sliceTrail, &piece->transform());
       trail.transform().SetPosition(piece->transform().position());

@@ -40,9 +40,9 @@ class Sliceable : public engine::Behaviour {
   engine::Material* slicedMaterial = nullptr;  ///< on the cut faces of runtime-cut pieces
   /// Template whose root carries a trail; a copy follows each runtime-cut piece (may be empty).
   engine::Handle<engine::GameObject> sliceTrail;
-  bool useRuntimeSlicing = false;                ///< true: cut the mesh; false: pre-cut
-  engine::Handle<SlicedObject> slicedPrefab;     ///< the pre-cut replacement template
-  engine::Handle<engine::Rigidbody> rigidbody;   ///< pushed on a knock-back
+  bool useRuntimeSlicing = false;               ///< true: cut the mesh; false: pre-cut
+  engine::Handle<SlicedObject> slicedPrefab;    ///< the pre-cut replacement template
+  engine::Handle<engine::Rigidbody> rigidbody;  ///< pushed on a knock-back
 
   /// Raised once, when the target is cut, before the pieces are made (the target still exists).
   platform::Event<Sliceable*> Sliced;
@@ -72,7 +72,7 @@ class Sliceable : public engine::Behaviour {
 /// The push every cut piece (and a knocked-back target) gets: an explosion force of
 /// `sliceForce` at `position` with the data's radius and upward modifier, then a relative torque
 /// of three fresh uniform draws in -1..1 (x, y, z in that order) times `maxTorque`.
-void ApplySliceImpact(engine::Rigidbody& body, engine::Vector3 position, float force,
-                      float radius, float upwardModifier, float maxTorque);
+void ApplySliceImpact(engine::Rigidbody& body, engine::Vector3 position, float force, float radius,
+                      float upwardModifier, float maxTorque);
 
 }  // namespace velmora::game

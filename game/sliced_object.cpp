@@ -12,7 +12,8 @@ namespace velmora::game {
 void SlicedObject::Slice(engine::Vector3 position, engine::Vector3 /*normal*/,
                          const SliceImpactData& impactData) {
   // Collect first: detaching changes the hierarchy being walked.
-  std::vector<engine::Rigidbody*> bodies = gameObject().GetComponentsInChildren<engine::Rigidbody>();
+  std::vector<engine::Rigidbody*> bodies =
+      gameObject().GetComponentsInChildren<engine::Rigidbody>();
   for (engine::Rigidbody* body : bodies) {
     body->transform().SetParent(nullptr, true);
     ApplySliceImpact(*body, position, impactData.sliceForce, impactData.radius,

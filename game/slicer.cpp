@@ -2,18 +2,18 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/transform.h"
-#include "engine/packages/feedback/feedback_player.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/layers.h"
 #include "engine/packages/auto_rotator/auto_rotator.h"
+#include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/navigation/nav_mesh_cut.h"
 #include "engine/packages/tween/tween.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/transform.h"
 #include "game/bumper.h"
 #include "game/enemy.h"
 #include "game/feedback.h"
@@ -46,7 +46,9 @@ void Slicer::Awake() {
   SetTrailEmitting(false);
 }
 
-void Slicer::Start() { StartRoutine(AutoMove()); }
+void Slicer::Start() {
+  StartRoutine(AutoMove());
+}
 
 engine::Routine Slicer::AutoMove() {
   for (std::size_t i = 0; i < autoMoveTargets.size(); ++i) {
@@ -94,9 +96,13 @@ bool Slicer::IsGoingTooFastToSummon() const {
   return glm::length(_rigidbody->velocity()) > returnToSenderMaxVelocity;
 }
 
-engine::Rigidbody& Slicer::body() const { return *_rigidbody; }
+engine::Rigidbody& Slicer::body() const {
+  return *_rigidbody;
+}
 
-SliceCatcher* Slicer::currentCatcher() const { return _currentCatcher.Get(); }
+SliceCatcher* Slicer::currentCatcher() const {
+  return _currentCatcher.Get();
+}
 
 void Slicer::ToggleRotation(bool on) {
   if (rotator) rotator->SetEnabled(on);
@@ -115,7 +121,9 @@ void Slicer::FixedUpdate() {
   if (_launched && glm::length(_rigidbody->velocity()) <= kTrailOffSpeed) SetTrailEmitting(false);
 }
 
-void Slicer::OnTriggerEnter(engine::Collider& other) { TryCatchOrSlice(other.gameObject()); }
+void Slicer::OnTriggerEnter(engine::Collider& other) {
+  TryCatchOrSlice(other.gameObject());
+}
 
 void Slicer::OnCollisionEnter(const engine::Collision& collision) {
   engine::GameObject* other = collision.gameObject();
@@ -126,8 +134,8 @@ void Slicer::OnCollisionEnter(const engine::Collision& collision) {
   engine::Vector3 otherVelocity(0.0f);
   if (engine::Rigidbody* otherBody = collision.rigidbody()) otherVelocity = otherBody->velocity();
   const engine::Vector3 v = otherVelocity - collision.relativeVelocity();
-  const engine::Vector3 n = collision.contactCount() > 0 ? collision.GetContact(0).normal
-                                                          : engine::Vector3(0.0f);
+  const engine::Vector3 n =
+      collision.contactCount() > 0 ? collision.GetContact(0).normal : engine::Vector3(0.0f);
   engine::Handle<engine::GameObject> otherHandle(other);
 
   TryCatchOrSlice(*other);

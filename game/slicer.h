@@ -54,8 +54,8 @@ class Slicer : public engine::Behaviour {
   SliceImpactData impactData;              ///< handed to every target the blade cuts
   std::vector<engine::Handle<Sliceable>> autoMoveTargets;  ///< visited by itself at the start
   engine::Vector3 autoMoveOffset{0.0f};
-  engine::Handle<engine::AutoRotator> rotator;      ///< spins the model while enabled
-  engine::Handle<engine::Collider> floorCollider;   ///< off while flying back
+  engine::Handle<engine::AutoRotator> rotator;     ///< spins the model while enabled
+  engine::Handle<engine::Collider> floorCollider;  ///< off while flying back
   engine::Handle<engine::FeedbackPlayer> bounceFeedbacks;
   engine::Handle<engine::FeedbackPlayer> firstHitFeedbacks;
   engine::Handle<engine::GameObject> pickupIndicator;  ///< hidden on every collect

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/log/dev_log.h"
 #include "persistence/json_storage.h"
-#include "persistence/persistence_log.h"
 #include "persistence/save_data_extensions.h"
 #include "persistence/save_data_wrapper_xml.h"
 
@@ -27,8 +27,8 @@ void CoreSaveUpgrade_4_0_0::HandleSaveGameMigration() {
   if (save.SaveGame() && converted > 0) {
     IPreferenceStore& preferences = save.Preferences();
     if (!preferences.DeleteKey(kLegacySaveKey) || !preferences.Flush()) {
-      persistence_log::Error(SaveGameManager::kLogCategory,
-                             "Could not delete the legacy save entry after migrating it");
+      DevLog::LogError(SaveGameManager::kLogCategory,
+                       "Could not delete the legacy save entry after migrating it");
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "persistence/persistence_log.h"
+#include "core/log/dev_log.h"
 
 namespace velmora {
 namespace {
@@ -20,10 +20,9 @@ bool SafeJSONExecute(const std::function<void()>& action) {
     action();
     return true;
   } catch (const Json::parse_error& e) {
-    persistence_log::Error(JSONStorage::kLogCategory,
-                           std::string("JSON reader exception:\n") + e.what());
+    DevLog::LogError(JSONStorage::kLogCategory, std::string("JSON reader exception:\n") + e.what());
   } catch (const std::exception& e) {
-    persistence_log::Error(JSONStorage::kLogCategory, std::string("Exception:\n") + e.what());
+    DevLog::LogError(JSONStorage::kLogCategory, std::string("Exception:\n") + e.what());
   }
   return false;
 }

@@ -26,10 +26,6 @@ const platform::TypeInfo& RecordType(const std::type_info& type) {
   return *info;
 }
 
-void SetText(pugi::xml_node e, const std::string& text) {
-  if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
-}
-
 std::string ElementName(const ValueShape& shape) {
   switch (shape.kind) {
     case ValueKind::Bool:
@@ -80,7 +76,7 @@ std::string ElementName(const ValueShape& shape) {
 void Components(pugi::xml_node e, const char* names, const float* values, int count) {
   for (int i = 0; i < count; ++i) {
     const char name[2] = {names[i], 0};
-    SetText(e.append_child(name), number_text::FormatFloat(values[i]));
+    XmlUtility::SetElementText(e.append_child(name), number_text::FormatFloat(values[i]));
   }
 }
 
@@ -101,31 +97,31 @@ void WriteValue(const Value& value, const ValueShape& shape, pugi::xml_node e) {
     case ValueKind::None:
       return;
     case ValueKind::Bool:
-      SetText(e, std::get<bool>(s) ? "true" : "false");
+      XmlUtility::SetElementText(e, std::get<bool>(s) ? "true" : "false");
       return;
     case ValueKind::UInt8:
-      SetText(e, std::to_string(std::get<std::uint8_t>(s)));
+      XmlUtility::SetElementText(e, std::to_string(std::get<std::uint8_t>(s)));
       return;
     case ValueKind::Int32:
-      SetText(e, std::to_string(std::get<std::int32_t>(s)));
+      XmlUtility::SetElementText(e, std::to_string(std::get<std::int32_t>(s)));
       return;
     case ValueKind::UInt32:
-      SetText(e, std::to_string(std::get<std::uint32_t>(s)));
+      XmlUtility::SetElementText(e, std::to_string(std::get<std::uint32_t>(s)));
       return;
     case ValueKind::Int64:
-      SetText(e, std::to_string(std::get<std::int64_t>(s)));
+      XmlUtility::SetElementText(e, std::to_string(std::get<std::int64_t>(s)));
       return;
     case ValueKind::UInt64:
-      SetText(e, std::to_string(std::get<std::uint64_t>(s)));
+      XmlUtility::SetElementText(e, std::to_string(std::get<std::uint64_t>(s)));
       return;
     case ValueKind::Float:
-      SetText(e, number_text::FormatFloat(std::get<float>(s)));
+      XmlUtility::SetElementText(e, number_text::FormatFloat(std::get<float>(s)));
       return;
     case ValueKind::Double:
-      SetText(e, number_text::FormatDouble(std::get<double>(s)));
+      XmlUtility::SetElementText(e, number_text::FormatDouble(std::get<double>(s)));
       return;
     case ValueKind::String:
-      SetText(e, std::get<std::string>(s));
+      XmlUtility::SetElementText(e, std::get<std::string>(s));
       return;
     case ValueKind::Enum: {
       const platform::EnumValue& ev = std::get<platform::EnumValue>(s);
@@ -134,7 +130,7 @@ void WriteValue(const Value& value, const ValueShape& shape, pugi::xml_node e) {
       if (ev.type->IsFlags()) {
         for (std::size_t at; (at = text.find(", ")) != std::string::npos;) text.replace(at, 2, " ");
       }
-      SetText(e, text);
+      XmlUtility::SetElementText(e, text);
       return;
     }
     case ValueKind::Vector2:

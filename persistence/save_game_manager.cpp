@@ -4,7 +4,7 @@
 #include <chrono>
 #include <limits>
 
-#include "persistence/persistence_log.h"
+#include "core/log/dev_log.h"
 #include "persistence/save_data_extensions.h"
 #include "persistence/save_data_wrapper_xml.h"
 
@@ -36,12 +36,12 @@ void SaveGameManager::Initialize() {
 
 void SaveGameManager::RegisterSaveGameHandler(ISaveDataHandler* dataHandler) {
   if (dataHandler == nullptr) {
-    persistence_log::Error(kLogCategory, "RegisterSaveGameHandler called without a handler");
+    DevLog::LogError(kLogCategory, "RegisterSaveGameHandler called without a handler");
     return;
   }
   const std::string key = dataHandler->SaveDataKey();
   if (isReloading_) {
-    persistence_log::Error(
+    DevLog::LogError(
         key, "RegisterSaveGameHandler not allowed to be called during Reload / ReloadSaveData");
     return;
   }
@@ -75,12 +75,11 @@ void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
 
 bool SaveGameManager::SaveGame() {
   if (!EnableSaveGame) {
-    persistence_log::Warning(kLogCategory, "SaveData called while disabled, ignoring");
+    DevLog::LogWarning(kLogCategory, "SaveData called while disabled, ignoring");
     return false;
   }
   if (!secure_.IsInitialized()) {
-    persistence_log::Warning(kLogCategory,
-                             "SaveData called before the save game was loaded, ignoring");
+    DevLog::LogWarning(kLogCategory, "SaveData called before the save game was loaded, ignoring");
     return false;
   }
   std::string log;
@@ -91,18 +90,18 @@ bool SaveGameManager::SaveGame() {
       (void)secure_.SetObject(key, *envelope);
     }
   }
-  persistence_log::Log(kLogCategory, log);
+  DevLog::Log(kLogCategory, log);
   secure_.SetInt(SAVEKEY_COREVERSION, CurrentVersion);
   ArmAutoSave();
   return secure_.Save(/*useBackup=*/true);
 }
 
 void SaveGameManager::Reload() {
-  persistence_log::Log(kLogCategory, "Reloading");
+  DevLog::Log(kLogCategory, "Reloading");
   secure_.Load();
   isReloading_ = true;
   for (const auto& [key, handler] : dataHandlers_) {
-    persistence_log::Log(kLogCategory, "Loading " + key);
+    DevLog::Log(kLogCategory, "Loading " + key);
     handler->ReloadSaveDataWrapper(secure_.GetObject<SaveDataWrapper>(key, std::nullopt));
   }
   isReloading_ = false;
@@ -125,14 +124,14 @@ bool SaveGameManager::ImportSaveData(std::string_view data) {
   if (!secure_.IsInitialized()) secure_.Initialize();
   // Checked before anything is written: an undecodable text would otherwise replace a good slot.
   if (!SecureStorage::DeserializeData(data, secure_.Settings().compressed, secure_.Cipher())) {
-    persistence_log::Error(kLogCategory,
-                           "ImportSaveData: the text does not decode with this save game's keys; "
-                           "nothing was stored");
+    DevLog::LogError(kLogCategory,
+                     "ImportSaveData: the text does not decode with this save game's keys; "
+                     "nothing was stored");
     return false;
   }
   const std::string key = secure_.PreferenceKey();
   if (!preferences_.SetString(key, data) || !preferences_.Flush()) {
-    persistence_log::Error(kLogCategory, "ImportSaveData: could not write '" + key + "'");
+    DevLog::LogError(kLogCategory, "ImportSaveData: could not write '" + key + "'");
     return false;
   }
   CreateOrLoadSaveData(/*skipReload=*/false);

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/log/dev_log.h"
 #include "persistence/number_text.h"
-#include "persistence/persistence_log.h"
 
 namespace velmora {
 namespace {
@@ -34,7 +34,7 @@ void SecureStorage::Initialize() {
     AESEncryption keystore;
     const bool loaded = keystore.LoadData(settings_.key1, settings_.key2);  // throws on bad Base64
     keystore_ = std::move(keystore);
-    if (!loaded) persistence_log::Warning(kLogCategory, "Could not load data");
+    if (!loaded) DevLog::LogWarning(kLogCategory, "Could not load data");
   }
   Load();
 }
@@ -63,21 +63,20 @@ void SecureStorage::Load() {
   const int32_t slots = settings_.backupSlots + 1;
   for (int32_t back = 1; back < slots; ++back) {
     const int32_t slot = ((current - back) % slots + slots) % slots;
-    if (slot == current) continue;
     const std::string backup = preferences_.GetString(SlotKey(slot));
     if (backup.empty()) continue;
     data_ = DeserializeData(backup, settings_.compressed, Cipher());
     if (data_) {
       loadedSlot_ = slot;
-      persistence_log::Error(kLogCategory, "Save slot '" + SlotKey(current) +
-                                               "' could not be decoded; loaded the older slot '" +
-                                               SlotKey(slot) + "' instead");
+      DevLog::LogError(kLogCategory, "Save slot '" + SlotKey(current) +
+                                         "' could not be decoded; loaded the older slot '" +
+                                         SlotKey(slot) + "' instead");
       return;
     }
   }
-  persistence_log::Error(kLogCategory, "Save slot '" + SlotKey(current) +
-                                           "' could not be decoded and no other slot could; "
-                                           "starting with an empty save");
+  DevLog::LogError(kLogCategory, "Save slot '" + SlotKey(current) +
+                                     "' could not be decoded and no other slot could; "
+                                     "starting with an empty save");
   data_.emplace();
 }
 
@@ -89,7 +88,7 @@ std::optional<StringDictionary> SecureStorage::DeserializeData(std::string_view 
     return SerializationUtility::DeserializeFromBase64<StringDictionary>(data, std::nullopt,
                                                                          compressed, encryption);
   } catch (const std::exception& e) {
-    persistence_log::Error(kLogCategory, std::string("DeserializeData error: ") + e.what());
+    DevLog::LogError(kLogCategory, std::string("DeserializeData error: ") + e.what());
     return std::nullopt;
   }
 }
@@ -105,23 +104,22 @@ bool SecureStorage::Save(bool useBackup) {
   // The changes stay marked until the save is recorded, so that a failed save is tried again.
   const std::string text = SerializeData(*data_, settings_.compressed, Cipher());
   if (IsBlank(text)) {
-    persistence_log::Error(kLogCategory, "Save skipped due to previous error");
+    DevLog::LogError(kLogCategory, "Save skipped due to previous error");
     return false;
   }
   const int32_t target = useBackup ? NextSlot(loadedSlot_) : 0;
   const std::string slotKey = SlotKey(target);
   try {
     if (!preferences_.SetString(slotKey, text) || !preferences_.Flush()) {
-      persistence_log::Error(kLogCategory, "Could not write the save slot '" + slotKey + "'");
+      DevLog::LogError(kLogCategory, "Could not write the save slot '" + slotKey + "'");
       return false;
     }
-    const std::string lastSlotKey = settings_.preferenceKey + std::string(kLastSlotSuffix);
-    if (!preferences_.SetInt(lastSlotKey, target) || !preferences_.Flush()) {
-      persistence_log::Error(kLogCategory, "Could not record the save slot '" + slotKey + "'");
+    if (!preferences_.SetInt(LastSlotKey(), target) || !preferences_.Flush()) {
+      DevLog::LogError(kLogCategory, "Could not record the save slot '" + slotKey + "'");
       return false;
     }
   } catch (const std::exception& e) {
-    persistence_log::Exception(kLogCategory, e);
+    DevLog::LogException(kLogCategory, e);
     return false;
   }
   loadedSlot_ = target;
@@ -138,7 +136,7 @@ void SecureStorage::ClearSave() {
   if (data_ && recorded != loadedSlot_)
     deleted = preferences_.DeleteKey(SlotKey(recorded)) && deleted;
   if (!deleted || !preferences_.Flush()) {
-    persistence_log::Error(kLogCategory, "Could not delete the save slot '" + key + "'");
+    DevLog::LogError(kLogCategory, "Could not delete the save slot '" + key + "'");
   }
   if (data_) {
     data_->Clear();
@@ -178,7 +176,11 @@ std::string SecureStorage::PreferenceKey() const {
 }
 
 int32_t SecureStorage::CurrentSlot() const {
-  return preferences_.GetInt(settings_.preferenceKey + std::string(kLastSlotSuffix), 0);
+  return preferences_.GetInt(LastSlotKey(), 0);
+}
+
+std::string SecureStorage::LastSlotKey() const {
+  return settings_.preferenceKey + std::string(kLastSlotSuffix);
 }
 
 int32_t SecureStorage::NextSlot(int32_t after) const {

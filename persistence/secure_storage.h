@@ -95,6 +95,8 @@ class SecureStorage : public BaseSaveController {
   [[nodiscard]] std::string SlotKey(int32_t slot) const;
 
  private:
+  // The preference entry that records the slot written last.
+  [[nodiscard]] std::string LastSlotKey() const;
   StringDictionary& LoadedData(const char* operation);
   const StringDictionary& LoadedData(const char* operation) const;
 

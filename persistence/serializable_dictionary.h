@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "persistence/persistence_log.h"
+#include "core/log/dev_log.h"
 #include "persistence/xml_utility.h"
 
 namespace velmora {
@@ -84,7 +84,7 @@ class SerializableDictionary {
       }
       WriteMoreXML(writer);
     } catch (const std::exception& e) {
-      persistence_log::Error("", std::string("[SDIC] Write Exception ") + e.what());
+      DevLog::LogError("", std::string("[SDIC] Write Exception ") + e.what());
     }
   }
 
@@ -108,7 +108,7 @@ class SerializableDictionary {
       }
       ReadMoreXML(reader);
     } catch (const std::exception& e) {
-      persistence_log::Error("", std::string("[SDIC] Read Exception ") + e.what());
+      DevLog::LogError("", std::string("[SDIC] Read Exception ") + e.what());
     }
   }
 

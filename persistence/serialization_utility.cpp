@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "persistence/persistence_log.h"
+#include "core/log/dev_log.h"
 #include "persistence/zip_utility.h"
 
 namespace velmora {
@@ -145,8 +145,8 @@ std::optional<std::vector<uint8_t>> SerializationUtility::OpenBytes(std::vector<
 }
 
 void SerializationUtility::LogSerializationError(const std::exception& error) {
-  persistence_log::Error("Serialization", std::string("Error on Serialization: ") + error.what());
-  persistence_log::Exception("Serialization", error);
+  DevLog::LogError("Serialization", std::string("Error on Serialization: ") + error.what());
+  DevLog::LogException("Serialization", error);
 }
 
 }  // namespace velmora

@@ -19,10 +19,6 @@ class VectorWriter final : public pugi::xml_writer {
   std::vector<uint8_t>& out_;
 };
 
-void SetText(pugi::xml_node e, std::string_view text) {
-  if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
-}
-
 pugi::xml_node FindInOrder(const pugi::xml_node& parent, std::string_view name) {
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
@@ -135,6 +131,10 @@ std::string XmlUtility::ElementText(const pugi::xml_node& element) {
   return text;
 }
 
+void XmlUtility::SetElementText(pugi::xml_node element, std::string_view text) {
+  if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+}
+
 std::vector<pugi::xml_node> XmlUtility::ChildElements(const pugi::xml_node& element) {
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -144,7 +144,7 @@ std::vector<pugi::xml_node> XmlUtility::ChildElements(const pugi::xml_node& elem
 }
 
 void XmlForm<std::string>::Write(const std::string& value, pugi::xml_node e) {
-  SetText(e, value);
+  XmlUtility::SetElementText(e, value);
 }
 bool XmlForm<std::string>::Read(pugi::xml_node e, std::string& value) {
   value = XmlUtility::ElementText(e);
@@ -152,7 +152,7 @@ bool XmlForm<std::string>::Read(pugi::xml_node e, std::string& value) {
 }
 
 void XmlForm<int32_t>::Write(int32_t value, pugi::xml_node e) {
-  SetText(e, std::to_string(value));
+  XmlUtility::SetElementText(e, std::to_string(value));
 }
 bool XmlForm<int32_t>::Read(pugi::xml_node e, int32_t& value) {
   const auto parsed = number_text::ParseInt32(XmlUtility::ElementText(e));
@@ -161,7 +161,7 @@ bool XmlForm<int32_t>::Read(pugi::xml_node e, int32_t& value) {
 }
 
 void XmlForm<int64_t>::Write(int64_t value, pugi::xml_node e) {
-  SetText(e, std::to_string(value));
+  XmlUtility::SetElementText(e, std::to_string(value));
 }
 bool XmlForm<int64_t>::Read(pugi::xml_node e, int64_t& value) {
   const auto parsed = number_text::ParseInt64(XmlUtility::ElementText(e));
@@ -170,7 +170,7 @@ bool XmlForm<int64_t>::Read(pugi::xml_node e, int64_t& value) {
 }
 
 void XmlForm<bool>::Write(bool value, pugi::xml_node e) {
-  SetText(e, value ? "true" : "false");
+  XmlUtility::SetElementText(e, value ? "true" : "false");
 }
 bool XmlForm<bool>::Read(pugi::xml_node e, bool& value) {
   const std::string text = XmlUtility::ElementText(e);
@@ -189,7 +189,7 @@ bool XmlForm<bool>::Read(pugi::xml_node e, bool& value) {
 }
 
 void XmlForm<float>::Write(float value, pugi::xml_node e) {
-  SetText(e, number_text::FormatFloat(value));
+  XmlUtility::SetElementText(e, number_text::FormatFloat(value));
 }
 bool XmlForm<float>::Read(pugi::xml_node e, float& value) {
   const auto parsed = number_text::ParseFloat(XmlUtility::ElementText(e));
@@ -198,7 +198,7 @@ bool XmlForm<float>::Read(pugi::xml_node e, float& value) {
 }
 
 void XmlForm<double>::Write(double value, pugi::xml_node e) {
-  SetText(e, number_text::FormatDouble(value));
+  XmlUtility::SetElementText(e, number_text::FormatDouble(value));
 }
 bool XmlForm<double>::Read(pugi::xml_node e, double& value) {
   const auto parsed = number_text::ParseDouble(XmlUtility::ElementText(e));

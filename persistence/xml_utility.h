@@ -18,10 +18,12 @@ namespace velmora {
 
 // XmlForm<T> says how a value of T is written as one XML element and read back. Specialisations
 // give:
-//   static std::string RootName();                       // the element name of T
-//   ("SaveDataWrapper") static void Write(const T& value, pugi::xml_node e); // fills the already
-//   named element `e` static bool Read(pugi::xml_node e, T& value);        // false (or a throw)
-//   when `e` is malformed
+//   static std::string RootName();
+//     the element name of T ("SaveDataWrapper");
+//   static void Write(const T& value, pugi::xml_node e);
+//     fills the already named element `e`;
+//   static bool Read(pugi::xml_node e, T& value);
+//     false (or a throw) when `e` is malformed.
 // Built-in forms: std::string ("string"), int32_t ("int"), int64_t ("long"), bool ("boolean"),
 // float ("float"), double ("double"), SaveDataWrapper, SerializableDictionary. Every other class
 // type uses the fields it declares in the type registry (registry_xml.h); an unregistered type
@@ -67,9 +69,8 @@ class XmlTextWriter {
   int depth_ = 0;
 };
 
-// A form may also write itself directly:
-//   static void WriteText(const T& value, XmlTextWriter& writer);  // the whole element, root
-//   included
+// A form may also write itself directly, the whole element with its root:
+//   static void WriteText(const T& value, XmlTextWriter& writer);
 template <class T>
 concept XmlWritesText = requires(const T& value, XmlTextWriter& writer) {
   XmlForm<T>::WriteText(value, writer);
@@ -132,6 +133,8 @@ class XmlUtility {
                                                   std::string_view name);
   // The concatenated text and CDATA children of `element`.
   [[nodiscard]] static std::string ElementText(const pugi::xml_node& element);
+  // Gives `element` the text child `text`; an empty text adds none (the element reads <name />).
+  static void SetElementText(pugi::xml_node element, std::string_view text);
   // The element children of `element`, skipping text, comments and processing instructions.
   [[nodiscard]] static std::vector<pugi::xml_node> ChildElements(const pugi::xml_node& element);
 };

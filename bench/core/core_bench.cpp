@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,45 +16,14 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "persistence/preference_store.h"
 #include "platform/registry/type_registry.h"
+#include "tests/persistence/fake_preference_store.h"
 #include "time/unbiased_time.h"
 
 namespace velmora {
 namespace {
 
-class MemoryStore : public IPreferenceStore {
- public:
-  std::string GetString(std::string_view key, std::string_view defaultValue) override {
-    auto it = strings_.find(key);
-    return it == strings_.end() ? std::string(defaultValue) : it->second;
-  }
-  bool SetString(std::string_view key, std::string_view value) override {
-    strings_[std::string(key)] = std::string(value);
-    return true;
-  }
-  int32_t GetInt(std::string_view key, int32_t defaultValue) override {
-    auto it = ints_.find(key);
-    return it == ints_.end() ? defaultValue : it->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    ints_[std::string(key)] = value;
-    return true;
-  }
-  bool HasKey(std::string_view key) override {
-    return strings_.contains(key) || ints_.contains(key);
-  }
-  bool DeleteKey(std::string_view key) override {
-    strings_.erase(std::string(key));
-    ints_.erase(std::string(key));
-    return true;
-  }
-  bool Flush() override { return true; }
-
- private:
-  std::map<std::string, std::string, std::less<>> strings_;
-  std::map<std::string, int32_t, std::less<>> ints_;
-};
+using MemoryStore = testing::FakePreferenceStore;
 
 // A plain service that counts its frames.
 class FrameService : public BaseVelmoraService<>, public IUpdatable {

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,35 +13,13 @@
 #include "persistence/save_data_wrapper_xml.h"
 #include "persistence/save_game_manager.h"
 #include "persistence/serialization_utility.h"
+#include "tests/persistence/fake_preference_store.h"
 
 namespace {
 
 using namespace velmora;
 
-class MemoryStore : public IPreferenceStore {
- public:
-  std::map<std::string, std::string, std::less<>> strings;
-  std::map<std::string, int32_t, std::less<>> ints;
-  std::string GetString(std::string_view key, std::string_view d) override {
-    auto it = strings.find(key);
-    return it == strings.end() ? std::string(d) : it->second;
-  }
-  bool SetString(std::string_view key, std::string_view value) override {
-    strings[std::string(key)] = std::string(value);
-    return true;
-  }
-  int32_t GetInt(std::string_view key, int32_t d) override {
-    auto it = ints.find(key);
-    return it == ints.end() ? d : it->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    ints[std::string(key)] = value;
-    return true;
-  }
-  bool HasKey(std::string_view key) override { return strings.contains(key); }
-  bool DeleteKey(std::string_view key) override { return strings.erase(std::string(key)) > 0; }
-  bool Flush() override { return true; }
-};
+using MemoryStore = testing::FakePreferenceStore;
 
 class Block : public ISaveDataHandler {
  public:

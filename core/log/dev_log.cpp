@@ -13,6 +13,11 @@ DevLog::LogEvent& SevereLogHook() {
   return hook;
 }
 
+DevLog::LineObserver& CurrentLineObserver() {
+  static DevLog::LineObserver observer;
+  return observer;
+}
+
 bool IsSevere(LogType logType) {
   return logType == LogType::Error || logType == LogType::Assert || logType == LogType::Exception;
 }
@@ -32,8 +37,9 @@ std::string BuildTag(std::string_view category) {
 }  // namespace
 
 void DevLog::Log(LogType logType, std::string_view category, std::string_view message) {
-  const std::string tag = BuildTag(category);
+  if (const LineObserver& observer = CurrentLineObserver()) observer(logType, category, message);
   if (!IsSevere(logType)) return;
+  const std::string tag = BuildTag(category);
   log_sink::Write(logType, tag, message);
   if (const LogEvent& hook = SevereLogHook()) hook(logType, tag, message);
 }
@@ -44,11 +50,13 @@ void DevLog::Log(LogType logType, std::string_view category, std::optional<std::
 }
 
 void DevLog::LogException(std::string_view category, const std::exception& exception) {
+  const LineObserver& observer = CurrentLineObserver();
+  const LogEvent& hook = SevereLogHook();
+  const std::string text =
+      observer || hook ? log_sink::DescribeException(exception) : std::string();
+  if (observer) observer(LogType::Exception, category, text);
   log_sink::WriteException(exception);
-  const std::string tag = BuildTag(category);
-  if (const LogEvent& hook = SevereLogHook()) {
-    hook(LogType::Exception, tag, log_sink::DescribeException(exception));
-  }
+  if (hook) hook(LogType::Exception, BuildTag(category), text);
 }
 
 std::string DevLog::FormatSafely(std::optional<std::string_view> format,
@@ -82,6 +90,10 @@ std::string DevLog::ComputeTag(std::string_view applicationIdentifier) {
 
 void DevLog::SetSevereLogHook(LogEvent hook) {
   SevereLogHook() = std::move(hook);
+}
+
+void DevLog::SetLineObserver(DevLog::LineObserver observer) {
+  CurrentLineObserver() = std::move(observer);
 }
 
 }  // namespace velmora

@@ -10,7 +10,7 @@
 // a readable line (see FormatSafely). Failures of the platform log itself reach the caller.
 //
 // Threads: meant for the main thread. The tag is computed once per process on first use (safe to
-// race); the severe-line hook must be set before other threads log.
+// race); the severe-line hook and the line observer must be set before other threads log.
 
 #include <concepts>
 #include <cstdint>
@@ -102,6 +102,15 @@ class DevLog {
 
   // Replaces the severe-line hook (empty function: none). Nothing in the framework sets it.
   static void SetSevereLogHook(LogEvent hook);
+
+  // Sees every line before the severity filter, Log and Warning lines included, with its bare
+  // category (not the tag); for a logged exception, the exception's full text as for the hook.
+  // For tests and development tools; nothing in the framework sets it.
+  using LineObserver =
+      std::function<void(LogType logType, std::string_view category, std::string_view message)>;
+
+  // Replaces the line observer (empty function: none).
+  static void SetLineObserver(LineObserver observer);
 };
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,39 +13,13 @@
 #include "persistence/save_game_manager.h"
 #include "persistence/serialization_utility.h"
 #include "persistence/zip_utility.h"
+#include "tests/persistence/fake_preference_store.h"
 
 namespace {
 
 using namespace velmora;
 
-class MemoryStore : public IPreferenceStore {
- public:
-  std::map<std::string, std::string, std::less<>> strings;
-  std::map<std::string, int32_t, std::less<>> ints;
-  std::string GetString(std::string_view key, std::string_view d) override {
-    auto it = strings.find(key);
-    return it == strings.end() ? std::string(d) : it->second;
-  }
-  bool SetString(std::string_view key, std::string_view value) override {
-    strings[std::string(key)] = std::string(value);
-    return true;
-  }
-  int32_t GetInt(std::string_view key, int32_t d) override {
-    auto it = ints.find(key);
-    return it == ints.end() ? d : it->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    ints[std::string(key)] = value;
-    return true;
-  }
-  bool HasKey(std::string_view key) override { return strings.contains(key) || ints.contains(key); }
-  bool DeleteKey(std::string_view key) override {
-    strings.erase(std::string(key));
-    ints.erase(std::string(key));
-    return true;
-  }
-  bool Flush() override { return true; }
-};
+using MemoryStore = testing::FakePreferenceStore;
 
 const AesCipher& Cipher() {
   static const AesCipher cipher = [] {

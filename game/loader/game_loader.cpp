@@ -12,7 +12,9 @@ namespace velmora::game {
 
 int GameLoader::firstScene = 1;
 
-void GameLoader::Start() { StartRoutine(Load()); }
+void GameLoader::Start() {
+  StartRoutine(Load());
+}
 
 engine::Routine GameLoader::Load() {
   // Plain loops: checked once per frame, and no lambda temporaries across the suspension.

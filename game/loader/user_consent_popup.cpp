@@ -20,11 +20,15 @@ void UserConsentPopup::Awake() {
   continueButton->onClick.AddListener([this] { Continue(); }, this, "Continue");
 }
 
-void UserConsentPopup::Start() { _consent = Core::GetService<UserConsentService>(); }
+void UserConsentPopup::Start() {
+  _consent = Core::GetService<UserConsentService>();
+}
 
 void UserConsentPopup::OnDestroy() {
-  if (engine::Toggle* toggle = acceptToggle.Get()) toggle->onValueChanged.RemoveListener(this, "UpdateAcceptance");
-  if (engine::Button* button = continueButton.Get()) button->onClick.RemoveListener(this, "Continue");
+  if (engine::Toggle* toggle = acceptToggle.Get())
+    toggle->onValueChanged.RemoveListener(this, "UpdateAcceptance");
+  if (engine::Button* button = continueButton.Get())
+    button->onClick.RemoveListener(this, "Continue");
 }
 
 void UserConsentPopup::UpdateAcceptance(bool accepted) {

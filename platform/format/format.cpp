@@ -36,15 +36,28 @@ int ParseNumber(std::string_view format, std::size_t& pos, int limit) {
   return value;
 }
 
+// UTF-16 units that byte `c` starts: none for a continuation byte, two for a character outside the
+// basic plane (a surrogate pair), else one.
+std::size_t Utf16UnitsAt(unsigned char c) noexcept {
+  if ((c & 0xC0) == 0x80) return 0;
+  return c >= 0xF0 ? 2 : 1;
+}
+
 }  // namespace
 
 std::size_t Utf16Length(std::string_view text) noexcept {
   std::size_t length = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++length;  // not a continuation byte
-    if (c >= 0xF0) ++length;           // outside the basic plane: a surrogate pair
-  }
+  for (unsigned char c : text) length += Utf16UnitsAt(c);
   return length;
+}
+
+std::string_view Utf16Prefix(std::string_view text, std::size_t units) noexcept {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    used += Utf16UnitsAt(static_cast<unsigned char>(text[i]));
+    if (used > units) return text.substr(0, i);
+  }
+  return text;
 }
 
 void FormatArg::AppendTo(std::string& out, std::string_view format, const Culture& culture) const {

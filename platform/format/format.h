@@ -209,4 +209,8 @@ template <class... A>
 // Counts UTF-16 code units of UTF-8 text (the measure of alignment).
 [[nodiscard]] std::size_t Utf16Length(std::string_view text) noexcept;
 
+// The longest prefix of UTF-8 `text` that takes at most `units` UTF-16 code units, counted as
+// Utf16Length counts them; it ends before the first byte of a character that does not fit.
+[[nodiscard]] std::string_view Utf16Prefix(std::string_view text, std::size_t units) noexcept;
+
 }  // namespace velmora::platform

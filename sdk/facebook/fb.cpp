@@ -1,7 +1,6 @@
 #include "sdk/facebook/fb.h"
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/system.h"
+#include "sdk/facebook/json_lines.h"
 #include "sdk/facebook/json_value.h"
 
 namespace velmora::facebook {
@@ -52,12 +52,9 @@ class InitCompletionSystem final : public engine::System {
 
 void Record(const nlohmann::ordered_json& line) {
   const std::filesystem::path file = FB::EventsFile();
-  std::error_code ec;
-  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << line.dump() << '\n';
-  out.flush();
-  if (!out) engine::Debug::LogError("[Facebook SDK] Could not write " + file.string());
+  if (!AppendJsonLine(file, line.dump())) {
+    engine::Debug::LogError("[Facebook SDK] Could not write " + file.string());
+  }
 }
 
 }  // namespace

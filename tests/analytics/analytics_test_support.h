@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include "analytics/analytics_log.h"
+#include "analytics/analytics_handler.h"
 #include "analytics/analytics_platform.h"
 #include "analytics/analytics_service.h"
 #include "analytics/facebook_service.h"
@@ -24,9 +22,11 @@
 #include "analytics/user_consent_service.h"
 #include "analytics/user_consent_service_creator.h"
 #include "core/core.h"
+#include "core/log/dev_log.h"
 #include "engine/application.h"
 #include "sdk/facebook/fb.h"
 #include "tests/core/core_test_support.h"
+#include "tests/persistence/temp_dir.h"
 #include "time/unbiased_time.h"
 
 namespace velmora::testing {
@@ -121,19 +121,30 @@ inline std::vector<std::string> Summary(const CallLog& log) {
   return out;
 }
 
-// The information lines of the analytics subsystem ("category: message").
+// The information lines (severity Log) of the analytics, consent and Facebook services
+// ("category: message"), as DevLog's line observer sees them.
 class AnalyticsLogCapture {
  public:
   AnalyticsLogCapture() {
-    AnalyticsLog::SetListener([this](std::string_view category, std::string_view message) {
-      lines.push_back(std::string(category) + ": " + std::string(message));
-    });
+    DevLog::SetLineObserver(
+        [this](LogType type, std::string_view category, std::string_view message) {
+          if (type == LogType::Log && IsAnalyticsCategory(category)) {
+            lines.push_back(std::string(category) + ": " + std::string(message));
+          }
+        });
   }
-  ~AnalyticsLogCapture() { AnalyticsLog::SetListener({}); }
+  ~AnalyticsLogCapture() { DevLog::SetLineObserver({}); }
   AnalyticsLogCapture(const AnalyticsLogCapture&) = delete;
   AnalyticsLogCapture& operator=(const AnalyticsLogCapture&) = delete;
 
   std::vector<std::string> lines;
+
+ private:
+  static bool IsAnalyticsCategory(std::string_view category) {
+    return category == AnalyticsHandler::kLogCategory ||
+           category == UserConsentService::kLogCategory ||
+           category == FacebookService::LOG_CATEGORY;
+  }
 };
 
 // A creator that hands out a service made by the test.
@@ -151,24 +162,16 @@ class FixedServiceCreator : public ServiceCreator {
 class TempDataDirectory {
  public:
   TempDataDirectory() : previous_(engine::Application::persistentDataPath()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-analytics-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    engine::Application::SetPersistentDataPath(path_);
+    engine::Application::SetPersistentDataPath(dir_.path());
   }
-  ~TempDataDirectory() {
-    engine::Application::SetPersistentDataPath(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  ~TempDataDirectory() { engine::Application::SetPersistentDataPath(previous_); }
   TempDataDirectory(const TempDataDirectory&) = delete;
   TempDataDirectory& operator=(const TempDataDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
   std::filesystem::path previous_;
-  std::filesystem::path path_;
+  TempDir dir_{"velmora-analytics-"};
 };
 
 // Resets the program-wide state this subsystem keeps (first-session flag, SDK, development-build

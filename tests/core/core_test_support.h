@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,44 +15,14 @@
 #include "core/core.h"
 #include "core/core_types.h"
 #include "engine/testing/test_world.h"
-#include "persistence/preference_store.h"
 #include "platform/datetime/date_time.h"
+#include "tests/persistence/fake_preference_store.h"
 #include "time/unbiased_time.h"
 
 namespace velmora::testing {
 
-// Preferences in memory; counts string writes so that tests can see whether a save happened.
-class MemoryPreferenceStore : public IPreferenceStore {
- public:
-  std::map<std::string, std::string, std::less<>> strings;
-  std::map<std::string, int32_t, std::less<>> ints;
-  int stringWrites = 0;
-
-  std::string GetString(std::string_view key, std::string_view defaultValue = {}) override {
-    auto it = strings.find(key);
-    return it == strings.end() ? std::string(defaultValue) : it->second;
-  }
-  bool SetString(std::string_view key, std::string_view value) override {
-    strings[std::string(key)] = std::string(value);
-    ++stringWrites;
-    return true;
-  }
-  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override {
-    auto it = ints.find(key);
-    return it == ints.end() ? defaultValue : it->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    ints[std::string(key)] = value;
-    return true;
-  }
-  bool HasKey(std::string_view key) override { return strings.contains(key) || ints.contains(key); }
-  bool DeleteKey(std::string_view key) override {
-    strings.erase(std::string(key));
-    ints.erase(std::string(key));
-    return true;
-  }
-  bool Flush() override { return true; }
-};
+// Preferences in memory; `stringWrites` tells tests whether a save happened.
+using MemoryPreferenceStore = FakePreferenceStore;
 
 using Journal = std::vector<std::string>;
 

@@ -161,7 +161,7 @@ TEST_F(BladeTest, ABumperContactThrowsTheBladeOffFlatWithTheBumpersForce) {
   const engine::Vector3 v = blade->body().velocity();
   EXPECT_NEAR(glm::length(v), 16, 1e-3);  // the launch's 12 m/s plus 4
   EXPECT_NEAR(v.y, 0, 1e-3);
-  EXPECT_LT(v.z, 0.5f);   // reflected off a wall turned 45 degrees: sideways
+  EXPECT_LT(v.z, 0.5f);  // reflected off a wall turned 45 degrees: sideways
   EXPECT_LT(v.x, -15.0f);
 }
 
@@ -173,8 +173,9 @@ TEST_F(BladeTest, FallGuardPutsTheBladeAtThePlayerKeepingItsVelocity) {
   blade->transform().SetPosition({0, -5.5f, 0});
   blade->body().SetVelocity({1, -2, 0});
   game.world.Step();
-  EXPECT_NEAR(glm::distance(blade->transform().position(), player.character->transform().position()),
-              0, 0.1f);
+  EXPECT_NEAR(
+      glm::distance(blade->transform().position(), player.character->transform().position()), 0,
+      0.1f);
   EXPECT_NEAR(blade->body().velocity().x, 1, 1e-3);
 }
 

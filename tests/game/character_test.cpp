@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
     Styles, SummonGestureTest,
     ::testing::Values(
         GestureCase{"TapAndHoldSummonsOnTheHold", SummonStyle::TapAndHold, {'t', 'h'}, true, 0},
-        GestureCase{"TapAndHoldAfterTwoTapsDoesNot", SummonStyle::TapAndHold, {'t', 't', 'h'},
-                    false, 0},
+        GestureCase{
+            "TapAndHoldAfterTwoTapsDoesNot", SummonStyle::TapAndHold, {'t', 't', 'h'}, false, 0},
         GestureCase{"TapOrHoldSummonsOnThePress", SummonStyle::TapOrHold, {'t', 'd'}, true, 1},
         GestureCase{"TapOrHoldWithoutATapDoesNot", SummonStyle::TapOrHold, {'d'}, false, 0},
         GestureCase{"ReleaseSummonsOnAnyLift", SummonStyle::Release, {'d', 'u'}, true, 1},

@@ -76,7 +76,8 @@ class FeedbackLog {
 };
 
 // An effect bundle with one sound named `name`, on its own object.
-inline engine::FeedbackPlayer& MakeFeedback(engine::testing::TestWorld& world, const std::string& name) {
+inline engine::FeedbackPlayer& MakeFeedback(engine::testing::TestWorld& world,
+                                            const std::string& name) {
   engine::GameObject& go = world.Create(name);
   auto& f = go.AddComponent<engine::FeedbackPlayer>();
   engine::SoundFeedback sound;
@@ -85,7 +86,9 @@ inline engine::FeedbackPlayer& MakeFeedback(engine::testing::TestWorld& world, c
   return f;
 }
 
-inline engine::AnimationCurve LinearCurve() { return engine::AnimationCurve::Linear(0, 0, 2, 2); }
+inline engine::AnimationCurve LinearCurve() {
+  return engine::AnimationCurve::Linear(0, 0, 2, 2);
+}
 
 // The game's world: the types registered, the physics layers named, touch input hooked up.
 class GameWorld {

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/combo_view.h"
+#include "game/mesh_cut.h"
 #include "game/scene_resetter.h"
 #include "game/sliced_object.h"
 #include "game_test_support.h"
@@ -33,13 +34,16 @@ class TargetTest : public ::testing::Test {
 TEST_F(TargetTest, SeveralHitTargetIsKnockedBackThenCutOnceAndReplaced) {
   Sliceable& target = game.Target("Crate", {0, 1, 0}, 3);
   target.rigidbody->SetIsKinematic(false);
+  engine::Material cutFace(engine::Color{1, 1, 0, 1});
+  target.slicedMaterial = &cutFace;
   target.slicedFeedbacks = &test::MakeFeedback(game.world, "sliced");
   int sliced = 0;
   bool existedWhenRaised = false;
   engine::Handle<engine::GameObject> handle(&target.gameObject());
   target.Sliced.Add([&](Sliceable* s) {
     ++sliced;
-    existedWhenRaised = handle && s == &target && engine::FindObjectsOfType<engine::MeshFilter>().size() == 1;
+    existedWhenRaised =
+        handle && s == &target && engine::FindObjectsOfType<engine::MeshFilter>().size() == 1;
   });
   game.world.Step();
   target.Slice({0, 1, -1}, {1, 0, 0}, kImpact);
@@ -61,7 +65,14 @@ TEST_F(TargetTest, SeveralHitTargetIsKnockedBackThenCutOnceAndReplaced) {
     EXPECT_TRUE(piece->convex());
     EXPECT_NE(piece->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_NE(piece->GetComponent<engine::SquashAndStretch>(), nullptr);
-    EXPECT_EQ(piece->GetComponent<engine::MeshRenderer>()->materials.size(), 2u);
+    // The look is a child, so stretching it leaves the collider alone.
+    engine::MeshFilter* look = CuttableMeshOf(piece->gameObject());
+    ASSERT_NE(look, nullptr);
+    EXPECT_NE(&look->gameObject(), &piece->gameObject());
+    const auto& materials = look->GetComponent<engine::MeshRenderer>()->materials;
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(materials[1], &cutFace);
+    EXPECT_TRUE(piece->GetComponent<engine::SquashAndStretch>()->target == &look->transform());
   }
 }
 
@@ -88,12 +99,13 @@ TEST_F(TargetTest, RuntimeCutOfAChildPlacesBothHalvesThereAndTakesTheWholeTarget
   auto pieces = engine::FindObjectsOfType<engine::MeshCollider>();
   ASSERT_EQ(pieces.size(), 2u);
   for (auto* piece : pieces) {
-    EXPECT_NEAR(glm::distance(piece->transform().position(), engine::Vector3(5, 1.5f, 0)), 0, 0.05f);
+    EXPECT_NEAR(glm::distance(piece->transform().position(), engine::Vector3(5, 1.5f, 0)), 0,
+                0.05f);
     EXPECT_NEAR(piece->transform().localScale().y, 2, 1e-5);
   }
   // The cut is at y = 1.8 in a box spanning 0.5..2.5: the halves hold 0.7 and 1.3 of its height.
-  const auto* upper = pieces[0]->GetComponent<engine::MeshFilter>()->mesh();
-  const auto* lower = pieces[1]->GetComponent<engine::MeshFilter>()->mesh();
+  const auto* upper = CuttableMeshOf(pieces[0]->gameObject())->mesh();
+  const auto* lower = CuttableMeshOf(pieces[1]->gameObject())->mesh();
   EXPECT_NEAR(engine::SignedVolume(*upper) * 2, 0.7, 1e-3);
   EXPECT_NEAR(engine::SignedVolume(*lower) * 2, 1.3, 1e-3);
   game.world.Step();

@@ -1,5 +1,3 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "persistence/serialization_utility.h"
 #include "persistence/zip_utility.h"
 #include "tests/persistence/persistence_fakes.h"
+#include "tests/persistence/reference_codec.h"
 
 namespace velmora {
 namespace {
@@ -26,22 +25,6 @@ std::vector<uint8_t> Hex(std::string_view hex) {
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   }
-  return out;
-}
-
-// Reference inflate of a whole GZip stream, written independently of ZipUtility.
-std::optional<std::vector<uint8_t>> ReferenceGunzip(const std::vector<uint8_t>& gz) {
-  z_stream zs{};
-  if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
-  std::vector<uint8_t> out(1 << 22);
-  zs.next_in = const_cast<Bytef*>(gz.data());
-  zs.avail_in = static_cast<uInt>(gz.size());
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
-  if (status != Z_STREAM_END) return std::nullopt;
   return out;
 }
 
@@ -101,7 +84,7 @@ TEST(GZip, WritesAGzipStreamWithTheMd5CommentThatReferenceZlibReads) {
     EXPECT_EQ(comment, SerializationUtility::GetMD5asBase64(Bytes(input)));
     EXPECT_EQ(comment.size(), 24u);
 
-    const auto reference = ReferenceGunzip(stream);
+    const auto reference = testing::ReferenceGunzip(stream);
     ASSERT_TRUE(reference);
     EXPECT_EQ(Text(*reference), input);
     std::vector<uint8_t> ours;

@@ -1,62 +1,17 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/log/dev_log.h"
 #include "persistence/aes_encryption.h"
-#include "persistence/persistence_log.h"
-#include "persistence/preference_store.h"
 #include "persistence/save_data_handler.h"
 #include "persistence/secure_storage.h"
+#include "tests/persistence/fake_preference_store.h"
 
 namespace velmora::testing {
-
-// An in-memory preference store. Writes can be told to fail; `writes` counts successful writes.
-class FakePreferenceStore : public IPreferenceStore {
- public:
-  std::map<std::string, std::string, std::less<>> strings;
-  std::map<std::string, int32_t, std::less<>> ints;
-  bool failSetString = false;
-  bool failSetInt = false;
-  bool failFlush = false;
-  int writes = 0;
-  int flushes = 0;
-
-  std::string GetString(std::string_view key, std::string_view defaultValue = {}) override {
-    auto it = strings.find(key);
-    return it == strings.end() ? std::string(defaultValue) : it->second;
-  }
-  bool SetString(std::string_view key, std::string_view value) override {
-    if (failSetString) return false;
-    strings[std::string(key)] = std::string(value);
-    ++writes;
-    return true;
-  }
-  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override {
-    auto it = ints.find(key);
-    return it == ints.end() ? defaultValue : it->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    if (failSetInt) return false;
-    ints[std::string(key)] = value;
-    ++writes;
-    return true;
-  }
-  bool HasKey(std::string_view key) override { return strings.contains(key) || ints.contains(key); }
-  bool DeleteKey(std::string_view key) override {
-    if (auto it = strings.find(key); it != strings.end()) strings.erase(it);
-    if (auto it = ints.find(key); it != ints.end()) ints.erase(it);
-    return true;
-  }
-  bool Flush() override {
-    if (failFlush) return false;
-    ++flushes;
-    return true;
-  }
-};
 
 // A save-data handler that records what the manager does to it.
 class FakeHandler : public ISaveDataHandler {
@@ -104,35 +59,32 @@ class FakeHandler : public ISaveDataHandler {
   int32_t version_;
 };
 
-// Collects the persistence log lines while alive.
+// Collects every DevLog line (all severities, bare categories) while alive.
 class LogCapture {
  public:
   struct Line {
-    persistence_log::Severity severity;
+    LogType severity;
     std::string category;
     std::string message;
   };
   LogCapture() {
-    persistence_log::SetObserver(
-        [this](persistence_log::Severity s, std::string_view c, std::string_view m) {
-          lines.push_back({s, std::string(c), std::string(m)});
-        });
+    DevLog::SetLineObserver([this](LogType s, std::string_view c, std::string_view m) {
+      lines.push_back({s, std::string(c), std::string(m)});
+    });
   }
-  ~LogCapture() { persistence_log::SetObserver({}); }
+  ~LogCapture() { DevLog::SetLineObserver({}); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   // Lines of `severity` whose message contains `part`.
-  [[nodiscard]] int Count(persistence_log::Severity severity, std::string_view part = {}) const {
+  [[nodiscard]] int Count(LogType severity, std::string_view part = {}) const {
     int n = 0;
     for (const Line& line : lines) {
       if (line.severity == severity && line.message.find(part) != std::string::npos) ++n;
     }
     return n;
   }
-  [[nodiscard]] int Errors(std::string_view part = {}) const {
-    return Count(persistence_log::Severity::Error, part);
-  }
+  [[nodiscard]] int Errors(std::string_view part = {}) const { return Count(LogType::Error, part); }
 
   std::vector<Line> lines;
 };

@@ -12,6 +12,23 @@
 
 namespace velmora::testing {
 
+// Inflates a whole GZip stream (up to 16 MiB of output) with zlib directly, independently of
+// ZipUtility.
+inline std::optional<std::vector<uint8_t>> ReferenceGunzip(const std::vector<uint8_t>& gz) {
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
+  std::vector<uint8_t> out(std::size_t{1} << 24);
+  zs.next_in = const_cast<Bytef*>(gz.data());
+  zs.avail_in = static_cast<uInt>(gz.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
 // Opens a stored slot text with zlib and OpenSSL directly, independently of the pipeline under
 // test: Base64 -> AES-128-CBC/PKCS7 (when a cipher is given) -> gunzip (when compressed) -> XML
 // text.
@@ -34,18 +51,9 @@ inline std::optional<std::string> ReferenceOpen(const std::string& stored, const
     *bytes = std::move(plain);
   }
   if (compressed) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
-    std::vector<uint8_t> out(std::size_t{1} << 24);
-    zs.next_in = bytes->data();
-    zs.avail_in = static_cast<uInt>(bytes->size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int status = inflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    inflateEnd(&zs);
-    if (status != Z_STREAM_END) return std::nullopt;
-    *bytes = std::move(out);
+    auto inflated = ReferenceGunzip(*bytes);
+    if (!inflated) return std::nullopt;
+    *bytes = std::move(*inflated);
   }
   return std::string(bytes->begin(), bytes->end());
 }

@@ -108,7 +108,7 @@ TEST_F(RegistryXmlTest, AnUnregisteredTypeFailsWithoutThrowing) {
   testing::LogCapture log;
   EXPECT_EQ(SerializationUtility::SerializeToBase64(Unregistered{}), "");
   EXPECT_EQ(log.Errors("Error on Serialization: "), 1);
-  EXPECT_EQ(log.Count(persistence_log::Severity::Exception), 1);
+  EXPECT_EQ(log.Count(LogType::Exception), 1);
   EXPECT_FALSE(SerializationUtility::DeserializeFromBase64<Unregistered>("PFVucmVnaXN0ZXJlZC8+"));
 }
 

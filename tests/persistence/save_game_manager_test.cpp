@@ -14,7 +14,7 @@ namespace {
 using testing::FakeHandler;
 using testing::FakePreferenceStore;
 using testing::LogCapture;
-using Severity = persistence_log::Severity;
+using Severity = LogType;
 
 class SaveGameManagerTest : public ::testing::Test {
  protected:

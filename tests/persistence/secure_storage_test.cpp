@@ -199,7 +199,7 @@ TEST_F(SecureStorageTest, UnusableKeyMaterialWarnsAndStoresWithoutEncryption) {
   settings.key2 = "another mask";
   SecureStorage storage = MakeStorage(settings);
   storage.Initialize();
-  EXPECT_EQ(log.Count(persistence_log::Severity::Warning, "Could not load data"), 1);
+  EXPECT_EQ(log.Count(LogType::Warning, "Could not load data"), 1);
   EXPECT_EQ(storage.Cipher(), nullptr);
   storage.SetString("a", "1");
   ASSERT_TRUE(storage.Save(true));

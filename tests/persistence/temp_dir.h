@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmora::testing {
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
-  TempDir() {
+  // `prefix` starts the directory's name; a random suffix follows.
+  explicit TempDir(std::string_view prefix = "velmora-persistence-") {
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-persistence-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

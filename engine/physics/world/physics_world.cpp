@@ -15,6 +15,7 @@
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/world/cached_convex_algorithm.h"
 #include "engine/physics/world/collision_shape.h"
 
 namespace velmora::engine {
@@ -212,7 +213,14 @@ struct PhysicsWorld::Impl {
   PhysicsWorldSettings settings;
   std::array<uint32_t, 32> layerMasks{};
 
-  btDefaultCollisionConfiguration configuration;
+  static btDefaultCollisionConstructionInfo ConfigurationInfo() {
+    btDefaultCollisionConstructionInfo info;
+    // Room in Bullet's algorithm pool for the cached convex algorithm.
+    info.m_customCollisionAlgorithmMaxElementSize =
+        static_cast<int>(sizeof(physics_internal::CachedConvexAlgorithm));
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration{ConfigurationInfo()};
   // Knows its world, for the near callback below.
   struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -220,6 +228,9 @@ struct PhysicsWorld::Impl {
   };
   Dispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
+  btGjkEpaPenetrationDepthSolver penetrationSolver;
+  physics_internal::CachedConvexAlgorithm::CreateFunc cachedConvex;
+  physics_internal::NarrowphaseCounters narrowphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PairFilter filter;
@@ -242,9 +253,20 @@ struct PhysicsWorld::Impl {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
                                                       &configuration);
     world->setGravity(ToBt(settings.gravity));
+    // Sleeping bodies and static colliders keep their boxes; every pose change of one goes through
+    // updateSingleAabb (SetPose, SyncOwnObject) or re-adds the object.
+    world->setForceUpdateAllAabbs(false);
     filter.impl = this;
     dispatcher.impl = this;
     dispatcher.setNearCallback(&NearCallback);
+    // Hulls against hulls and boxes (the pieces of a pile and what they rest on) keep resting
+    // contacts between steps; other pairs use Bullet's own algorithms.
+    cachedConvex.solver = &penetrationSolver;
+    cachedConvex.counters = &narrowphase;
+    for (int a : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE})
+      for (int b : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE})
+        if (a != BOX_SHAPE_PROXYTYPE || b != BOX_SHAPE_PROXYTYPE)
+          dispatcher.registerCollisionCreateFunc(a, b, &cachedConvex);
     world->getPairCache()->setOverlapFilterCallback(&filter);
     btContactSolverInfo& info = world->getSolverInfo();
     info.m_numIterations = std::max(1, settings.solverIterations);
@@ -405,6 +427,8 @@ struct PhysicsWorld::Impl {
     const Impl& impl = *static_cast<const Dispatcher&>(d).impl;
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet skips pairs where neither side is awake; so do we, before the bounds tests.
+    if (!a->isActive() && !b->isActive()) return;
     const Bounds ba = impl.BoundsOf(a), bb = impl.BoundsOf(b);
     if (ba.radius > 0.0f && bb.radius > 0.0f) {
       // Bullet keeps contact points up to the breaking threshold beyond the margins.
@@ -953,6 +977,7 @@ struct PhysicsWorld::Impl {
         j.constraint->setBreakingImpulseThreshold(std::min(j.breakForce, j.breakTorque) * dt);
 
     narrowphaseTests = 0;
+    narrowphase = {};
     world->stepSimulation(dt, 1, dt);
 
     for (BodyRec& b : bodies) {
@@ -1690,7 +1715,8 @@ std::vector<PhysicsWorld::Penetration> PhysicsWorld::CapsulePenetrations(
 
 PhysicsWorld::Statistics PhysicsWorld::Stats() const {
   Statistics stats;
-  stats.narrowphasePairs = impl_->narrowphaseTests;
+  stats.narrowphasePairs = impl_->narrowphaseTests - impl_->narrowphase.carried;
+  stats.carriedPairs = impl_->narrowphase.carried;
   stats.touchingPairs = static_cast<int>(impl_->touching.size());
   return stats;
 }

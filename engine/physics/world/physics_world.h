@@ -233,7 +233,8 @@ class PhysicsWorld {
 
   // Counts for tests and benchmarks.
   struct Statistics {
-    int narrowphasePairs = 0;  // pairs that went through the narrowphase in the last step
+    int narrowphasePairs = 0;  // pairs whose shapes were tested in the last step
+    int carriedPairs = 0;      // pairs whose contacts were carried over untested (barely moved)
     int touchingPairs = 0;     // collider pairs touching after the last step
   };
   Statistics Stats() const;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -149,6 +150,47 @@ TEST(DevLogTest, LogExceptionUsesThePlatformExceptionCallAndTheHook) {
   EXPECT_EQ(hook.lines[0].type, LogType::Exception);
   EXPECT_EQ(hook.lines[0].tag, "[" + ExpectedTag() + "][Core]");
   EXPECT_EQ(hook.lines[0].message, "std::runtime_error: save failed");
+}
+
+TEST(DevLogTest, LineObserverSeesEveryLineWithItsBareCategoryBeforeTheFilter) {
+  struct Seen {
+    LogType type;
+    std::string category;
+    std::string message;
+    bool reachedPlatform;  // whether the platform log had the line when the observer saw it
+  };
+  engine::LogCapture platform;
+  std::vector<Seen> seen;
+  DevLog::SetLineObserver([&](LogType type, std::string_view category, std::string_view message) {
+    seen.push_back({type, std::string(category), std::string(message), !platform.lines().empty()});
+  });
+  DevLog::Log("Core", "Shutdown");
+  DevLog::LogWarning("Save", "Could not load data");
+  DevLog::Log("Core", "OnApplicationPause ({0})", true);
+  DevLog::LogError("SaveManager", "broken");
+  DevLog::LogException("Serialization", std::runtime_error("bad bytes"));
+  DevLog::SetLineObserver({});
+  DevLog::LogError("Core", "not observed");
+
+  ASSERT_EQ(seen.size(), 5u);
+  const struct {
+    LogType type;
+    const char* category;
+    const char* message;
+  } expected[] = {
+      {LogType::Log, "Core", "Shutdown"},
+      {LogType::Warning, "Save", "Could not load data"},
+      {LogType::Log, "Core", "OnApplicationPause (True)"},
+      {LogType::Error, "SaveManager", "broken"},
+      {LogType::Exception, "Serialization", "std::runtime_error: bad bytes"},
+  };
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].type, expected[i].type) << i;
+    EXPECT_EQ(seen[i].category, expected[i].category) << i;
+    EXPECT_EQ(seen[i].message, expected[i].message) << i;
+  }
+  EXPECT_FALSE(seen[3].reachedPlatform) << "observed before the platform log writes it";
+  EXPECT_EQ(platform.lines().size(), 3u) << "the observer does not change what is written";
 }
 
 TEST(DevLogTest, TagIsComputedOnceForTheProcess) {

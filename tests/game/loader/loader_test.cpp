@@ -68,7 +68,9 @@ class LoaderTest : public testing::AnalyticsCoreTest {
     for (auto* go : engine::FindObjectsOfType<engine::GameObject>()) n += go->name() == name;
     return n;
   }
-  bool LoadRequested() { return world.log().Contains(engine::LogType::Error, "Scene with build index 1"); }
+  bool LoadRequested() {
+    return world.log().Contains(engine::LogType::Error, "Scene with build index 1");
+  }
 
   engine::GameObject* holder_ = nullptr;
 };
@@ -111,9 +113,13 @@ TEST_F(LoaderTest, FirstStartWaitsForTheCoreAndTheAnswerThenTracksAndLoadsOnce) 
   auto* popup = engine::FindObjectOfType<UserConsentPopup>();
   popup->acceptToggle->SetIsOn(true);
   popup->continueButton->Press();
-  world.Step(3);
+  for (int frame = 0; frame < 5 && !LoadRequested(); ++frame) world.Step();
+  ASSERT_TRUE(LoadRequested());
   EXPECT_EQ(Count("Tracker (Clone)"), 1);
-  EXPECT_TRUE(LoadRequested());
+  // By the frame the load is asked for, the tracker has had its first frame and survives loads.
+  auto* tracker = engine::FindObjectOfType<AnalyticsTimeTracker>();
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_EQ(tracker->gameObject().scene(), &world.runtime().survivorsScene());
 }
 
 TEST_F(LoaderTest, AcceptedGdprSkipsThePopupAndDeniedAsksAgain) {

@@ -62,6 +62,32 @@ TEST(CompositeFormatTest, PlaceholdersAlignmentAndEscapes) {
   }
 }
 
+TEST(CompositeFormatTest, Utf16MeasuresCountSurrogatePairsTwice) {
+  // "é" is two bytes and one unit, "€" three bytes and one unit, "😀" four bytes and two units.
+  struct Case {
+    std::string_view text;
+    std::size_t length;
+    std::size_t units;  // the prefix budget
+    std::string_view prefix;
+  };
+  const Case cases[] = {
+      {"", 0, 3, ""},
+      {"abc", 3, 0, ""},
+      {"abc", 3, 2, "ab"},
+      {"abc", 3, 9, "abc"},
+      {"a\u00e9b", 3, 2, "a\u00e9"},
+      {"\u20ac1", 2, 1, "\u20ac"},
+      {"1\U0001F600", 3, 2, "1"},  // the pair does not fit in the one unit left
+      {"1\U0001F600", 3, 3, "1\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16Length(c.text), c.length) << c.text;
+    EXPECT_EQ(Utf16Prefix(c.text, c.units), c.prefix) << c.text << " within " << c.units;
+  }
+  // Alignment pads by the same measure.
+  EXPECT_EQ(Format(Invariant(), "[{0,4}]", "\U0001F600"), "[  \U0001F600]");
+}
+
 TEST(CompositeFormatTest, ArgumentKinds) {
   const std::string text = "text";
   const std::string* no_text = nullptr;

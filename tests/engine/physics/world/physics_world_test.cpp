@@ -2,7 +2,10 @@
 
 #include "engine/physics/world/collision_shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
@@ -479,6 +482,134 @@ TEST_F(WorldTest, DegenerateHullsStillMakeAColliderAndDoNotCrash) {
   }
   AddFloor();
   Run(20);
+}
+
+// A rough cut piece: a cloud over half an ellipsoid with its flat face on the object's pivot.
+ShapeDef PieceShape(std::mt19937& rng) {
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> size(0.15f, 0.3f);
+  const glm::vec3 radii(size(rng), size(rng), size(rng));
+  ShapeDef s;
+  s.type = ShapeType::ConvexHull;
+  while (s.points.size() < 200) {
+    const glm::vec3 p(unit(rng), std::abs(unit(rng)), unit(rng));
+    if (glm::length(p) > 1e-3f) s.points.push_back(p / glm::length(p) * radii);
+  }
+  for (int i = 0; i < 12; ++i) {
+    const float a = 6.2831853f * i / 12.0f;
+    s.points.push_back({std::cos(a) * radii.x, 0.0f, std::sin(a) * radii.z});
+  }
+  return s;
+}
+
+// Pieces dropped in layers into a walled pen, as after a chain of cuts: they land, come to rest on
+// the floor without sinking into it or being flung out, and fall asleep; while they rest, their
+// contacts are carried over instead of being recomputed.
+TEST_F(WorldTest, DroppedPiecesComeToRestOnTheFloorAndSleep) {
+  AddFloor();
+  for (int side = 0; side < 4; ++side) {
+    ColliderDef wall;
+    const bool alongX = side < 2;
+    wall.shape = Box(alongX ? glm::vec3(2.4f, 2.0f, 0.2f) : glm::vec3(0.2f, 2.0f, 2.4f));
+    const float offset = (side % 2 == 0 ? 1.0f : -1.0f) * 1.1f;
+    wall.position = alongX ? glm::vec3(0.0f, 1.0f, offset) : glm::vec3(offset, 1.0f, 0.0f);
+    world.CreateCollider(wall);
+  }
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+  std::vector<ColliderHandle> pieces;
+  for (int i = 0; i < 48; ++i) {
+    const int layer = i / 16, cell = i % 16;
+    BodyDef body;
+    body.position = {-0.75f + 0.5f * (cell % 4), 0.4f + 0.6f * layer, -0.75f + 0.5f * (cell / 4)};
+    body.rotation = glm::angleAxis(angle(rng), glm::normalize(glm::vec3(0.4f, 1.0f, -0.3f)));
+    ColliderDef col;
+    col.shape = PieceShape(rng);
+    col.position = body.position;
+    col.rotation = body.rotation;
+    col.body = world.CreateBody(body);
+    pieces.push_back(world.CreateCollider(col));
+  }
+  // The lowest point of a piece's surface: the point closest to one far below it.
+  auto lowest = [&](ColliderHandle c) {
+    const glm::vec3 at = world.ColliderPosition(c);
+    return world.ClosestPoint(c, {at.x, -100.0f, at.z}).y;
+  };
+  float deepest = 0.0f;
+  int carried = 0;
+  const int steps = RunUntil(
+      [&] {
+        for (ColliderHandle c : pieces) deepest = std::min(deepest, lowest(c));
+        carried = std::max(carried, world.Stats().carriedPairs);
+        return world.AwakeBodyCount() == 0;
+      },
+      500);
+  ASSERT_GT(steps, 0) << "the pile never fell asleep";
+  EXPECT_LT(steps * kDt, 6.0f);
+  EXPECT_GT(deepest, -0.2f) << "a landing piece went through the floor";
+  EXPECT_GT(carried, 0);
+  for (ColliderHandle c : pieces) {
+    const glm::vec3 at = world.ColliderPosition(c);
+    EXPECT_GT(lowest(c), -0.01f) << "a resting piece sank into the floor";
+    EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 1.0f) << "a piece left the pen";
+    EXPECT_LT(at.y, 2.0f);
+  }
+}
+
+// Contacts are carried over only while two shapes have barely moved relative to each other:
+// a piece that drifts or turns slowly towards a wall still meets it in time and stops there.
+TEST_F(WorldTest, SlowlyApproachingPiecesStillMeetWhatTheyApproach) {
+  struct Case {
+    const char* name;
+    glm::vec3 velocity;  // m/s
+    glm::vec3 spin;      // rad/s
+  };
+  const Case cases[] = {
+      {"drifting", {0.05f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+      {"turning", {0.0f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    // Slow enough to fall asleep with the default thresholds, which would end the test early.
+    PhysicsWorldSettings settings;
+    settings.gravity = glm::vec3(0.0f);
+    settings.sleepLinearSpeed = settings.sleepAngularSpeed = 0.001f;
+    PhysicsWorld fresh(settings);
+    ColliderDef wall;
+    wall.shape = Box({0.2f, 2.0f, 4.0f});
+    wall.position = {1.1f, 0.0f, 0.0f};  // face at x = 1
+    const ColliderHandle wallCollider = fresh.CreateCollider(wall);
+    // A plank 2 m long along z, 0.1 m thick, its face (with its 2 cm margin) 5 cm short of the
+    // wall. Drifting, it closes the gap in 1 s; turning about y, its far end swings towards the
+    // wall at 0.1 m/s while its centre stays put.
+    BodyDef def;
+    def.position = {0.88f, 0.0f, 0.0f};
+    def.angularDrag = 0.0f;
+    const BodyHandle plank = fresh.CreateBody(def);
+    ColliderDef col;
+    col.shape.type = ShapeType::ConvexHull;
+    for (float x : {-0.05f, 0.05f})
+      for (float y : {-0.05f, 0.05f})
+        for (float z : {-1.0f, 1.0f}) col.shape.points.push_back({x, y, z});
+    col.position = def.position;
+    col.body = plank;
+    const ColliderHandle plankCollider = fresh.CreateCollider(col);
+    // Let the pair be found apart first, then start moving.
+    fresh.Step(kDt);
+    fresh.SetVelocity(plank, c.velocity);
+    fresh.SetAngularVelocity(plank, c.spin);
+    int metAt = -1;
+    for (int i = 1; i <= 150 && metAt < 0; ++i) {
+      fresh.Step(kDt);
+      for (const ContactBegin& b : fresh.ContactBegins())
+        if ((b.a == wallCollider && b.b == plankCollider) ||
+            (b.a == plankCollider && b.b == wallCollider))
+          metAt = i;
+    }
+    // Contact begins within the breaking threshold, before the gap has closed (50 and about 25
+    // steps); meeting later, or never, means the pair went untested while it moved.
+    EXPECT_GT(metAt, 0) << c.name;
+    EXPECT_LE(metAt, 52) << c.name;
+  }
 }
 
 TEST_F(WorldTest, RaycastHonoursLayerMaskTriggersAndDistance) {

@@ -1,0 +1,14 @@
+#pragma once
+// JSON-lines files, as the SDK stand-in and development tools record their calls: one JSON text
+// per line, appended.
+
+#include <filesystem>
+#include <string_view>
+
+namespace velmora::facebook {
+
+// Appends `line` and a line break to `file`, creating the file's folder first when needed. False
+// when the line could not be written; the caller says so in its own log line.
+[[nodiscard]] bool AppendJsonLine(const std::filesystem::path& file, std::string_view line);
+
+}  // namespace velmora::facebook
