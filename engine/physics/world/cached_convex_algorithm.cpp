@@ -20,8 +20,8 @@ namespace {
 constexpr float kRelativeError2 = 1e-6f;
 // Cores closer than this (squared, m^2) count as overlapping: the penetration solver takes over.
 constexpr float kCoreContact2 = 1e-6f;
-// Penetration solver also for degenerate simplices with the cores this close (m).
-constexpr float kDegenerateDistance = 0.01f;
+// Penetration solver also for degenerate simplices with the cores this close (m), as Bullet does.
+constexpr float kDegenerateDistance = 0.001f;
 constexpr int kMaxIterations = 64;
 
 const btConvexShape* ConvexOf(const btCollisionObjectWrapper* w) {

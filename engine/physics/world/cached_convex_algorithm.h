@@ -31,7 +31,8 @@ class btPersistentManifold;
 
 namespace velmora::engine::physics_internal {
 
-// Travel (metres) below which a touching pair keeps its contacts without a new test.
+// Travel (metres) below which a touching pair keeps its contacts without a new test: a tenth of the
+// shapes' margin, so a contact that a skipped test would have found is at most that deep.
 inline constexpr float kTouchingTolerance = 0.002f;
 
 // Counts of the current step, reset by the world before each step.
