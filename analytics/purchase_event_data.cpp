@@ -6,6 +6,7 @@
 #include "platform/errors/errors.h"
 #include "platform/format/culture.h"
 #include "platform/format/format.h"
+#include "util/text/white_space.h"
 
 namespace velmora {
 namespace {
@@ -57,46 +58,6 @@ std::optional<std::string> TextMember(const Json& object, std::string_view name)
   if (member->is_boolean()) return member->get<bool>() ? "True" : "False";
   if (member->is_number()) return member->dump();
   throw platform::FormatError("Receipt member '" + std::string(name) + "' is not a text.");
-}
-
-// Decodes one UTF-8 code point at `i` (an invalid byte counts as itself) and advances `i`.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  size_t length = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (length <= 1 || i + length > text.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t value = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  i += length;
-  return value;
-}
-
-// The characters the platform classes as white space.
-bool IsWhiteSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-bool IsNullOrWhiteSpace(const std::optional<std::string>& text) {
-  if (!text) return true;
-  for (size_t i = 0; i < text->size();) {
-    if (!IsWhiteSpace(NextCodePoint(*text, i))) return false;
-  }
-  return true;
 }
 
 std::string Quoted(const std::optional<std::string>& text) {

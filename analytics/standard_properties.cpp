@@ -137,9 +137,10 @@ std::string StandardProperties::SaveDataKey() const {
 void StandardProperties::CreateNewSaveData() {
   PropertiesSaveData fresh;
   fresh.LaunchCount = 1;
-  fresh.SessionStart = CoreTimeUtc();
-  fresh.FirstSeen = CoreTimeUtc();
-  fresh.LastSeen = CoreTimeUtc();
+  const platform::DateTime now = CoreTimeUtc();
+  fresh.SessionStart = now;
+  fresh.FirstSeen = now;
+  fresh.LastSeen = now;
   data_ = fresh;
 }
 

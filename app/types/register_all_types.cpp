@@ -5,6 +5,7 @@
 #include "engine/physics/register_physics_types.h"
 #include "engine/register_types.h"
 #include "engine/ui/register_ui_types.h"
+#include "game/combat/register_combat_types.h"
 #include "game/loader/register_loader_types.h"
 
 namespace velmora::app {
@@ -16,6 +17,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
   RegisterCoreTypes(registry);
   RegisterAnalyticsTypes(registry);
   game::RegisterLoaderTypes(registry);  // the game, its packages and the loader scene
+  game::RegisterCombatTypes(registry);
 }
 
 }  // namespace velmora::app

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/datetime/format_tokens.h"
 #include "platform/datetime/time_zone.h"
 #include "platform/errors/errors.h"
 
@@ -71,26 +72,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 // ---- text ----
 
-void AppendPadded(std::string& out, long long value, int width) {
-  if (value < 0) {
-    out += '-';
-    value = -value;
-  }
-  char buffer[24];
-  int length = 0;
-  do {
-    buffer[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (int i = length; i < width; ++i) out += '0';
-  while (length > 0) out += buffer[--length];
-}
-
-int RepeatCount(std::string_view format, std::size_t pos) {
-  std::size_t end = pos + 1;
-  while (end < format.size() && format[end] == format[pos]) ++end;
-  return static_cast<int>(end - pos);
-}
+using format_tokens::AppendPadded;
+using format_tokens::RepeatCount;
 
 void AppendOffset(std::string& out, std::int64_t offset_ticks, int token_length) {
   const std::int64_t minutes_total = offset_ticks / TimeSpan::TicksPerMinute;

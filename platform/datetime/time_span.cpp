@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/datetime/format_tokens.h"
 #include "platform/errors/errors.h"
 
 namespace velmora::platform {
@@ -36,11 +37,7 @@ std::int64_t TimeToTicks(long long days, long long hours, long long minutes, lon
   return static_cast<std::int64_t>(total);
 }
 
-void AppendPadded(std::string& out, std::uint64_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
-  out += digits;
-}
+using format_tokens::AppendPadded;
 
 }  // namespace
 
@@ -97,11 +94,7 @@ TimeSpan TimeSpan::operator-(TimeSpan other) const {
 
 namespace {
 
-int Repeat(std::string_view format, std::size_t pos) {
-  std::size_t end = pos + 1;
-  while (end < format.size() && format[end] == format[pos]) ++end;
-  return static_cast<int>(end - pos);
-}
+using format_tokens::RepeatCount;
 
 // Custom duration patterns; components are magnitudes (custom formats carry no sign).
 std::string FormatCustom(std::uint64_t magnitude, std::string_view format) {
@@ -117,20 +110,20 @@ std::string FormatCustom(std::uint64_t magnitude, std::string_view format) {
     int token = 1;
     switch (ch) {
       case 'd':
-        token = Repeat(format, i);
+        token = RepeatCount(format, i);
         if (token > 8) throw FormatError();
         AppendPadded(out, days, token);
         break;
       case 'h':
       case 'm':
       case 's':
-        token = Repeat(format, i);
+        token = RepeatCount(format, i);
         if (token > 2) throw FormatError();
         AppendPadded(out, ch == 'h' ? hours : ch == 'm' ? minutes : seconds, token);
         break;
       case 'f':
       case 'F': {
-        token = Repeat(format, i);
+        token = RepeatCount(format, i);
         if (token > 7) throw FormatError();
         std::uint64_t digits = fraction;
         for (int k = token; k < 7; ++k) digits /= 10;

@@ -1,0 +1,44 @@
+#include "game/combat/combatant.h"
+
+#include "engine/instantiate.h"
+#include "engine/log.h"
+#include "game/combat/combat_limiter.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+namespace {
+constexpr const char* kNoLimiter = "Combatant: no CombatLimiter in the scene";
+}
+
+void Combatant::Awake() {
+  _combatLimiter = engine::FindObjectOfType<CombatLimiter>();
+}
+
+CombatLimiter* Combatant::combatLimiter() const {
+  return _combatLimiter.Get();
+}
+
+bool Combatant::CanEnterCombat() const {
+  CombatLimiter* limiter = _combatLimiter.Get();
+  if (!limiter) {
+    engine::Debug::LogError(kNoLimiter);
+    return false;
+  }
+  return limiter->IsPossibleCombatValue(combatValue);
+}
+
+void Combatant::RegisterCombatValue() {
+  CombatLimiter* limiter = _combatLimiter.Get();
+  if (!limiter) {
+    engine::Debug::LogError(kNoLimiter);
+    return;
+  }
+  limiter->RegisterCombatant(combatValue);
+}
+
+void Combatant::Reflect(platform::TypeBuilder<Combatant>& t) {
+  t.Base<engine::Behaviour>().Field("combatValue", &Combatant::combatValue);
+}
+
+}  // namespace velmora::game
