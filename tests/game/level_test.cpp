@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/packages/cameras/virtual_camera.h"
@@ -326,7 +328,8 @@ TEST_F(LevelTest, AnExplodingPropIsNoTarget) {
 // ---- Next level ----
 
 TEST(SceneResetterTest, EveryLevelOnceInRandomOrderThenANewCycle) {
-  const auto root = std::filesystem::temp_directory_path() / "velmora_game_resetter";
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("velmora_game_resetter_" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "scenes");
   std::ofstream(root / "build.json") << R"({"scenes": ["scenes/loader.json", "scenes/a.json",

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
@@ -36,7 +38,8 @@ class LevelContentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const fs::path shipped = fs::path(VELMORA_SOURCE_DIR) / "content";
-    root_ = fs::temp_directory_path() / "velmora_combat_levels";
+    // One folder per process: CTest runs every case of this suite as a process of its own, in parallel.
+    root_ = fs::temp_directory_path() / ("velmora_combat_levels_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
     for (const char* entry : {"assets", "scenes", "templates", "physics_layers.json"})

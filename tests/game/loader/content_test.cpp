@@ -30,7 +30,10 @@ TEST(GameContentTest, EveryGameFileLoads) {
   engine::Content& content = world.runtime().content();
   ASSERT_GE(content.sceneCount(), 6);  // the loader and at least five levels
   std::vector<std::string> files;
-  for (int i = 0; i < content.sceneCount(); ++i) files.push_back(content.scenePath(i));
+  // Combat levels need the combat types, which build on the game: their own tests check them.
+  for (int i = 0; i < content.sceneCount(); ++i) {
+    if (content.scenePath(i).rfind("scenes/combat_", 0) != 0) files.push_back(content.scenePath(i));
+  }
   // The game's own templates and assets (sub-folders belong to other parts of the game).
   const auto root = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
   for (const auto& entry : std::filesystem::directory_iterator(root / "templates"))
