@@ -132,6 +132,44 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
 }
 
+// What a player feels on the heaviest level: every frame of the 3 s from the blast on, with 300
+// pieces of earlier cuts lying around (set up as above, not timed); the blast frame is the first.
+void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
+  engine::testing::TestWorldOptions options;
+  options.contentRoot = ChainContent();
+  options.registerTypes = {&RegisterCombatTypes};
+  engine::testing::TestWorld world(options);
+  auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
+  if (!loaded || !world.LoadScene(1)) {
+    state.SkipWithError("the level or the target template does not load");
+    return;
+  }
+  world.Step();
+  const SliceImpactData impact{120, 0.6f, 2.5f, 3};
+  for (int i = 0; i < 150; ++i) {
+    const engine::Vector3 at(-5.4f + 0.77f * (i % 15), 0.5f, -9.0f + 1.0f * (i / 15));
+    engine::GameObject& copy = engine::Instantiate(*loaded.value, at, engine::IdentityRotation());
+    copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
+                                          impact);
+  }
+  world.StepSeconds(4.0);
+  if (!SetOffChain()) {
+    state.SkipWithError("no barrel in the level");
+    return;
+  }
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    world.Step();
+    const double seconds = Seconds(start);
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1e3);
+  }
+  Percentiles(state, ms);
+  state.counters["bodies"] =
+      static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
+}
+
 // The 3 s after the blast, frame by frame, while the pieces fly and settle.
 void BM_ChainLevelFramesAfterBlast(benchmark::State& state) {
   engine::testing::TestWorldOptions options;
@@ -161,6 +199,10 @@ void BM_ChainLevelFramesAfterBlast(benchmark::State& state) {
 BENCHMARK(BM_ChainBlastFrame)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainBlastFrameAmongPieces)
     ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainLevelFramesAmongPieces)
+    ->Iterations(180)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainLevelFramesAfterBlast)
