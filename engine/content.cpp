@@ -109,6 +109,23 @@ struct Content::Store {
   int depth = 0;
   std::vector<std::string> createdAssets;
   std::vector<std::string> createdTemplates;
+
+  // The end of the outermost load: on success the assets it created are to be awoken, on failure
+  // everything it created is forgotten.
+  void EndOutermostLoad(bool success, std::vector<ScriptableObject*>& toWake) {
+    if (success) {
+      for (const std::string& p : createdAssets)
+        if (auto it = assets.find(p); it != assets.end()) toWake.push_back(it->second.get());
+    } else {
+      for (const std::string& p : createdAssets) assets.erase(p);
+      for (const std::string& p : createdTemplates) {
+        templates.erase(p);
+        templateScenes.erase(p);
+      }
+    }
+    createdAssets.clear();
+    createdTemplates.clear();
+  }
 };
 
 Content::Content(platform::TypeRegistry& registry, std::filesystem::path root)
@@ -715,21 +732,7 @@ Loaded<ScriptableObject> Content::LoadAsset(std::string_view pathView) {
         }
         result.value = raw;
       },
-      [&](bool success) {
-        if (success) {
-          for (const std::string& p : store.createdAssets)
-            if (auto it = store.assets.find(p); it != store.assets.end())
-              toWake.push_back(it->second.get());
-        } else {
-          for (const std::string& p : store.createdAssets) store.assets.erase(p);
-          for (const std::string& p : store.createdTemplates) {
-            store.templates.erase(p);
-            store.templateScenes.erase(p);
-          }
-        }
-        store.createdAssets.clear();
-        store.createdTemplates.clear();
-      });
+      [&](bool success) { store.EndOutermostLoad(success, toWake); });
   if (!ok) {
     result.value = nullptr;
     return result;
@@ -783,21 +786,7 @@ Loaded<GameObject> Content::LoadTemplate(std::string_view pathView) {
         builder.ApplyFields();
         result.value = &root;
       },
-      [&](bool success) {
-        if (success) {
-          for (const std::string& p : store.createdAssets)
-            if (auto it = store.assets.find(p); it != store.assets.end())
-              toWake.push_back(it->second.get());
-        } else {
-          for (const std::string& p : store.createdAssets) store.assets.erase(p);
-          for (const std::string& p : store.createdTemplates) {
-            store.templates.erase(p);
-            store.templateScenes.erase(p);
-          }
-        }
-        store.createdAssets.clear();
-        store.createdTemplates.clear();
-      });
+      [&](bool success) { store.EndOutermostLoad(success, toWake); });
   store.loadingTemplates.erase(path);
   if (!ok) {
     result.value = nullptr;
@@ -835,21 +824,7 @@ std::unique_ptr<Content::SceneObjects> Content::BuildScene(Runtime& runtime,
         }
         builder.ApplyFields();
       },
-      [&](bool success) {
-        if (success) {
-          for (const std::string& p : store.createdAssets)
-            if (auto it = store.assets.find(p); it != store.assets.end())
-              toWake.push_back(it->second.get());
-        } else {
-          for (const std::string& p : store.createdAssets) store.assets.erase(p);
-          for (const std::string& p : store.createdTemplates) {
-            store.templates.erase(p);
-            store.templateScenes.erase(p);
-          }
-        }
-        store.createdAssets.clear();
-        store.createdTemplates.clear();
-      });
+      [&](bool success) { store.EndOutermostLoad(success, toWake); });
   if (!ok) return nullptr;
   WakeAssets(toWake);
   return built;

@@ -46,6 +46,18 @@ bool SetOffChain() {
   return true;
 }
 
+// 300 pieces of earlier cuts lying around the arena: 150 targets cut, then 4 s to settle.
+void LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& target) {
+  const SliceImpactData impact{120, 0.6f, 2.5f, 3};
+  for (int i = 0; i < 150; ++i) {
+    const engine::Vector3 at(-5.4f + 0.77f * (i % 15), 0.5f, -9.0f + 1.0f * (i / 15));
+    engine::GameObject& copy = engine::Instantiate(target, at, engine::IdentityRotation());
+    copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
+                                          impact);
+  }
+  world.StepSeconds(4.0);
+}
+
 void Percentiles(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
@@ -102,7 +114,6 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
     state.SkipWithError("the target template does not load");
     return;
   }
-  const SliceImpactData impact{120, 0.6f, 2.5f, 3};
   std::vector<double> ms;
   for (auto _ : state) {
     if (!world.LoadScene(1)) {
@@ -110,13 +121,7 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
       return;
     }
     world.Step();
-    for (int i = 0; i < 150; ++i) {
-      const engine::Vector3 at(-5.4f + 0.77f * (i % 15), 0.5f, -9.0f + 1.0f * (i / 15));
-      engine::GameObject& copy = engine::Instantiate(*loaded.value, at, engine::IdentityRotation());
-      copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
-                                            impact);
-    }
-    world.StepSeconds(4.0);
+    LeavePiecesAround(world, *loaded.value);
     const auto start = std::chrono::steady_clock::now();
     if (!SetOffChain()) {
       state.SkipWithError("no barrel in the level");
@@ -145,14 +150,7 @@ void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
     return;
   }
   world.Step();
-  const SliceImpactData impact{120, 0.6f, 2.5f, 3};
-  for (int i = 0; i < 150; ++i) {
-    const engine::Vector3 at(-5.4f + 0.77f * (i % 15), 0.5f, -9.0f + 1.0f * (i / 15));
-    engine::GameObject& copy = engine::Instantiate(*loaded.value, at, engine::IdentityRotation());
-    copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
-                                          impact);
-  }
-  world.StepSeconds(4.0);
+  LeavePiecesAround(world, *loaded.value);
   if (!SetOffChain()) {
     state.SkipWithError("no barrel in the level");
     return;
