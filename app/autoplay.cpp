@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ class AutoplayBot final : public engine::System {
     bestCombo_ = 0;
     reported_ = false;
     throws_ = 0;
+    stuckWalks_ = 0;
+    lastWalkDistance_ = -1;
     steps_.clear();
     stickDown_ = false;
     engine::Touch::ReleaseAll();
@@ -214,13 +217,22 @@ class AutoplayBot final : public engine::System {
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
     if (character->IsHoldingSlicer()) {
+      stuckWalks_ = 0;
+      lastWalkDistance_ = -1;
       Throw(loop, *character, *stick);
       return;
     }
     if (!blade->launched() || blade->returning) return;  // an enemy holds it, or it flies back
     const Vector3 toBlade = Flat(blade->transform().position() - character->transform().position());
     const bool slow = !blade->IsGoingTooFastToSummon();
-    if (glm::length(toBlade) < 3.5f || (!slow && glm::length(blade->body().velocity()) < 2.0f)) {
+    const float distance = glm::length(toBlade);
+    // Walking over the blade is quicker than a summon when it lies near on an open floor; cut
+    // pieces in the way (or a walk that made no headway) would hold the character up for good.
+    const bool walkable = stuckWalks_ < 2 && WalkClear(character->transform().position(),
+                                                       blade->transform().position());
+    if (walkable && (distance < 3.5f || (!slow && glm::length(blade->body().velocity()) < 2.0f))) {
+      if (lastWalkDistance_ >= 0 && lastWalkDistance_ - distance < 0.15f) ++stuckWalks_;
+      lastWalkDistance_ = distance;
       // Near (or creeping along): walk over it. A finger lifted with the blade in hand throws,
       // so after a catch the finger stays down and the same press goes on into the charge.
       const glm::vec2 c = stick->CenterPixels();
@@ -243,6 +255,7 @@ class AutoplayBot final : public engine::System {
       Wait(1);
       return;
     }
+    lastWalkDistance_ = -1;
     if (!slow) return;
     Summon(character->summonStyle, who, what);
   }
@@ -284,6 +297,13 @@ class AutoplayBot final : public engine::System {
   // Whether the straight path from `from` to `to` is open for the blade: cuttable one-hit targets
   // on the way are fine, catchers and solid things are not. `goal` is what we aim at.
   static bool Clear(Vector3 from, Vector3 to, const game::Sliceable* goal) {
+    // The blade is no ray: its edges must pass too.
+    const Vector3 side = engine::Normalized(glm::cross(Flat(to - from), Vector3(0, 1, 0))) * 0.4f;
+    if (!std::isfinite(side.x)) return ClearRay(from, to, goal);
+    return ClearRay(from, to, goal) && ClearRay(from + side, to + side, goal) &&
+           ClearRay(from - side, to - side, goal);
+  }
+  static bool ClearRay(Vector3 from, Vector3 to, const game::Sliceable* goal) {
     const Vector3 d = to - from;
     const float length = glm::length(d);
     if (length < 1e-3f) return true;
@@ -298,6 +318,24 @@ class AutoplayBot final : public engine::System {
       if (hit.collider->isTrigger()) continue;
       return false;
     }
+    return true;
+  }
+  // Whether the character can walk straight to `to`: nothing solid (a wall, a target, a pile of
+  // pieces) at knee or chest height on the way, a capsule's width apart.
+  static bool WalkClear(Vector3 from, Vector3 to) {
+    const Vector3 d = Flat(to - from);
+    const float length = glm::length(d) - 0.6f;  // the blade itself is taken on contact
+    if (length <= 0) return true;
+    const Vector3 dir = d / glm::length(d);
+    const Vector3 side = glm::cross(dir, Vector3(0, 1, 0)) * 0.45f;
+    const uint32_t ignore = Mask({"Bounds", "Floor", "Character", "Blade"});
+    for (const float h : {0.25f, 1.0f})
+      for (const Vector3 o : {Vector3(0.0f), side, -side}) {
+        const Vector3 start = Vector3(from.x, h, from.z) + o;
+        if (engine::Physics::Raycast(start, dir, length, ~ignore,
+                                     engine::QueryTriggerInteraction::Ignore))
+          return false;
+      }
     return true;
   }
   static uint32_t Mask(std::initializer_list<const char*> names) {
@@ -348,14 +386,16 @@ class AutoplayBot final : public engine::System {
     return engine::Normalized(Flat(t - from));
   }
 
-  void Throw(game::Gameloop& loop, game::NonPhysicsCharacter& character,
-             engine::FixedJoystick& stick) {
-    const Vector3 from = character.transform().position() + Vector3(0, 1, 0);
-    // Prefer targets with an open way, nearest first; then banked ones; then the nearest.
+  // The best throw from `from`: the goal, its direction, and a score (metres, plus 20 for a bank
+  // shot and 60 when no way is open at all).
+  struct Shot {
     const game::Sliceable* goal = nullptr;
-    Vector3 dir(0, 0, 1);
+    Vector3 dir{0, 0, 1};
     bool banked = false;
-    float bestScore = 1e9f;
+    float score = 1e9f;
+  };
+  Shot BestShot(game::Gameloop& loop, Vector3 from) {
+    Shot best;
     for (const auto& h : loop.targets()) {
       const game::Sliceable* s = h.Get();
       if (!s || s->isSliced()) continue;
@@ -367,13 +407,111 @@ class AutoplayBot final : public engine::System {
                 s);
       const float dist = glm::distance(Flat(s->transform().position()), Flat(from));
       const float score = dist + (open ? 0 : b ? 20 : 60);
-      if (score < bestScore) {
-        bestScore = score;
-        goal = s;
-        dir = d;
-        banked = b;
+      if (score < best.score) best = {s, d, b, score};
+    }
+    return best;
+  }
+
+  // A nearby place to stand from which some target can be reached (open or banked), or none:
+  // a grid around the character, each place on the floor, free, and a straight walk away.
+  std::optional<Vector3> BetterSpot(game::Gameloop& loop, Vector3 feet) {
+    const uint32_t floor = Mask({"Floor"});
+    const uint32_t ignore = Mask({"Bounds", "Floor", "Character", "Blade"});
+    float best = 1e9f;
+    std::optional<Vector3> spot;
+    for (int ix = -8; ix <= 8; ++ix)
+      for (int iz = -8; iz <= 8; ++iz) {
+        const Vector3 p = feet + Vector3(ix * 1.0f, 0, iz * 1.0f);
+        const float walk = glm::length(Flat(p - feet));
+        if (walk < 1.0f || walk > 8.5f) continue;
+        if (!engine::Physics::Raycast(p + Vector3(0, 2, 0), Vector3(0, -1, 0), 3, floor,
+                                      engine::QueryTriggerInteraction::Ignore))
+          continue;
+        if (!engine::Physics::OverlapSphere(p + Vector3(0, 1, 0), 0.8f, ~ignore,
+                                            engine::QueryTriggerInteraction::Ignore)
+                 .empty())
+          continue;
+        if (!WalkClear(feet, p)) continue;
+        const Shot shot = BestShot(loop, p + Vector3(0, 1, 0));
+        if (shot.score >= 60) continue;
+        const float score = shot.score + walk * 0.7f;
+        if (score < best) {
+          best = score;
+          spot = p;
+        }
+      }
+    if (spot) return spot;
+    // Nothing near: go up to a target and take it from its side (an enemy that faces the
+    // character catches everything thrown at its front).
+    for (const auto& h : loop.targets()) {
+      const game::Sliceable* s = h.Get();
+      if (!s || s->isSliced()) continue;
+      const Vector3 centre = Flat(s->transform().position());
+      for (const float radius : {3.5f, 5.5f})
+        for (int k = 0; k < 16; ++k) {
+          const float a = glm::radians(22.5f * k);
+          const Vector3 p = centre + Vector3(std::sin(a), 0, std::cos(a)) * radius;
+          const float walk = glm::length(Flat(p - feet));
+          if (walk < 1.0f || walk > 20.0f) continue;
+          if (!engine::Physics::Raycast(p + Vector3(0, 2, 0), Vector3(0, -1, 0), 3, floor,
+                                        engine::QueryTriggerInteraction::Ignore))
+            continue;
+          if (!engine::Physics::OverlapSphere(p + Vector3(0, 1, 0), 0.8f, ~ignore,
+                                              engine::QueryTriggerInteraction::Ignore)
+                   .empty())
+            continue;
+          if (!WalkClear(feet, p)) continue;
+          const Shot shot = BestShot(loop, p + Vector3(0, 1, 0));
+          if (shot.score >= 60) continue;
+          const float score = shot.score + walk * 0.7f;
+          if (score < best) {
+            best = score;
+            spot = p;
+          }
+        }
+    }
+    return spot;
+  }
+
+  void Throw(game::Gameloop& loop, game::NonPhysicsCharacter& character,
+             engine::FixedJoystick& stick) {
+    const Vector3 from = character.transform().position() + Vector3(0, 1, 0);
+    // Prefer targets with an open way, nearest first; then banked ones; then the nearest. With no
+    // way open from here, walk (spinning up) to a place that has one first.
+    const Shot shot = BestShot(loop, from);
+    if (shot.goal && shot.score >= 60 && repositions_ < 2) {
+      if (const std::optional<Vector3> spot = BetterSpot(loop, character.transform().position())) {
+        ++repositions_;
+        engine::Handle<game::NonPhysicsCharacter> who(&character);
+        engine::Handle<engine::FixedJoystick> pad(&stick);
+        const Vector3 to = *spot;
+        if (!stickDown_) {
+          Down(kStickFinger, stick.CenterPixels());
+          Then([this] { stickDown_ = true; });
+          Wait(1);
+        }
+        WaitUntil(
+            [who, pad, to] {
+              if (!who || !pad || !who->IsHoldingSlicer()) return true;
+              const Vector3 d = Flat(to - who->transform().position());
+              if (glm::length(d) < 0.35f) return true;
+              const Vector3 n = engine::Normalized(d);
+              engine::Touch::InjectMove(
+                  kStickFinger, pad->CenterPixels() + glm::vec2(n.x, -n.z) * pad->RadiusPixels());
+              return false;
+            },
+            8);
+        Then([pad] {
+          if (pad) engine::Touch::InjectMove(kStickFinger, pad->CenterPixels());
+        });
+        Wait(1);
+        return;
       }
     }
+    repositions_ = 0;
+    const game::Sliceable* goal = shot.goal;
+    Vector3 dir = shot.dir;
+    const bool banked = shot.banked;
     if (!goal) return;
     // Repeated misses at the same target: spread the aim a little.
     ++throws_;
@@ -431,6 +569,9 @@ class AutoplayBot final : public engine::System {
   double sceneStart_ = 0;
   int bestCombo_ = 0;
   int throws_ = 0;
+  int repositions_ = 0;          // walks to a better place before this throw
+  int stuckWalks_ = 0;           // walks to the blade in a row that did not get closer
+  float lastWalkDistance_ = -1;  // to the blade when the last walk began (-1: none)
   bool reported_ = false;
   bool stickDown_ = false;  // the stick finger is down (kept from a walk into a charge)
   bool consentReported_ = false;

@@ -157,6 +157,10 @@ void Slicer::TryCatchOrSlice(engine::GameObject& hit) {
     return;
   }
   if (catcher->currentSlicer == this) return;
+  // A catcher cut in this same step goes with its pieces at the end of the frame: it must not
+  // take the blade along.
+  if (const Sliceable* body = catcher->gameObject().GetComponentInParent<Sliceable>())
+    if (body->isSliced()) return;
   if (SliceCatcher* previous = _currentCatcher.Get()) previous->currentSlicer.Reset();
   _currentCatcher = catcher;
   catcher->CollectSlicer(*this);
@@ -165,7 +169,9 @@ void Slicer::TryCatchOrSlice(engine::GameObject& hit) {
 }
 
 void Slicer::TrySliceOther(engine::GameObject& other) {
-  if (Enemy* enemy = other.GetComponent<Enemy>()) {
+  // The enemy's body is a child of the object that holds the catcher: a blade it holds (or has
+  // just thrown) touching that body must not cut it, or the held blade would go with its pieces.
+  if (Enemy* enemy = other.GetComponentInParent<Enemy>()) {
     if (enemy->catcher && enemy->catcher->currentSlicer == this) return;
   }
   Sliceable* target = other.GetComponentInParent<Sliceable>();

@@ -301,6 +301,38 @@ TEST_F(EnemyTest, HoldsThenThrowsAndSparesItselfForOneSecond) {
   EXPECT_FLOAT_EQ(enemy->remainingTime(), 2);
 }
 
+// The enemy's solid body is a child of the object with the catcher, as in the content. Neither
+// order of the two touches in one step may leave the blade inside an enemy that is being cut.
+TEST_F(EnemyTest, TouchingTheBodyAndTheCatcherInOneStepNeverTakesTheBladeIntoACutEnemy) {
+  engine::GameObject& body = game.world.Create("Body");
+  body.AddComponent<engine::MeshFilter>().primitive = engine::PrimitiveType::Cube;
+  body.AddComponent<engine::MeshRenderer>();
+  body.AddComponent<engine::BoxCollider>();
+  body.transform().SetParent(&enemy->transform(), false);
+  enemyBody->useRuntimeSlicing = true;
+  enemyBody->sliceTarget = &body;
+
+  // Caught first: the held blade touching the body does not cut its holder.
+  GameWorld::Give(*blade, *enemy->catcher);
+  SlicerTestAccess::Touch(*blade, body);
+  EXPECT_FALSE(enemyBody->isSliced());
+  EXPECT_TRUE(enemy->catcher->currentSlicer == blade);
+
+  // Thrown back and past the grace second: a hit on the body from behind cuts it, and the
+  // catcher it touches next in that step does not take the blade along with the pieces.
+  game.world.StepSeconds(3.5);
+  ASSERT_TRUE(blade->launched());
+  ASSERT_FALSE(enemy->catcher->currentSlicer);
+  SlicerTestAccess::Touch(*blade, body);
+  EXPECT_TRUE(enemyBody->isSliced());
+  GameWorld::Give(*blade, *enemy->catcher);
+  EXPECT_TRUE(blade->launched());
+  EXPECT_FALSE(enemy->catcher->currentSlicer);
+  game.world.Step();
+  EXPECT_TRUE(blade->gameObject().activeInHierarchy());
+  EXPECT_EQ(blade->transform().parent(), nullptr);
+}
+
 TEST_F(EnemyTest, AnotherCatcherTakesTheBladeDuringTheHoldAndNothingIsThrown) {
   GameWorld::Give(*blade, *enemy->catcher);
   game.world.StepSeconds(0.5);

@@ -1,0 +1,90 @@
+// The built game played end to end by its bot: every level won on a fresh data directory (the
+// consent pop-up asked) and again on the same one (consent kept), with the play record kept.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int status = -1;
+  std::string out;
+};
+
+GameRun Play(const fs::path& dataDir, int seed) {
+  const std::string command = std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless " +
+                              "--autoplay --seed " + std::to_string(seed) + " --data-dir '" +
+                              dataDir.string() + "' 2>/dev/null";
+  GameRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// Every level of the build list (all but the loader) reported once, each as won.
+void ExpectEveryLevelWon(const std::string& out) {
+  const std::regex won(R"(^level (\d+): won in [0-9.]+ s game time, \d+ cuts, best combo \d+$)");
+  std::set<int> levels;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("level ", 0) != 0) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, won)) << line;
+    EXPECT_TRUE(levels.insert(std::stoi(m[1])).second) << "reported twice: " << line;
+  }
+  std::ifstream build(fs::path(VELMORA_SOURCE_DIR) / "content" / "build.json");
+  const auto scenes = nlohmann::json::parse(build).at("scenes").size();
+  std::set<int> expected;
+  for (int i = 1; i < static_cast<int>(scenes); ++i) expected.insert(i);
+  EXPECT_EQ(levels, expected) << out;
+}
+
+// Two seeds (different random next-level orders and aim spreads): the first run on a fresh data
+// directory, the second on the same one.
+TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
+  const fs::path dir = fs::path(testing::TempDir()) / "autoplay_run";
+  fs::remove_all(dir);
+
+  const GameRun fresh = Play(dir, 3);
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  EXPECT_NE(fresh.out.find("consent: asked\n"), std::string::npos) << fresh.out;
+  ExpectEveryLevelWon(fresh.out);
+
+  const GameRun again = Play(dir, 17);
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("consent: not needed\n"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("consent: asked"), std::string::npos) << again.out;
+  ExpectEveryLevelWon(again.out);
+
+  // Both runs log to the same file: the play-time record carried over, so no minute twice.
+  std::ifstream events(dir / "fb-events.jsonl");
+  ASSERT_TRUE(events) << "no fb-events.jsonl";
+  std::set<int> minutes;
+  for (std::string line; std::getline(events, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event.value("logEvent", "") != "minutesPlayed") continue;
+    const int minute = event.at("parameters").at("minutes").get<int>();
+    EXPECT_TRUE(minutes.insert(minute).second) << "minute " << minute << " logged twice";
+  }
+  EXPECT_FALSE(minutes.empty());
+  events.close();
+  fs::remove_all(dir);
+}
+
+}  // namespace
