@@ -17,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
 #include "engine/transform.h"
 #include "util/events/score_position.h"
 #include "util/text/string_cases.h"
@@ -28,6 +29,7 @@
   X(ColliderEvent, ::velmora::engine::Collider*)         \
   X(CollisionEvent, const ::velmora::engine::Collision*) \
   X(RigidbodyEvent, ::velmora::engine::Rigidbody*)       \
+  X(MaterialEvent, ::velmora::engine::Material*)         \
   X(BoolEvent, bool)                                     \
   X(ByteEvent, std::uint8_t)                             \
   X(IntEvent, std::int32_t)                              \
