@@ -419,27 +419,28 @@ class AutoplayBot final : public engine::System {
     const uint32_t ignore = Mask({"Bounds", "Floor", "Character", "Blade"});
     float best = 1e9f;
     std::optional<Vector3> spot;
-    for (int ix = -8; ix <= 8; ++ix)
-      for (int iz = -8; iz <= 8; ++iz) {
-        const Vector3 p = feet + Vector3(ix * 1.0f, 0, iz * 1.0f);
-        const float walk = glm::length(Flat(p - feet));
-        if (walk < 1.0f || walk > 8.5f) continue;
-        if (!engine::Physics::Raycast(p + Vector3(0, 2, 0), Vector3(0, -1, 0), 3, floor,
-                                      engine::QueryTriggerInteraction::Ignore))
-          continue;
-        if (!engine::Physics::OverlapSphere(p + Vector3(0, 1, 0), 0.8f, ~ignore,
-                                            engine::QueryTriggerInteraction::Ignore)
-                 .empty())
-          continue;
-        if (!WalkClear(feet, p)) continue;
-        const Shot shot = BestShot(loop, p + Vector3(0, 1, 0));
-        if (shot.score >= 60) continue;
-        const float score = shot.score + walk * 0.7f;
-        if (score < best) {
-          best = score;
-          spot = p;
-        }
+    // Keeps `p` when it is on the floor, free, a straight walk away and has the best shot so far.
+    auto consider = [&](const Vector3& p, float maxWalk) {
+      const float walk = glm::length(Flat(p - feet));
+      if (walk < 1.0f || walk > maxWalk) return;
+      if (!engine::Physics::Raycast(p + Vector3(0, 2, 0), Vector3(0, -1, 0), 3, floor,
+                                    engine::QueryTriggerInteraction::Ignore))
+        return;
+      if (!engine::Physics::OverlapSphere(p + Vector3(0, 1, 0), 0.8f, ~ignore,
+                                          engine::QueryTriggerInteraction::Ignore)
+               .empty())
+        return;
+      if (!WalkClear(feet, p)) return;
+      const Shot shot = BestShot(loop, p + Vector3(0, 1, 0));
+      if (shot.score >= 60) return;
+      const float score = shot.score + walk * 0.7f;
+      if (score < best) {
+        best = score;
+        spot = p;
       }
+    };
+    for (int ix = -8; ix <= 8; ++ix)
+      for (int iz = -8; iz <= 8; ++iz) consider(feet + Vector3(ix * 1.0f, 0, iz * 1.0f), 8.5f);
     if (spot) return spot;
     // Nothing near: go up to a target and take it from its side (an enemy that faces the
     // character catches everything thrown at its front).
@@ -450,24 +451,7 @@ class AutoplayBot final : public engine::System {
       for (const float radius : {3.5f, 5.5f})
         for (int k = 0; k < 16; ++k) {
           const float a = glm::radians(22.5f * k);
-          const Vector3 p = centre + Vector3(std::sin(a), 0, std::cos(a)) * radius;
-          const float walk = glm::length(Flat(p - feet));
-          if (walk < 1.0f || walk > 20.0f) continue;
-          if (!engine::Physics::Raycast(p + Vector3(0, 2, 0), Vector3(0, -1, 0), 3, floor,
-                                        engine::QueryTriggerInteraction::Ignore))
-            continue;
-          if (!engine::Physics::OverlapSphere(p + Vector3(0, 1, 0), 0.8f, ~ignore,
-                                              engine::QueryTriggerInteraction::Ignore)
-                   .empty())
-            continue;
-          if (!WalkClear(feet, p)) continue;
-          const Shot shot = BestShot(loop, p + Vector3(0, 1, 0));
-          if (shot.score >= 60) continue;
-          const float score = shot.score + walk * 0.7f;
-          if (score < best) {
-            best = score;
-            spot = p;
-          }
+          consider(centre + Vector3(std::sin(a), 0, std::cos(a)) * radius, 20.0f);
         }
     }
     return spot;

@@ -36,6 +36,13 @@ fs::path ChainContent() {
   return root;
 }
 
+engine::testing::TestWorldOptions ChainWorldOptions() {
+  engine::testing::TestWorldOptions options;
+  options.contentRoot = ChainContent();
+  options.registerTypes = {&RegisterCombatTypes};
+  return options;
+}
+
 // Cuts the barrel nearest the player, which sets off the rest.
 bool SetOffChain() {
   Exploder* first = nullptr;
@@ -76,10 +83,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // Each iteration: the level freshly loaded and running (not timed), then the one frame in which
 // the chain goes off.
 void BM_ChainBlastFrame(benchmark::State& state) {
-  engine::testing::TestWorldOptions options;
-  options.contentRoot = ChainContent();
-  options.registerTypes = {&RegisterCombatTypes};
-  engine::testing::TestWorld world(options);
+  engine::testing::TestWorld world(ChainWorldOptions());
   std::vector<double> ms;
   for (auto _ : state) {
     if (!world.LoadScene(1)) {
@@ -105,10 +109,7 @@ void BM_ChainBlastFrame(benchmark::State& state) {
 // The same frame with 300 pieces of earlier cuts lying around the arena (150 targets cut and left
 // to settle for 4 s before each blast, not timed).
 void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
-  engine::testing::TestWorldOptions options;
-  options.contentRoot = ChainContent();
-  options.registerTypes = {&RegisterCombatTypes};
-  engine::testing::TestWorld world(options);
+  engine::testing::TestWorld world(ChainWorldOptions());
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
   if (!loaded) {
     state.SkipWithError("the target template does not load");
@@ -140,10 +141,7 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
 // What a player feels on the heaviest level: every frame of the 3 s from the blast on, with 300
 // pieces of earlier cuts lying around (set up as above, not timed); the blast frame is the first.
 void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
-  engine::testing::TestWorldOptions options;
-  options.contentRoot = ChainContent();
-  options.registerTypes = {&RegisterCombatTypes};
-  engine::testing::TestWorld world(options);
+  engine::testing::TestWorld world(ChainWorldOptions());
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
   if (!loaded || !world.LoadScene(1)) {
     state.SkipWithError("the level or the target template does not load");
@@ -170,10 +168,7 @@ void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
 
 // The 3 s after the blast, frame by frame, while the pieces fly and settle.
 void BM_ChainLevelFramesAfterBlast(benchmark::State& state) {
-  engine::testing::TestWorldOptions options;
-  options.contentRoot = ChainContent();
-  options.registerTypes = {&RegisterCombatTypes};
-  engine::testing::TestWorld world(options);
+  engine::testing::TestWorld world(ChainWorldOptions());
   if (!world.LoadScene(1)) {
     state.SkipWithError("the level does not load");
     return;
