@@ -22,6 +22,10 @@ void Enemy::ResetSlicer() {
 
 void Enemy::CaughtSlicer() {
   _remainingTime = holdTime;
+  // A catch within the second after a throw (the blade taken by another catcher and brought
+  // straight back) starts a new hold: the reset meant for the thrown blade would empty the hand
+  // that now holds it, and the hold would end without a throw, the blade stuck in it for good.
+  CancelInvoke("ResetSlicer");
 }
 
 void Enemy::Reflect(platform::TypeBuilder<Enemy>& t) {

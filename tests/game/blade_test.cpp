@@ -333,6 +333,23 @@ TEST_F(EnemyTest, TouchingTheBodyAndTheCatcherInOneStepNeverTakesTheBladeIntoACu
   EXPECT_EQ(blade->transform().parent(), nullptr);
 }
 
+// A player standing next to an enemy: the thrown blade touches the player's catcher and at once
+// the enemy's again. The new hold ends with a throw, not with the blade stuck in the hand.
+TEST_F(EnemyTest, CaughtAgainWithinTheGraceSecondTheNewHoldStillEndsWithAThrow) {
+  GameWorld::Give(*blade, *enemy->catcher);
+  game.world.StepSeconds(2.05);
+  ASSERT_TRUE(blade->launched());
+  game.world.StepSeconds(0.2);
+  GameWorld::Give(*blade, *rival);
+  GameWorld::Give(*blade, *enemy->catcher);
+  ASSERT_TRUE(enemy->catcher->currentSlicer == blade);
+  game.world.StepSeconds(1.0);  // past the second after the first throw
+  EXPECT_TRUE(enemy->catcher->currentSlicer == blade);
+  EXPECT_FALSE(blade->launched());
+  game.world.StepSeconds(1.1);
+  EXPECT_TRUE(blade->launched());
+}
+
 TEST_F(EnemyTest, AnotherCatcherTakesTheBladeDuringTheHoldAndNothingIsThrown) {
   GameWorld::Give(*blade, *enemy->catcher);
   game.world.StepSeconds(0.5);
