@@ -9,9 +9,12 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btPolyhedralConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include "engine/physics/world/face_contacts.h"
 
 namespace velmora::engine::physics_internal {
 namespace {
@@ -58,6 +61,13 @@ btVector3 LocalSupport(const btConvexShape* shape, const btVector3& d) {
     default:
       return shape->localGetSupportVertexWithoutMarginNonVirtual(d);
   }
+}
+
+// The faces of a box or hull (both polyhedral), if it has them.
+const btConvexPolyhedron* FacesOf(const btConvexShape* shape) {
+  return shape->isPolyhedral()
+             ? static_cast<const btPolyhedralConvexShape*>(shape)->getConvexPolyhedron()
+             : nullptr;
 }
 
 // World-space support point of a shape without its margin.
@@ -233,6 +243,17 @@ void CachedConvexAlgorithm::Test(const btCollisionObjectWrapper* body0,
   }
   if (!valid) return;
   axisIn0_ = normal * ta.getBasis();
+  // Face-on contacts get their whole patch at once; others their closest points.
+  const btConvexPolyhedron* facesA = FacesOf(a);
+  const btConvexPolyhedron* facesB = FacesOf(b);
+  if (facesA && facesB) {
+    const FaceContacts patch =
+        ClipFaces(*facesA, ta, *facesB, tb, normal, marginA, marginB,
+                  manifold_->getContactBreakingThreshold());
+    for (int i = 0; i < patch.count; ++i)
+      result->addContactPoint(patch.normal, patch.points[i].pointOnB, patch.points[i].distance);
+    if (patch.count > 0) return;
+  }
   result->addContactPoint(normal, pointOnB, distance);
 }
 

@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
@@ -18,6 +19,49 @@ btVector3 ToBt(glm::vec3 v) {
 }
 glm::vec3 ToGlm(const btVector3& v) {
   return glm::vec3(v.x(), v.y(), v.z());
+}
+
+// A polyhedron for face contacts: `faces` are loops of indices into `vertices`; each face's plane
+// has Newell's normal of its loop, turned away from `inside` (a point within the shape).
+btConvexPolyhedron Polyhedron(std::span<const btVector3> vertices,
+                              std::span<const std::vector<int>> faces, const btVector3& inside) {
+  btConvexPolyhedron p;
+  for (const btVector3& v : vertices) p.m_vertices.push_back(v);
+  for (const std::vector<int>& loop : faces) {
+    if (loop.size() < 3) continue;
+    btVector3 normal(0, 0, 0), middle(0, 0, 0);
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const btVector3& a = vertices[static_cast<size_t>(loop[i])];
+      const btVector3& b = vertices[static_cast<size_t>(loop[(i + 1) % loop.size()])];
+      normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                          (a.x() - b.x()) * (a.y() + b.y()));
+      middle += a;
+    }
+    if (normal.length2() < 1e-20f) continue;
+    normal.normalize();
+    middle /= static_cast<float>(loop.size());
+    if (normal.dot(middle - inside) < -1e-6f) normal = -normal;  // (a flat hull keeps its loops)
+    btFace face;
+    for (int index : loop) face.m_indices.push_back(index);
+    face.m_plane[0] = normal.x();
+    face.m_plane[1] = normal.y();
+    face.m_plane[2] = normal.z();
+    face.m_plane[3] = -normal.dot(middle);
+    p.m_faces.push_back(face);
+  }
+  return p;
+}
+
+// The faces of a box without its margin (Bullet's own features of a box include the margin).
+btConvexPolyhedron BoxPolyhedron(const btVector3& half) {
+  btVector3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = btVector3(i & 1 ? half.x() : -half.x(), i & 2 ? half.y() : -half.y(),
+                           i & 4 ? half.z() : -half.z());
+  // The four corners of each side in order around it.
+  static const std::vector<int> kSides[6] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                             {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  return Polyhedron(corners, kSides, btVector3(0, 0, 0));
 }
 
 }  // namespace
@@ -61,6 +105,15 @@ SimplifiedHull SimplifyConvexHull(std::span<const glm::vec3> points, int maxVert
   } else {
     out.vertices.reserve(static_cast<size_t>(hull.vertices.size()));
     for (int i = 0; i < hull.vertices.size(); ++i) out.vertices.push_back(ToGlm(hull.vertices[i]));
+    out.faces.resize(static_cast<size_t>(hull.faces.size()));
+    for (int f = 0; f < hull.faces.size(); ++f) {
+      const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+      const btConvexHullComputer::Edge* e = first;
+      do {
+        out.faces[static_cast<size_t>(f)].push_back(e->getSourceVertex());
+        e = e->getNextEdgeOfFace();
+      } while (e != first);
+    }
   }
   glm::dvec3 mean(0.0);
   for (const glm::vec3& v : out.vertices) mean += glm::dvec3(v);
@@ -96,6 +149,8 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
       const glm::vec3 half = glm::max(glm::abs(def.size) * s * 0.5f, glm::vec3(1e-4f));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min({kShapeMargin, half.x, half.y, half.z}));
+      btConvexPolyhedron faces = BoxPolyhedron(box->getHalfExtentsWithoutMargin());
+      box->setPolyhedralFeatures(faces);
       out.volume = 8.0f * half.x * half.y * half.z;
       out.radius = glm::length(half);
       out.shape = std::move(box);
@@ -137,14 +192,21 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
         break;
       }
       auto shape = std::make_unique<btConvexHullShape>();
+      std::vector<btVector3> centred;
+      centred.reserve(hull.vertices.size());
       for (const glm::vec3& v : hull.vertices) {
-        shape->addPoint(ToBt(v - hull.centroid), false);
+        centred.push_back(ToBt(v - hull.centroid));
+        shape->addPoint(centred.back(), false);
         out.radius = std::max(out.radius, glm::length(v - hull.centroid));
       }
       out.radius += kShapeMargin;
       shape->recalcLocalAabb();
-      shape->optimizeConvexHull();
       shape->setMargin(kShapeMargin);
+      // Faces for face contacts; a hull without them (too few points) keeps point contacts.
+      if (!hull.faces.empty()) {
+        btConvexPolyhedron faces = Polyhedron(centred, hull.faces, btVector3(0, 0, 0));
+        shape->setPolyhedralFeatures(faces);
+      }
       out.centroid = hull.centroid;
       out.volume = hull.volume;
       out.shape = std::move(shape);

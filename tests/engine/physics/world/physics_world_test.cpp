@@ -556,6 +556,112 @@ TEST_F(WorldTest, DroppedPiecesComeToRestOnTheFloorAndSleep) {
   }
 }
 
+// A unit cube cut by a plane through its middle: the corners on the back side of the plane and
+// the points where the plane crosses the edges, as a mesh cutter leaves a piece.
+ShapeDef HalfCube(glm::vec3 cutNormal) {
+  ShapeDef s;
+  s.type = ShapeType::ConvexHull;
+  const glm::vec3 n = glm::normalize(cutNormal);
+  auto corner = [](int i) {
+    return glm::vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+  };
+  for (int i = 0; i < 8; ++i)
+    if (glm::dot(n, corner(i)) <= 0.0f) s.points.push_back(corner(i));
+  for (int i = 0; i < 8; ++i)
+    for (int bit : {1, 2, 4}) {
+      if (i & bit) continue;  // each edge once, from its lower corner
+      const glm::vec3 p = corner(i), q = corner(i | bit);
+      const float dp = glm::dot(n, p), dq = glm::dot(n, q);
+      if ((dp < 0.0f) != (dq < 0.0f)) s.points.push_back(p + (q - p) * (dp / (dp - dq)));
+    }
+  return s;
+}
+
+// A cube hull placed 5 mm above the floor in three poses: lying on a face it touches with the
+// four corners of that face in one test, on an edge with the edge's two ends, on a corner with the
+// corner alone.
+TEST_F(WorldTest, FaceOnContactsGetTheirWholePatchInOneTest) {
+  ShapeDef cube;
+  cube.type = ShapeType::ConvexHull;
+  for (int i = 0; i < 8; ++i)
+    cube.points.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+  struct Case {
+    const char* name;
+    glm::quat rotation;
+    float lowest;  // of the cube's corners below its centre (m)
+    size_t points;
+  };
+  const float edgeTurn = glm::radians(45.0f);
+  // A main diagonal straight down: (1, 1, 1) turned onto (0, -1, 0).
+  const glm::vec3 diagonal = glm::normalize(glm::vec3(1.0f)), down(0.0f, -1.0f, 0.0f);
+  const glm::quat cornerDown = glm::angleAxis(std::acos(glm::dot(diagonal, down)),
+                                              glm::normalize(glm::cross(diagonal, down)));
+  const Case cases[] = {
+      {"face", glm::quat(1, 0, 0, 0), 0.5f, 4},
+      {"edge", glm::angleAxis(edgeTurn, glm::vec3(0, 0, 1)), 0.5f * std::sqrt(2.0f), 2},
+      {"corner", cornerDown, 0.5f * std::sqrt(3.0f), 1},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld fresh;
+    ColliderDef floor;
+    floor.shape = Box({40.0f, 1.0f, 40.0f});
+    floor.position = {0.0f, -0.5f, 0.0f};
+    const ColliderHandle floorCollider = fresh.CreateCollider(floor);
+    BodyDef def;
+    def.position = {0.0f, c.lowest + physics_internal::kShapeMargin + 0.005f, 0.0f};
+    def.rotation = c.rotation;
+    ColliderDef col;
+    col.shape = cube;
+    col.position = def.position;
+    col.rotation = def.rotation;
+    col.body = fresh.CreateBody(def);
+    const ColliderHandle cubeCollider = fresh.CreateCollider(col);
+    fresh.Step(kDt);
+    const ContactBegin* begin = nullptr;
+    for (const ContactBegin& b : fresh.ContactBegins())
+      if ((b.a == floorCollider && b.b == cubeCollider) ||
+          (b.a == cubeCollider && b.b == floorCollider))
+        begin = &b;
+    ASSERT_NE(begin, nullptr) << c.name;
+    EXPECT_EQ(begin->points.size(), c.points) << c.name;
+    for (const WorldContactPoint& p : begin->points) {
+      EXPECT_NEAR(p.point.y, 0.0f, 0.03f) << c.name;  // on the floor, give or take the margins
+      EXPECT_NEAR(std::abs(p.normal.y), 1.0f, 1e-3f) << c.name;
+    }
+  }
+}
+
+// Cube halves (flat faces and sharp edges, unlike the rounded pieces above) dropped in layers
+// into a pen, four deep: their stacks settle and the whole pile falls asleep.
+TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
+  AddFloor();
+  for (int side = 0; side < 4; ++side) {
+    ColliderDef wall;
+    const bool alongX = side < 2;
+    wall.shape = Box(alongX ? glm::vec3(4.4f, 3.0f, 0.2f) : glm::vec3(0.2f, 3.0f, 4.4f));
+    const float offset = (side % 2 == 0 ? 1.0f : -1.0f) * 2.1f;
+    wall.position = alongX ? glm::vec3(0.0f, 1.5f, offset) : glm::vec3(offset, 1.5f, 0.0f);
+    world.CreateCollider(wall);
+  }
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int i = 0; i < 64; ++i) {
+    const int layer = i / 16, cell = i % 16;
+    BodyDef body;
+    body.position = {-1.5f + 1.0f * (cell % 4), 0.6f + 1.1f * layer, -1.5f + 1.0f * (cell / 4)};
+    body.rotation = glm::angleAxis(3.0f * unit(rng), glm::normalize(glm::vec3(unit(rng), 1, unit(rng))));
+    ColliderDef col;
+    col.shape = HalfCube({0.3f * unit(rng), 1.0f, 0.3f * unit(rng)});
+    col.position = body.position;
+    col.rotation = body.rotation;
+    col.body = world.CreateBody(body);
+    world.CreateCollider(col);
+  }
+  const int steps = RunUntil([&] { return world.AwakeBodyCount() == 0; }, 1000);
+  ASSERT_GT(steps, 0) << "the pile never fell asleep (" << world.AwakeBodyCount() << " awake after 20 s)";
+  EXPECT_LT(steps * kDt, 10.0f);
+}
+
 // Contacts are carried over only while two shapes have barely moved relative to each other:
 // a piece that drifts or turns slowly towards a wall still meets it in time and stops there.
 TEST_F(WorldTest, SlowlyApproachingPiecesStillMeetWhatTheyApproach) {
