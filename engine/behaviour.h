@@ -14,6 +14,7 @@
 // (deferred or immediate), creating and instantiating objects, adding components, starting
 // routines, loading a scene. Objects created during a frame get Start in the next frame.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,10 +62,12 @@ class Behaviour : public Component {
 
   // Frame callbacks.
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The empty versions mark the message unused for this object, and the runtime stops sending it
+  // (a scene full of cut pieces carries hundreds of behaviours that never update).
+  virtual void Update() { unusedMessages_ |= kUnusedUpdate; }
+  virtual void LateUpdate() { unusedMessages_ |= kUnusedLateUpdate; }
   /// Every fixed step (Time::fixedDeltaTime(), default 1/50 s), before the physics step.
-  virtual void FixedUpdate() {}
+  virtual void FixedUpdate() { unusedMessages_ |= kUnusedFixedUpdate; }
   // Physics callbacks, sent by the physics system after its step to the enabled behaviours of
   // both objects (when active in the hierarchy).
   virtual void OnTriggerEnter(Collider& other) { (void)other; }
@@ -82,8 +85,10 @@ class Behaviour : public Component {
   friend void SendTriggerExit(class GameObject&, Collider&);
   friend void SendCollisionEnter(class GameObject&, const Collision&);
   friend void SendCollisionExit(class GameObject&, const Collision&);
+  enum : std::uint8_t { kUnusedUpdate = 1, kUnusedLateUpdate = 2, kUnusedFixedUpdate = 4 };
   bool enabled_ = true;
   bool started_ = false;
+  std::uint8_t unusedMessages_ = 0;  // frame messages the class does not handle
   std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the runtime's behaviour list
 };
 

@@ -499,11 +499,12 @@ void Runtime::Shutdown() {
 // The frame
 
 template <class F>
-void Runtime::Impl::ForEachRunning(F&& f) {
+void Runtime::Impl::ForEachRunning(std::uint8_t message, F&& f) {
   std::size_t n = behaviours.size();
   for (std::size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) Call([&] { f(*b); });
+    if (b && b->started_ && !(b->unusedMessages_ & message) && b->isActiveAndEnabled())
+      Call([&] { f(*b); });
   }
   FreeGraveyard();
 }
@@ -535,7 +536,7 @@ void Runtime::Impl::RunFixedSteps() {
     if (t.fixedAccumulator < 0) t.fixedAccumulator = 0;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedTimeStep = true;
-    ForEachRunning([](Behaviour& b) { b.FixedUpdate(); });
+    ForEachRunning(Behaviour::kUnusedFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
     for (std::size_t i = 0; i < systems.size(); ++i) {
       System* s = systems[i].get();
       Call([&] { s->FixedStep(*self, t.fixedDeltaTime); });
@@ -666,11 +667,11 @@ void Runtime::Frame(double realSeconds) {
   forSystems([&](System& s) { s.BeginFrame(*this); });
   impl.RunStart();
   impl.RunFixedSteps();
-  impl.ForEachRunning([](Behaviour& b) { b.Update(); });
+  impl.ForEachRunning(Behaviour::kUnusedUpdate, [](Behaviour& b) { b.Update(); });
   impl.RunRoutines();
   impl.RunInvokes();
   forSystems([&](System& s) { s.AfterUpdate(*this); });
-  impl.ForEachRunning([](Behaviour& b) { b.LateUpdate(); });
+  impl.ForEachRunning(Behaviour::kUnusedLateUpdate, [](Behaviour& b) { b.LateUpdate(); });
   forSystems([&](System& s) { s.Render(*this); });
   impl.RunDestroys(false);
   if (impl.pendingScene >= 0) {

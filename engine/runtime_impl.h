@@ -118,7 +118,7 @@ struct Runtime::Impl {
   void RunStart();
   void RunFixedSteps();
   template <class F>
-  void ForEachRunning(F&& f);
+  void ForEachRunning(std::uint8_t message, F&& f);  // skips behaviours that do not handle it
   void RunRoutines();
   void RunInvokes();
   void RunDestroys(bool all);
