@@ -103,6 +103,15 @@ void CachedConvexAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
   if (manifold_) manifolds.push_back(manifold_);
 }
 
+bool CachedConvexAlgorithm::Handles(int shapeType0, int shapeType1) {
+  auto polyhedral = [](int t) {
+    return t == CONVEX_HULL_SHAPE_PROXYTYPE || t == BOX_SHAPE_PROXYTYPE;
+  };
+  // Boxes against boxes keep Bullet's own box-box test.
+  return polyhedral(shapeType0) && polyhedral(shapeType1) &&
+         (shapeType0 != BOX_SHAPE_PROXYTYPE || shapeType1 != BOX_SHAPE_PROXYTYPE);
+}
+
 btTransform CachedConvexAlgorithm::Relative(const btCollisionObjectWrapper* body0,
                                             const btCollisionObjectWrapper* body1) const {
   const btTransform& t0 = body0->getWorldTransform();

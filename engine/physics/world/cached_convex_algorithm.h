@@ -60,6 +60,9 @@ class CachedConvexAlgorithm : public btActivatingCollisionAlgorithm {
   }
   void getAllContactManifolds(btManifoldArray& manifolds) override;
 
+  // The shape pairs this algorithm is registered for: hulls against hulls and boxes.
+  static bool Handles(int shapeType0, int shapeType1);
+
   struct CreateFunc : btCollisionAlgorithmCreateFunc {
     btConvexPenetrationDepthSolver* solver = nullptr;
     NarrowphaseCounters* counters = nullptr;

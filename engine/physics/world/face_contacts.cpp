@@ -88,40 +88,47 @@ FaceContacts ClipFaces(const btConvexPolyhedron& a, const btTransform& ta,
   if (incIndex < 0) return out;
   const btFace& incFace = inc.m_faces[incIndex];
 
-  Polygon polygon, scratch;
-  for (int i = 0; i < incFace.m_indices.size() && polygon.count < kMaxPolygon; ++i)
-    polygon.corners[static_cast<size_t>(polygon.count++)] =
-        ti(inc.m_vertices[incFace.m_indices[i]]);
+  // Clip in the reference shape's own frame: its face needs no transform, the incident face one.
+  const btTransform incToRef = tr.inverseTimes(ti);
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* scratch = &buffers[1];
+  for (int i = 0; i < incFace.m_indices.size() && polygon->count < kMaxPolygon; ++i)
+    polygon->corners[static_cast<size_t>(polygon->count++)] =
+        incToRef(inc.m_vertices[incFace.m_indices[i]]);
 
-  // Clip by the side planes of the reference face (outward: away from the face's middle).
+  // By the side planes of the reference face: edge x normal points out of a face wound
+  // counter-clockwise about its normal, into one wound the other way.
+  const btVector3 n(refFace.m_plane[0], refFace.m_plane[1], refFace.m_plane[2]);
   const int sides = refFace.m_indices.size();
-  btVector3 middle(0, 0, 0);
-  for (int i = 0; i < sides; ++i) middle += tr(ref.m_vertices[refFace.m_indices[i]]);
-  middle /= static_cast<float>(sides);
-  for (int i = 0; i < sides && polygon.count > 0; ++i) {
-    const btVector3 from = tr(ref.m_vertices[refFace.m_indices[i]]);
-    const btVector3 to = tr(ref.m_vertices[refFace.m_indices[(i + 1) % sides]]);
-    btVector3 side = (to - from).cross(refNormal);
+  auto corner = [&](int i) -> const btVector3& {
+    return ref.m_vertices[refFace.m_indices[i % sides]];
+  };
+  btVector3 area(0, 0, 0);  // twice the face's area along its normal, signed by the winding
+  for (int i = 0; i < sides; ++i) area += corner(i).cross(corner(i + 1));
+  const float winding = area.dot(n) >= 0.0f ? 1.0f : -1.0f;
+  for (int i = 0; i < sides && polygon->count > 0; ++i) {
+    const btVector3& from = corner(i);
+    const btVector3 side = (corner(i + 1) - from).cross(n) * winding;
     if (side.length2() < 1e-12f) continue;
-    if (side.dot(middle - from) > 0.0f) side = -side;
-    ClipAgainst(polygon, scratch, side.normalized(), from);
+    ClipAgainst(*polygon, *scratch, side, from);
     std::swap(polygon, scratch);
   }
 
   // Corners of the overlap within reach of the reference plane.
-  const btVector3 onPlane = tr(ref.m_vertices[refFace.m_indices[0]]);
+  const float offset = refFace.m_plane[3];  // n . x + offset = 0 on the plane
   const float margins = marginA + marginB;
   out.normal = referenceIsB ? refNormal : -refNormal;
-  for (int i = 0; i < polygon.count && out.count < kMaxFaceContacts; ++i) {
-    const btVector3& p = polygon.corners[static_cast<size_t>(i)];
-    const float above = refNormal.dot(p - onPlane);
+  for (int i = 0; i < polygon->count && out.count < kMaxFaceContacts; ++i) {
+    const btVector3& p = polygon->corners[static_cast<size_t>(i)];
+    const float above = n.dot(p) + offset;
     const float distance = above - margins;
     if (distance > maxDistance) continue;
     FaceContact& c = out.points[out.count++];
     c.distance = distance;
     // B's point: on its reference face under the corner, or the incident corner itself; then out
     // by B's margin along the normal.
-    c.pointOnB = (referenceIsB ? p - refNormal * above : p) + out.normal * marginB;
+    c.pointOnB = tr(referenceIsB ? p - n * above : p) + out.normal * marginB;
   }
   return out;
 }

@@ -265,7 +265,7 @@ struct PhysicsWorld::Impl {
     cachedConvex.counters = &narrowphase;
     for (int a : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE})
       for (int b : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE})
-        if (a != BOX_SHAPE_PROXYTYPE || b != BOX_SHAPE_PROXYTYPE)
+        if (physics_internal::CachedConvexAlgorithm::Handles(a, b))
           dispatcher.registerCollisionCreateFunc(a, b, &cachedConvex);
     world->getPairCache()->setOverlapFilterCallback(&filter);
     btContactSolverInfo& info = world->getSolverInfo();
@@ -429,6 +429,16 @@ struct PhysicsWorld::Impl {
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     // Bullet skips pairs where neither side is awake; so do we, before the bounds tests.
     if (!a->isActive() && !b->isActive()) return;
+    // Hulls against hulls and boxes, once tested, skip the bounds tests: their own algorithm
+    // carries a pair that barely moved (touching or apart) at less than the cost of the box test,
+    // and proves most others apart with its first support points.
+    if (pair.m_algorithm &&
+        physics_internal::CachedConvexAlgorithm::Handles(a->getCollisionShape()->getShapeType(),
+                                                        b->getCollisionShape()->getShapeType())) {
+      ++impl.narrowphaseTests;
+      btCollisionDispatcher::defaultNearCallback(pair, d, info);
+      return;
+    }
     const Bounds ba = impl.BoundsOf(a), bb = impl.BoundsOf(b);
     if (ba.radius > 0.0f && bb.radius > 0.0f) {
       // Bullet keeps contact points up to the breaking threshold beyond the margins.
