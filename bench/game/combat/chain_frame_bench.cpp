@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
 #include "game/combat/exploder.h"
@@ -36,10 +38,11 @@ fs::path ChainContent() {
   return root;
 }
 
-engine::testing::TestWorldOptions ChainWorldOptions() {
+engine::testing::TestWorldOptions ChainWorldOptions(std::uint64_t seed = 12345) {
   engine::testing::TestWorldOptions options;
   options.contentRoot = ChainContent();
   options.registerTypes = {&RegisterCombatTypes};
+  options.seed = seed;
   return options;
 }
 
@@ -53,8 +56,10 @@ bool SetOffChain() {
   return true;
 }
 
-// 300 pieces of earlier cuts lying around the arena: 150 targets cut, then 4 s to settle.
-void LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& target) {
+// 300 pieces of earlier cuts lying around the arena: 150 targets cut, then left until every piece
+// in the arena lies still (the physics puts the pile to sleep; at most 15 s). Returns the seconds
+// that took.
+double LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& target) {
   const SliceImpactData impact{120, 0.6f, 2.5f, 3};
   for (int i = 0; i < 150; ++i) {
     const engine::Vector3 at(-5.4f + 0.77f * (i % 15), 0.5f, -9.0f + 1.0f * (i / 15));
@@ -62,7 +67,17 @@ void LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& ta
     copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
                                           impact);
   }
-  world.StepSeconds(4.0);
+  // A few pieces of the dense heap spill over the walls and fall for ever; they are no part of
+  // what lies around.
+  auto stillMoving = [] {
+    for (const engine::Rigidbody* body : engine::FindObjectsOfType<engine::Rigidbody>())
+      if (!body->isKinematic() && !body->IsSleeping() && body->transform().position().y > -5.0f)
+        return true;
+    return false;
+  };
+  int frames = 0;
+  for (; frames < 15 * 60 && (frames < 60 || stillMoving()); ++frames) world.Step();
+  return frames / 60.0;
 }
 
 void Percentiles(benchmark::State& state, std::vector<double>& ms) {
@@ -107,7 +122,7 @@ void BM_ChainBlastFrame(benchmark::State& state) {
 }
 
 // The same frame with 300 pieces of earlier cuts lying around the arena (150 targets cut and left
-// to settle for 4 s before each blast, not timed).
+// to settle before each blast, not timed).
 void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
   engine::testing::TestWorld world(ChainWorldOptions());
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
@@ -115,14 +130,14 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
     state.SkipWithError("the target template does not load");
     return;
   }
-  std::vector<double> ms;
+  std::vector<double> ms, settled;
   for (auto _ : state) {
     if (!world.LoadScene(1)) {
       state.SkipWithError("the level does not load");
       return;
     }
     world.Step();
-    LeavePiecesAround(world, *loaded.value);
+    settled.push_back(LeavePiecesAround(world, *loaded.value));
     const auto start = std::chrono::steady_clock::now();
     if (!SetOffChain()) {
       state.SkipWithError("no barrel in the level");
@@ -136,19 +151,23 @@ void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
   Percentiles(state, ms);
   state.counters["bodies"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
+  state.counters["settled_s"] = *std::max_element(settled.begin(), settled.end());
 }
 
 // What a player feels on the heaviest level: every frame of the 3 s from the blast on, with 300
 // pieces of earlier cuts lying around (set up as above, not timed); the blast frame is the first.
+// settled_s: how long the pile took to come to rest before the blast.
 void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
-  engine::testing::TestWorld world(ChainWorldOptions());
+  // Each run its own seed: the spins of the cut pieces, and so the whole pile, differ.
+  static std::uint64_t run = 0;
+  engine::testing::TestWorld world(ChainWorldOptions(12345 + run++));
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
   if (!loaded || !world.LoadScene(1)) {
     state.SkipWithError("the level or the target template does not load");
     return;
   }
   world.Step();
-  LeavePiecesAround(world, *loaded.value);
+  const double settled = LeavePiecesAround(world, *loaded.value);
   if (!SetOffChain()) {
     state.SkipWithError("no barrel in the level");
     return;
@@ -164,6 +183,7 @@ void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
   Percentiles(state, ms);
   state.counters["bodies"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
+  state.counters["settled_s"] = settled;
 }
 
 // The 3 s after the blast, frame by frame, while the pieces fly and settle.
@@ -194,8 +214,11 @@ BENCHMARK(BM_ChainBlastFrameAmongPieces)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// Five runs, each with its own pile: the median of their percentiles, so that neither one lucky
+// or unlucky pile nor one run slowed by the machine decides the figure.
 BENCHMARK(BM_ChainLevelFramesAmongPieces)
     ->Iterations(180)
+    ->Repetitions(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainLevelFramesAfterBlast)
