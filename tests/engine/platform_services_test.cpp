@@ -86,8 +86,11 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
          std::string error;
          {
            auto prefs = Preferences::Open(p, error);
-           for (int i = 0; i < 300; ++i)
-             prefs->SetString("k" + std::to_string(i), std::string(200, 'x'));
+           for (int i = 0; i < 300; ++i) {
+             std::string key = "k";
+             key += std::to_string(i);
+             prefs->SetString(key, std::string(200, 'x'));
+           }
          }
          std::string bytes = ReadAll(p);
          bytes[100] ^= 0x5A;  // header damage

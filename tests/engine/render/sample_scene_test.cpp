@@ -47,7 +47,9 @@ bool SameHue(glm::u8vec4 pixel, Color expected, float tolerance = 0.22f) {
 }
 
 std::string Describe(glm::u8vec4 p) {
-  return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+  std::string out = "(";
+  out += std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+  return out;
 }
 
 class SampleSceneRender : public ::testing::Test {
