@@ -109,9 +109,13 @@ void Collider::OnDisable() {
 }
 
 void Collider::CreateInWorld(PhysicsSystem& system) {
-  handle_ = system.world().CreateCollider(MakeDef());
-  body_ = nullptr;
-  system.Rehome(*this);
+  // Made on its body at once: made alone and then moved onto it, it would enter the world, leave
+  // it and make the body leave and enter again, each a walk over every pair in the world.
+  ColliderDef def = MakeDef();
+  body_ = PhysicsSystem::BodyFor(*this);
+  if (body_) def.body = body_->handle();
+  handle_ = system.world().CreateCollider(def);
+  RememberPose();
 }
 
 void Collider::DestroyInWorld(PhysicsSystem& system) {

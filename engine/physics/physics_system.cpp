@@ -80,16 +80,17 @@ void PhysicsSystem::Remove(FixedJoint& joint) {
   RemoveFrom(joints_, joint);
 }
 
+Rigidbody* PhysicsSystem::BodyFor(const Collider& collider) {
+  for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+    Rigidbody* candidate = t->gameObject().GetComponent<Rigidbody>();
+    if (candidate && candidate->Live()) return candidate;
+  }
+  return nullptr;
+}
+
 void PhysicsSystem::Rehome(Collider& collider) {
   if (!collider.handle_.IsSet() || collider.HasOwnBody()) return;
-  Rigidbody* body = nullptr;
-  for (Transform* t = &collider.transform(); t; t = t->parent()) {
-    Rigidbody* candidate = t->gameObject().GetComponent<Rigidbody>();
-    if (candidate && candidate->Live()) {
-      body = candidate;
-      break;
-    }
-  }
+  Rigidbody* body = BodyFor(collider);
   Transform& t = collider.transform();
   world_.SetColliderPose(collider.handle_, t.position(), t.rotation());
   world_.AttachCollider(collider.handle_, body ? body->handle_ : BodyHandle{});

@@ -75,6 +75,8 @@ class PhysicsSystem final : public System {
   /// Attaches a collider to the nearest simulated Rigidbody on its object or a parent (or makes it
   /// static), in the world and on the component.
   void Rehome(Collider& collider);
+  /// The live rigid body a collider belongs to: on its object or the nearest parent; or none.
+  static Rigidbody* BodyFor(const Collider& collider);
   void SyncLayers(Runtime& runtime);
   /// Moves one body to its transform when the game moved it (see SyncTransforms).
   void SyncBody(Rigidbody& body);

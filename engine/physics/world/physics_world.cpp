@@ -520,8 +520,7 @@ struct PhysicsWorld::Impl {
     b.rb->setWorldTransform(MakeTransform(def.position, def.rotation));
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     ApplyMaterial(*b.rb, PhysicMaterialProperties{});
-    world->addRigidBody(b.rb.get());
-    RebuildBody(b);
+    RebuildBody(b);  // enters the world there
     return h;
   }
 
@@ -552,7 +551,7 @@ struct PhysicsWorld::Impl {
     const Pose objectPose = BodyPose(b);
     const btVector3 velocity = b.rb->getLinearVelocity();
     const btVector3 angular = b.rb->getAngularVelocity();
-    world->removeRigidBody(b.rb.get());
+    if (b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
 
     // Centre of mass: volume-weighted centroids of the solid shapes (their mean when all are flat).
     glm::vec3 weighted(0.0f), mean(0.0f);
