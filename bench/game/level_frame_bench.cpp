@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
@@ -47,10 +48,10 @@ void RunLevelFrames(benchmark::State& state, int cutEvery) {
   }
   engine::GameObject& target = *loaded.value;
   const SliceImpactData impact = engine::FindObjectOfType<Slicer>()->impactData;
-  // 150 targets cut across the arena: 300 pieces, left to settle for 4 s.
+  // 150 targets cut across the arena: 300 pieces, left until they lie still.
   for (int i = 0; i < 150; ++i)
     CutTargetAt(target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)}, impact);
-  world.StepSeconds(4.0);
+  const double settled = bench::StepUntilPiecesRest(world);
 
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(state.max_iterations));
@@ -75,6 +76,7 @@ void RunLevelFrames(benchmark::State& state, int cutEvery) {
   state.counters["max_ms"] = ms.back();
   state.counters["pieces"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
+  state.counters["settled_s"] = settled;
 }
 void BM_HeaviestLevelFrameWhileCutting(benchmark::State& state) {
   RunLevelFrames(state, 10);

@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
-#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
 #include "game/combat/exploder.h"
@@ -56,9 +56,8 @@ bool SetOffChain() {
   return true;
 }
 
-// 300 pieces of earlier cuts lying around the arena: 150 targets cut, then left until every piece
-// in the arena lies still (the physics puts the pile to sleep; at most 15 s). Returns the seconds
-// that took.
+// 300 pieces of earlier cuts lying around the arena: 150 targets cut, then left until they lie
+// still. Returns the seconds that took.
 double LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& target) {
   const SliceImpactData impact{120, 0.6f, 2.5f, 3};
   for (int i = 0; i < 150; ++i) {
@@ -67,17 +66,7 @@ double LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& 
     copy.GetComponent<Sliceable>()->Slice(at, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)),
                                           impact);
   }
-  // A few pieces of the dense heap spill over the walls and fall for ever; they are no part of
-  // what lies around.
-  auto stillMoving = [] {
-    for (const engine::Rigidbody* body : engine::FindObjectsOfType<engine::Rigidbody>())
-      if (!body->isKinematic() && !body->IsSleeping() && body->transform().position().y > -5.0f)
-        return true;
-    return false;
-  };
-  int frames = 0;
-  for (; frames < 15 * 60 && (frames < 60 || stillMoving()); ++frames) world.Step();
-  return frames / 60.0;
+  return bench::StepUntilPiecesRest(world);
 }
 
 void Percentiles(benchmark::State& state, std::vector<double>& ms) {
