@@ -88,7 +88,7 @@ class Behaviour : public Component {
   enum : std::uint8_t { kUnusedUpdate = 1, kUnusedLateUpdate = 2, kUnusedFixedUpdate = 4 };
   bool enabled_ = true;
   bool started_ = false;
-  std::uint8_t unusedMessages_ = 0;  // frame messages the class does not handle
+  std::uint8_t unusedMessages_ = 0;                  // frame messages the class does not handle
   std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the runtime's behaviour list
 };
 

@@ -256,9 +256,8 @@ void CachedConvexAlgorithm::Test(const btCollisionObjectWrapper* body0,
   const btConvexPolyhedron* facesA = FacesOf(a);
   const btConvexPolyhedron* facesB = FacesOf(b);
   if (facesA && facesB) {
-    const FaceContacts patch =
-        ClipFaces(*facesA, ta, *facesB, tb, normal, marginA, marginB,
-                  manifold_->getContactBreakingThreshold());
+    const FaceContacts patch = ClipFaces(*facesA, ta, *facesB, tb, normal, marginA, marginB,
+                                         manifold_->getContactBreakingThreshold());
     for (int i = 0; i < patch.count; ++i)
       result->addContactPoint(patch.normal, patch.points[i].pointOnB, patch.points[i].distance);
     if (patch.count > 0) return;

@@ -24,10 +24,10 @@ inline constexpr int kMaxHullVertices = 16;
 inline constexpr float kShapeMargin = 0.02f;
 
 struct SimplifiedHull {
-  std::vector<glm::vec3> vertices;  // at most `maxVertices`; empty for no points
+  std::vector<glm::vec3> vertices;      // at most `maxVertices`; empty for no points
   std::vector<std::vector<int>> faces;  // loops of indices into `vertices`; empty when not solid
-  glm::vec3 centroid{0.0f};         // centre of volume (mean of the vertices for a flat hull)
-  float volume = 0.0f;              // cubic metres; 0 for a flat or degenerate hull
+  glm::vec3 centroid{0.0f};             // centre of volume (mean of the vertices for a flat hull)
+  float volume = 0.0f;                  // cubic metres; 0 for a flat or degenerate hull
 };
 
 // Convex hull of a point cloud, reduced to its support points in `maxVertices` evenly spread

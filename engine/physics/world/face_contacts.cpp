@@ -30,8 +30,7 @@ int MostAlignedFace(const btConvexPolyhedron& p, const btTransform& t, const btV
   for (int f = 0; f < p.m_faces.size(); ++f) {
     const btFace& face = p.m_faces[f];
     if (face.m_indices.size() < 3) continue;
-    const float d =
-        local.dot(btVector3(face.m_plane[0], face.m_plane[1], face.m_plane[2]));
+    const float d = local.dot(btVector3(face.m_plane[0], face.m_plane[1], face.m_plane[2]));
     if (d > dot) {
       dot = d;
       best = f;

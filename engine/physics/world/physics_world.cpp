@@ -434,7 +434,7 @@ struct PhysicsWorld::Impl {
     // and proves most others apart with its first support points.
     if (pair.m_algorithm &&
         physics_internal::CachedConvexAlgorithm::Handles(a->getCollisionShape()->getShapeType(),
-                                                        b->getCollisionShape()->getShapeType())) {
+                                                         b->getCollisionShape()->getShapeType())) {
       ++impl.narrowphaseTests;
       btCollisionDispatcher::defaultNearCallback(pair, d, info);
       return;

@@ -41,6 +41,19 @@ class WorldTest : public ::testing::Test {
     def.layer = layer;
     return world.CreateCollider(def);
   }
+  // Four walls 0.2 m thick standing on the floor, their middles `offset` from the origin.
+  void AddPen(float offset, float height) {
+    for (int side = 0; side < 4; ++side) {
+      ColliderDef wall;
+      const bool alongX = side < 2;
+      const float length = 2.0f * offset + 0.2f;
+      wall.shape = Box(alongX ? glm::vec3(length, height, 0.2f) : glm::vec3(0.2f, height, length));
+      const float at = (side % 2 == 0 ? 1.0f : -1.0f) * offset;
+      wall.position =
+          alongX ? glm::vec3(0.0f, 0.5f * height, at) : glm::vec3(at, 0.5f * height, 0.0f);
+      world.CreateCollider(wall);
+    }
+  }
   struct Ball {
     BodyHandle body;
     ColliderHandle collider;
@@ -507,14 +520,7 @@ ShapeDef PieceShape(std::mt19937& rng) {
 // contacts are carried over instead of being recomputed.
 TEST_F(WorldTest, DroppedPiecesComeToRestOnTheFloorAndSleep) {
   AddFloor();
-  for (int side = 0; side < 4; ++side) {
-    ColliderDef wall;
-    const bool alongX = side < 2;
-    wall.shape = Box(alongX ? glm::vec3(2.4f, 2.0f, 0.2f) : glm::vec3(0.2f, 2.0f, 2.4f));
-    const float offset = (side % 2 == 0 ? 1.0f : -1.0f) * 1.1f;
-    wall.position = alongX ? glm::vec3(0.0f, 1.0f, offset) : glm::vec3(offset, 1.0f, 0.0f);
-    world.CreateCollider(wall);
-  }
+  AddPen(1.1f, 2.0f);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
   std::vector<ColliderHandle> pieces;
@@ -635,21 +641,15 @@ TEST_F(WorldTest, FaceOnContactsGetTheirWholePatchInOneTest) {
 // into a pen, four deep: their stacks settle and the whole pile falls asleep.
 TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
   AddFloor();
-  for (int side = 0; side < 4; ++side) {
-    ColliderDef wall;
-    const bool alongX = side < 2;
-    wall.shape = Box(alongX ? glm::vec3(4.4f, 3.0f, 0.2f) : glm::vec3(0.2f, 3.0f, 4.4f));
-    const float offset = (side % 2 == 0 ? 1.0f : -1.0f) * 2.1f;
-    wall.position = alongX ? glm::vec3(0.0f, 1.5f, offset) : glm::vec3(offset, 1.5f, 0.0f);
-    world.CreateCollider(wall);
-  }
+  AddPen(2.1f, 3.0f);
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   for (int i = 0; i < 64; ++i) {
     const int layer = i / 16, cell = i % 16;
     BodyDef body;
     body.position = {-1.5f + 1.0f * (cell % 4), 0.6f + 1.1f * layer, -1.5f + 1.0f * (cell / 4)};
-    body.rotation = glm::angleAxis(3.0f * unit(rng), glm::normalize(glm::vec3(unit(rng), 1, unit(rng))));
+    body.rotation =
+        glm::angleAxis(3.0f * unit(rng), glm::normalize(glm::vec3(unit(rng), 1, unit(rng))));
     ColliderDef col;
     col.shape = HalfCube({0.3f * unit(rng), 1.0f, 0.3f * unit(rng)});
     col.position = body.position;
@@ -658,7 +658,8 @@ TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
     world.CreateCollider(col);
   }
   const int steps = RunUntil([&] { return world.AwakeBodyCount() == 0; }, 1000);
-  ASSERT_GT(steps, 0) << "the pile never fell asleep (" << world.AwakeBodyCount() << " awake after 20 s)";
+  ASSERT_GT(steps, 0) << "the pile never fell asleep (" << world.AwakeBodyCount()
+                      << " awake after 20 s)";
   EXPECT_LT(steps * kDt, 10.0f);
 }
 
