@@ -128,7 +128,15 @@ void WriteValue(const Value& value, const ValueShape& shape, pugi::xml_node e) {
       if (ev.type == nullptr) throw std::runtime_error("enumeration not registered");
       std::string text = ev.type->Format(ev.value);
       if (ev.type->IsFlags()) {
-        for (std::size_t at; (at = text.find(", ")) != std::string::npos;) text.replace(at, 2, " ");
+        // "A, B" is written "A B".
+        std::string spaced;
+        spaced.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          const bool separator = text.compare(i, 2, ", ") == 0;
+          spaced += separator ? ' ' : text[i];
+          if (separator) ++i;
+        }
+        text = std::move(spaced);
       }
       XmlUtility::SetElementText(e, text);
       return;

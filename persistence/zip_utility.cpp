@@ -107,7 +107,8 @@ bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_
   std::size_t expected = data.size() * 4;
   if (data.size() >= 18) {
     const uint8_t* t = data.data() + data.size() - 4;
-    const std::size_t isize = t[0] | (t[1] << 8) | (t[2] << 16) | (std::size_t{t[3]} << 24);
+    const std::size_t isize = std::size_t{t[0]} | (std::size_t{t[1]} << 8) |
+                              (std::size_t{t[2]} << 16) | (std::size_t{t[3]} << 24);
     if (isize <= data.size() * 1032 && isize <= kMaxUnzippedBytes) expected = isize + 1;
   }
   output.resize(std::max(kReadChunk, expected));
@@ -130,7 +131,9 @@ bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_
     // Output space is left, so inflate stopped for want of input: the stream is truncated.
     if (zs.avail_out > 0) break;
   }
-  output.resize(ok ? written : 0);
+  // Only ever shrinks: `written` never exceeds the size.
+  output.erase(ok ? output.begin() + static_cast<std::ptrdiff_t>(written) : output.begin(),
+               output.end());
   return ok;
 }
 

@@ -44,6 +44,15 @@ struct ProgressRecord {
   friend bool operator==(const ProgressRecord&, const ProgressRecord&) = default;
 };
 
+enum class Perks : int32_t { None = 0, Shield = 1, Magnet = 2, Boost = 4 };
+
+struct PerkRecord {
+  Perks perks = Perks::None;
+  static void Reflect(platform::TypeBuilder<PerkRecord>& t) {
+    t.Field("perks", &PerkRecord::perks);
+  }
+};
+
 struct Unregistered {
   int32_t value = 0;
 };
@@ -56,6 +65,13 @@ class RegistryXmlTest : public ::testing::Test {
     assembly->Enum<Mood>("Mood").Member("Calm", Mood::Calm).Member("Eager", Mood::Eager);
     assembly->Type<Badge>("Badge");
     assembly->Type<ProgressRecord>("ProgressRecord");
+    assembly->Enum<Perks>("Perks")
+        .Flags()
+        .Member("None", Perks::None)
+        .Member("Shield", Perks::Shield)
+        .Member("Magnet", Perks::Magnet)
+        .Member("Boost", Perks::Boost);
+    assembly->Type<PerkRecord>("PerkRecord");
   }
 };
 
@@ -85,6 +101,28 @@ TEST_F(RegistryXmlTest, RecordsAreWrittenFieldByFieldInDeclarationOrder) {
 
   const std::string text = SerializationUtility::SerializeToBase64(record);
   EXPECT_EQ(SerializationUtility::DeserializeFromBase64<ProgressRecord>(text), record);
+}
+
+// Flag sets are written as their names separated by single spaces, and read back.
+TEST_F(RegistryXmlTest, FlagSetsAreWrittenAsSpaceSeparatedNames) {
+  struct Case {
+    Perks perks;
+    const char* text;
+  };
+  const Case cases[] = {{Perks::None, "None"},
+                        {Perks::Magnet, "Magnet"},
+                        {static_cast<Perks>(1 | 2 | 4), "Shield Magnet Boost"}};
+  for (const Case& c : cases) {
+    PerkRecord record;
+    record.perks = c.perks;
+    const auto bytes = SerializationUtility::SerializeToByteArray(record, false, nullptr);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              std::string("<PerkRecord>\n\t<perks>") + c.text + "</perks>\n</PerkRecord>\n");
+    const auto back = SerializationUtility::DeserializeFromByteArray<PerkRecord>(
+        bytes, std::nullopt, false, nullptr);
+    ASSERT_TRUE(back) << c.text;
+    EXPECT_EQ(back->perks, c.perks) << c.text;
+  }
 }
 
 TEST_F(RegistryXmlTest, ReadingIgnoresUnknownFieldsKeepsDefaultsAndRejectsBadValues) {

@@ -65,7 +65,11 @@ TEST(StringUnformatTest, InvalidPatternsRaise) {
 
 TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {
   std::string format;
-  for (int i = 0; i < 24; ++i) format += "{" + std::to_string(i) + "}";
+  for (int i = 0; i < 24; ++i) {
+    format += '{';
+    format += std::to_string(i);
+    format += '}';
+  }
   format += "!";
   // The "!" is present, so only the search itself can find that nothing matches.
   const std::string input = std::string(200, 'a') + "!a";
