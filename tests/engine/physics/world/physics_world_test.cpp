@@ -479,6 +479,7 @@ TEST_F(WorldTest, DenseHullsAreSimplifiedToAFewDozenVertices) {
 }
 
 TEST_F(WorldTest, DegenerateHullsStillMakeAColliderAndDoNotCrash) {
+  std::vector<ColliderHandle> colliders;
   for (const std::vector<glm::vec3>& points :
        {std::vector<glm::vec3>{}, std::vector<glm::vec3>{{1, 1, 1}},
         std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}},
@@ -491,10 +492,20 @@ TEST_F(WorldTest, DegenerateHullsStillMakeAColliderAndDoNotCrash) {
     col.shape.points = points;
     col.position = def.position;
     col.body = body;
-    EXPECT_TRUE(world.IsValid(world.CreateCollider(col)));
+    colliders.push_back(world.CreateCollider(col));
+    EXPECT_TRUE(world.IsValid(colliders.back()));
   }
   AddFloor();
-  Run(20);
+  // They fall onto the floor and stay on it: a point, a segment and a flat square have no faces
+  // of their own to rest on.
+  Run(150);
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    const glm::vec3 at = world.ColliderPosition(colliders[i]);
+    const float lowest = world.ClosestPoint(colliders[i], {at.x, -100.0f, at.z}).y;
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << i;
+    EXPECT_GT(lowest, -0.05f) << i;  // not through the floor
+    EXPECT_LT(lowest, 0.1f) << i;    // nor held or thrown above it
+  }
 }
 
 // A rough cut piece: a cloud over half an ellipsoid with its flat face on the object's pivot.
