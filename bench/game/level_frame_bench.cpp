@@ -3,13 +3,12 @@
 // benchmark iteration is one frame of 1/60 s; the counters give the median, 95th percentile and
 // worst frame in milliseconds.
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_times.h"
 #include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
@@ -53,27 +52,17 @@ void RunLevelFrames(benchmark::State& state, int cutEvery) {
     CutTargetAt(target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)}, impact);
   const double settled = bench::StepUntilPiecesRest(world);
 
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(state.max_iterations));
+  bench::FrameTimes frames(state);
   int frame = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (cutEvery > 0 && frame % cutEvery == 0)
-      CutTargetAt(target, {-5.0f + (frame / cutEvery) % 10, 0.5f, 12.0f}, impact);
-    world.Step();
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
+    frames.Time([&] {
+      if (cutEvery > 0 && frame % cutEvery == 0)
+        CutTargetAt(target, {-5.0f + (frame / cutEvery) % 10, 0.5f, 12.0f}, impact);
+      world.Step();
+    });
     ++frame;
   }
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) {
-    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
-  };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
-  state.counters["max_ms"] = ms.back();
+  frames.Report();
   state.counters["pieces"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
   state.counters["settled_s"] = settled;

@@ -9,7 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
 
-namespace velmora::game::bench {
+namespace velmora::bench {
 
 inline double StepUntilPiecesRest(engine::testing::TestWorld& world, double maxSeconds = 15.0) {
   auto stillMoving = [] {
@@ -24,4 +24,4 @@ inline double StepUntilPiecesRest(engine::testing::TestWorld& world, double maxS
   return frames / 60.0;
 }
 
-}  // namespace velmora::game::bench
+}  // namespace velmora::bench

@@ -4,7 +4,6 @@
 // worst frame over 10 s of game time (milliseconds).
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_times.h"
 #include "engine/engine.h"
 #include "engine/mesh/mesh.h"
 #include "engine/physics/box_collider.h"
@@ -82,23 +82,9 @@ void BM_HeadlessFrameWithPile(benchmark::State& state) {
     go.transform().SetPosition({-4.0f + i, 3.0f, 3.0f});
     scanners.push_back(&go.AddComponent<Scanner>());
   }
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    world.Step();
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-  }
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) {
-    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
-  };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
-  state.counters["max_ms"] = ms.back();
+  bench::FrameTimes frames(state);
+  for (auto _ : state) frames.Time([&] { world.Step(); });
+  frames.Report();
   int hits = 0;
   for (Scanner* s : scanners) hits += s->hits;
   benchmark::DoNotOptimize(hits);

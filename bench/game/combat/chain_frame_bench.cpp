@@ -4,14 +4,13 @@
 // Counters give the median, 95th percentile and worst frame in milliseconds.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_times.h"
 #include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
@@ -69,83 +68,66 @@ double LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& 
   return bench::StepUntilPiecesRest(world);
 }
 
-void Percentiles(benchmark::State& state, std::vector<double>& ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) {
-    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
-  };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
-  state.counters["max_ms"] = ms.back();
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Each iteration: the level freshly loaded and running (not timed), then the one frame in which
-// the chain goes off.
-void BM_ChainBlastFrame(benchmark::State& state) {
-  engine::testing::TestWorld world(ChainWorldOptions());
-  std::vector<double> ms;
-  for (auto _ : state) {
-    if (!world.LoadScene(1)) {
-      state.SkipWithError("the level does not load");
-      return;
-    }
-    world.Step(5);
-    const auto start = std::chrono::steady_clock::now();
-    if (!SetOffChain()) {
-      state.SkipWithError("no barrel in the level");
-      return;
-    }
-    world.Step();
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-  }
-  Percentiles(state, ms);
-  state.counters["bodies"] =
-      static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
-}
-
-// The same frame with 300 pieces of earlier cuts lying around the arena (150 targets cut and left
-// to settle before each blast, not timed).
-void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
+// The frame in which the chain goes off, in a freshly loaded level that has run a few frames; with
+// `amongPieces`, 300 pieces of earlier cuts lie around it (150 targets cut and left to settle
+// before each blast, not timed).
+void RunBlastFrames(benchmark::State& state, bool amongPieces) {
   engine::testing::TestWorld world(ChainWorldOptions());
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
   if (!loaded) {
     state.SkipWithError("the target template does not load");
     return;
   }
-  std::vector<double> ms, settled;
+  bench::FrameTimes frames(state);
+  double settled = 0;
   for (auto _ : state) {
     if (!world.LoadScene(1)) {
       state.SkipWithError("the level does not load");
       return;
     }
-    world.Step();
-    settled.push_back(LeavePiecesAround(world, *loaded.value));
-    const auto start = std::chrono::steady_clock::now();
-    if (!SetOffChain()) {
+    if (amongPieces) {
+      world.Step();
+      settled = std::max(settled, LeavePiecesAround(world, *loaded.value));
+    } else {
+      world.Step(5);
+    }
+    bool chain = false;
+    frames.Time([&] {
+      chain = SetOffChain();
+      world.Step();
+    });
+    if (!chain) {
       state.SkipWithError("no barrel in the level");
       return;
     }
-    world.Step();
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
   }
-  Percentiles(state, ms);
+  frames.Report();
   state.counters["bodies"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
-  state.counters["settled_s"] = *std::max_element(settled.begin(), settled.end());
+  if (amongPieces) state.counters["settled_s"] = settled;
 }
 
-// What a player feels on the heaviest level: every frame of the 3 s from the blast on, with 300
-// pieces of earlier cuts lying around (set up as above, not timed); the blast frame is the first.
-// settled_s: how long the pile took to come to rest before the blast.
+void BM_ChainBlastFrame(benchmark::State& state) {
+  RunBlastFrames(state, false);
+}
+void BM_ChainBlastFrameAmongPieces(benchmark::State& state) {
+  RunBlastFrames(state, true);
+}
+
+// Every frame of the 3 s from the blast on, timed one by one; the blast frame is the first.
+void TimeFramesFromTheBlast(benchmark::State& state, engine::testing::TestWorld& world) {
+  if (!SetOffChain()) {
+    state.SkipWithError("no barrel in the level");
+    return;
+  }
+  bench::FrameTimes frames(state);
+  for (auto _ : state) frames.Time([&] { world.Step(); });
+  frames.Report();
+}
+
+// What a player feels on the heaviest level: the frames from the blast on with 300 pieces of
+// earlier cuts lying around (set up as above, not timed). settled_s: how long the pile took to
+// come to rest before the blast.
 void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
   // Each run its own seed: the spins of the cut pieces, and so the whole pile, differ.
   static std::uint64_t run = 0;
@@ -157,25 +139,13 @@ void BM_ChainLevelFramesAmongPieces(benchmark::State& state) {
   }
   world.Step();
   const double settled = LeavePiecesAround(world, *loaded.value);
-  if (!SetOffChain()) {
-    state.SkipWithError("no barrel in the level");
-    return;
-  }
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    world.Step();
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-  }
-  Percentiles(state, ms);
+  TimeFramesFromTheBlast(state, world);
   state.counters["bodies"] =
       static_cast<double>(engine::FindObjectsOfType<engine::Rigidbody>().size());
   state.counters["settled_s"] = settled;
 }
 
-// The 3 s after the blast, frame by frame, while the pieces fly and settle.
+// The same 3 s without the pieces, while the blast's own pieces fly and settle.
 void BM_ChainLevelFramesAfterBlast(benchmark::State& state) {
   engine::testing::TestWorld world(ChainWorldOptions());
   if (!world.LoadScene(1)) {
@@ -183,19 +153,7 @@ void BM_ChainLevelFramesAfterBlast(benchmark::State& state) {
     return;
   }
   world.Step(5);
-  if (!SetOffChain()) {
-    state.SkipWithError("no barrel in the level");
-    return;
-  }
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    world.Step();
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-  }
-  Percentiles(state, ms);
+  TimeFramesFromTheBlast(state, world);
 }
 
 BENCHMARK(BM_ChainBlastFrame)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

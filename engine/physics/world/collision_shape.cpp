@@ -122,17 +122,16 @@ SimplifiedHull SimplifyConvexHull(std::span<const glm::vec3> points, int maxVert
   // Volume and centre of volume: a fan of tetrahedra from the mean over every face.
   double volume = 0.0;
   glm::dvec3 weighted(0.0);
-  for (int f = 0; f < hull.faces.size(); ++f) {
-    const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
-    const glm::dvec3 a = glm::dvec3(ToGlm(hull.vertices[first->getSourceVertex()])) - mean;
-    const btConvexHullComputer::Edge* e = first->getNextEdgeOfFace();
-    glm::dvec3 b = glm::dvec3(ToGlm(hull.vertices[e->getSourceVertex()])) - mean;
-    for (e = e->getNextEdgeOfFace(); e != first; e = e->getNextEdgeOfFace()) {
-      const glm::dvec3 c = glm::dvec3(ToGlm(hull.vertices[e->getSourceVertex()])) - mean;
+  for (const std::vector<int>& loop : out.faces) {
+    auto corner = [&](std::size_t i) {
+      return glm::dvec3(out.vertices[static_cast<std::size_t>(loop[i])]) - mean;
+    };
+    const glm::dvec3 a = corner(0);
+    for (std::size_t i = 2; i < loop.size(); ++i) {
+      const glm::dvec3 b = corner(i - 1), c = corner(i);
       const double v = std::abs(glm::dot(a, glm::cross(b, c))) / 6.0;
       volume += v;
       weighted += v * (a + b + c) / 4.0;
-      b = c;
     }
   }
   out.volume = static_cast<float>(volume);

@@ -615,10 +615,22 @@ struct PhysicsWorld::Impl {
     b.rb->setLinearVelocity(velocity);
     b.rb->setAngularVelocity(angular);
     world->addRigidBody(b.rb.get());
-    b.rb->setGravity(b.useGravity ? ToBt(settings.gravity) : btVector3(0, 0, 0));
+    ApplyGravity(b);
     if (!b.kinematic) b.rb->activate(true);
     for (ColliderHandle ch : b.triggers) SyncOwnObject(colliders[ch.index]);
     for (JointHandle j : b.joints) RebuildJoint(joints[j.index]);
+  }
+
+  // Bullet keeps gravity per body: the world's, or none for a body that does not use it.
+  void ApplyGravity(BodyRec& b) {
+    b.rb->setGravity(b.useGravity ? ToBt(settings.gravity) : btVector3(0, 0, 0));
+  }
+  // A new mass or new constraints: Bullet takes them with the body out of the world.
+  void ReapplyMassAndMode(BodyRec& b) {
+    world->removeRigidBody(b.rb.get());
+    ApplyMassAndMode(b);
+    world->addRigidBody(b.rb.get());
+    ApplyGravity(b);
   }
 
   // Mass, inertia, kinematic flag and constraint factors; the body must be out of the world.
@@ -1316,7 +1328,7 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
   impl_->world->setGravity(ToBt(gravity));
   for (BodyRec& b : impl_->bodies)
     if (b.alive) {
-      b.rb->setGravity(b.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+      impl_->ApplyGravity(b);
       if (!b.kinematic) b.rb->activate(true);
     }
 }
@@ -1451,10 +1463,7 @@ float PhysicsWorld::Mass(BodyHandle h) const {
 void PhysicsWorld::SetMass(BodyHandle h, float mass) {
   VELMORA_BODY(h, );
   b->mass = std::max(mass, 1e-7f);
-  impl_->world->removeRigidBody(b->rb.get());
-  impl_->ApplyMassAndMode(*b);
-  impl_->world->addRigidBody(b->rb.get());
-  b->rb->setGravity(b->useGravity ? ToBt(impl_->settings.gravity) : btVector3(0, 0, 0));
+  impl_->ReapplyMassAndMode(*b);
 }
 float PhysicsWorld::Drag(BodyHandle h) const {
   VELMORA_BODY(h, 0.0f);
@@ -1487,7 +1496,7 @@ bool PhysicsWorld::UseGravity(BodyHandle h) const {
 void PhysicsWorld::SetUseGravity(BodyHandle h, bool useGravity) {
   VELMORA_BODY(h, );
   b->useGravity = useGravity;
-  b->rb->setGravity(useGravity ? ToBt(impl_->settings.gravity) : btVector3(0, 0, 0));
+  impl_->ApplyGravity(*b);
   if (!b->kinematic) b->rb->activate(true);
 }
 bool PhysicsWorld::IsKinematic(BodyHandle h) const {
@@ -1515,10 +1524,7 @@ uint32_t PhysicsWorld::Constraints(BodyHandle h) const {
 void PhysicsWorld::SetConstraints(BodyHandle h, uint32_t constraints) {
   VELMORA_BODY(h, );
   b->constraints = constraints;
-  impl_->world->removeRigidBody(b->rb.get());
-  impl_->ApplyMassAndMode(*b);
-  impl_->world->addRigidBody(b->rb.get());
-  b->rb->setGravity(b->useGravity ? ToBt(impl_->settings.gravity) : btVector3(0, 0, 0));
+  impl_->ReapplyMassAndMode(*b);
   const btVector3 lf = b->rb->getLinearFactor(), af = b->rb->getAngularFactor();
   b->rb->setLinearVelocity(b->rb->getLinearVelocity() * lf);
   b->rb->setAngularVelocity(b->rb->getAngularVelocity() * af);

@@ -3,14 +3,13 @@
 // pile, so the per-step figures cover the fall, the impacts and the settled rest; the counters give
 // the median, 95th percentile and worst step over the run (milliseconds).
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_times.h"
 #include "engine/physics/world/collision_shape.h"
 #include "engine/physics/world/physics_world.h"
 
@@ -80,26 +79,13 @@ void BM_PileStep(benchmark::State& state) {
   PhysicsWorld world;
   AddArena(world);
   AddPile(world, static_cast<int>(state.range(0)));
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(state.max_iterations));
+  bench::FrameTimes steps(state);
   double settledAt = -1;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    world.Step(kDt);
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-    if (settledAt < 0 && world.AwakeBodyCount() == 0) settledAt = ms.size() * kDt;
+    steps.Time([&] { world.Step(kDt); });
+    if (settledAt < 0 && world.AwakeBodyCount() == 0) settledAt = steps.count() * kDt;
   }
-  std::vector<double> sorted = ms;
-  std::sort(sorted.begin(), sorted.end());
-  auto at = [&](double q) {
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
-  };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
-  state.counters["max_ms"] = sorted.back();
+  steps.Report();
   state.counters["awake_at_end"] = world.AwakeBodyCount();
   state.counters["asleep_after_s"] = settledAt;
   state.counters["touching_pairs"] = world.Stats().touchingPairs;

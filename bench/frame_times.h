@@ -1,0 +1,54 @@
+#pragma once
+// Frame times of a manual-time benchmark: every timed call is one benchmark iteration, and the
+// report gives the median, the 95th percentile and the worst of them in milliseconds
+// (counters p50_ms, p95_ms, max_ms).
+//
+//   bench::FrameTimes frames(state);
+//   for (auto _ : state) frames.Time([&] { world.Step(); });
+//   frames.Report();
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace velmora::bench {
+
+class FrameTimes {
+ public:
+  explicit FrameTimes(benchmark::State& state) : state_(state) {
+    ms_.reserve(static_cast<std::size_t>(state.max_iterations));
+  }
+
+  template <class Work>
+  void Time(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state_.SetIterationTime(seconds);
+    ms_.push_back(seconds * 1e3);
+  }
+
+  std::size_t count() const { return ms_.size(); }
+
+  void Report() const {
+    if (ms_.empty()) return;
+    std::vector<double> sorted = ms_;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) {
+      return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
+    };
+    state_.counters["p50_ms"] = at(0.50);
+    state_.counters["p95_ms"] = at(0.95);
+    state_.counters["max_ms"] = sorted.back();
+  }
+
+ private:
+  benchmark::State& state_;
+  std::vector<double> ms_;
+};
+
+}  // namespace velmora::bench
