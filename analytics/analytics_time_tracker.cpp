@@ -53,17 +53,17 @@ AnalyticsService* AnalyticsTimeTracker::Analytics() {
   Core* core = Core::Instance();
   const ServiceLocator* locator = core != nullptr ? core->services() : nullptr;
   if (locator == nullptr) {
-    _analytics = nullptr;
-    _lookedUpIn = nullptr;
+    analytics_ = nullptr;
+    lookedUpIn_ = nullptr;
     return nullptr;
   }
   // Looked up anew every frame while found, so that a pointer of an earlier Core start is never
   // used; a locator without the service is asked once (its lookup logs the error once).
-  if (locator != _lookedUpIn || _analytics != nullptr) {
-    _lookedUpIn = locator;
-    _analytics = locator->GetService<AnalyticsService>();
+  if (locator != lookedUpIn_ || analytics_ != nullptr) {
+    lookedUpIn_ = locator;
+    analytics_ = locator->GetService<AnalyticsService>();
   }
-  return _analytics;
+  return analytics_;
 }
 
 void AnalyticsTimeTracker::Reflect(platform::TypeBuilder<AnalyticsTimeTracker>& type) {

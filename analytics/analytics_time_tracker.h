@@ -35,8 +35,8 @@ class AnalyticsTimeTracker : public engine::Behaviour {
   // The analytics service of the running Core, looked up again when the Core's services changed.
   AnalyticsService* Analytics();
 
-  AnalyticsService* _analytics = nullptr;
-  const ServiceLocator* _lookedUpIn = nullptr;
+  AnalyticsService* analytics_ = nullptr;
+  const ServiceLocator* lookedUpIn_ = nullptr;
 };
 
 }  // namespace velmora

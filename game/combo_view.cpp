@@ -21,8 +21,8 @@ void ComboView::SetCombo(int amount) {
   if (container) container->SetActive(amount > 1);
   engine::Text& text = *comboText;
   text.SetText("COMBO: " + std::to_string(amount));
-  _punchTween.Complete();
-  _punchTween = engine::Tweens::PunchScale(text.transform(), {0.1f, 0.1f, 0.1f}, 0.1f, 10, 1.0f);
+  punchTween_.Complete();
+  punchTween_ = engine::Tweens::PunchScale(text.transform(), {0.1f, 0.1f, 0.1f}, 0.1f, 10, 1.0f);
 
   std::vector<const ComboTextObject*> ordered;
   for (const ComboTextObject& entry : comboTextObjects) ordered.push_back(&entry);

@@ -45,7 +45,7 @@ class ComboView : public engine::Behaviour {
   void Awake() override;
 
  private:
-  engine::TweenHandle _punchTween;
+  engine::TweenHandle punchTween_;
 };
 
 }  // namespace velmora::game

@@ -9,9 +9,9 @@
 namespace velmora::game {
 
 void Enemy::Update() {
-  if (_remainingTime <= 0) return;
-  _remainingTime -= engine::Time::deltaTime();
-  if (_remainingTime > 0) return;
+  if (remainingTime_ <= 0) return;
+  remainingTime_ -= engine::Time::deltaTime();
+  if (remainingTime_ > 0) return;
   if (Slicer* held = catcher->currentSlicer.Get()) thrower->ThrowSlicer(*held, throwSpeed);
   Invoke("ResetSlicer", 1.0f);
 }
@@ -21,7 +21,7 @@ void Enemy::ResetSlicer() {
 }
 
 void Enemy::CaughtSlicer() {
-  _remainingTime = holdTime;
+  remainingTime_ = holdTime;
   // A catch within the second after a throw (the blade taken by another catcher and brought
   // straight back) starts a new hold: the reset meant for the thrown blade would empty the hand
   // that now holds it, and the hold would end without a throw, the blade stuck in it for good.

@@ -4,7 +4,7 @@
 // throw, during which the enemy neither catches it again nor is cut by it. It has no movement of
 // its own and can be cut like any target when its object carries a Sliceable.
 //
-//   idle (_remainingTime <= 0) -> holding (caught: counts down from holdTime) -> throws at 0
+//   idle (remainingTime_ <= 0) -> holding (caught: counts down from holdTime) -> throws at 0
 //   -> cooling (catcher still names the blade) -> idle 1 s later
 
 #include "engine/behaviour.h"
@@ -29,9 +29,9 @@ class Enemy : public engine::Behaviour {
 
   /// Empties the catcher (called by name 1 s after each throw).
   void ResetSlicer();
-  /// Restarts the hold: _remainingTime = holdTime (the catcher calls it on every collect).
+  /// Restarts the hold: remainingTime_ = holdTime (the catcher calls it on every collect).
   void CaughtSlicer();
-  float remainingTime() const { return _remainingTime; }
+  float remainingTime() const { return remainingTime_; }
 
   static void Reflect(platform::TypeBuilder<Enemy>& t);
 
@@ -39,7 +39,7 @@ class Enemy : public engine::Behaviour {
   void Update() override;
 
  private:
-  float _remainingTime = 0;
+  float remainingTime_ = 0;
 };
 
 }  // namespace velmora::game

@@ -33,10 +33,10 @@ bool IsExplodingProp(const engine::GameObject& object) {
 
 void Gameloop::Awake() {
   for (Sliceable* s : engine::FindObjectsOfType<Sliceable>())
-    if (!IsExplodingProp(s->gameObject())) _targets.emplace_back(s);
+    if (!IsExplodingProp(s->gameObject())) targets_.emplace_back(s);
   if (victoryScreen) victoryScreen->SetActive(false);
   if (victoryCam) victoryCam->gameObject().SetActive(false);
-  for (const auto& target : _targets) target->Sliced.Add(this, &Gameloop::HandleSliced);
+  for (const auto& target : targets_) target->Sliced.Add(this, &Gameloop::HandleSliced);
   if (engine::TimeScaleManager* manager = engine::TimeScaleManager::Find())
     manager->SetTargetTimeScale(1);
   GameEnded = false;
@@ -44,19 +44,19 @@ void Gameloop::Awake() {
 }
 
 void Gameloop::OnDestroy() {
-  for (const auto& target : _targets)
+  for (const auto& target : targets_)
     if (Sliceable* s = target.Get()) s->Sliced.Remove(this, &Gameloop::HandleSliced);
 }
 
 void Gameloop::Update() {
-  if (_currentCombo >= 1) _comboTimerRemaining -= engine::Time::deltaTime();
-  if (_comboTimerRemaining <= 0) UpdateCombo(0);
+  if (currentCombo_ >= 1) comboTimerRemaining_ -= engine::Time::deltaTime();
+  if (comboTimerRemaining_ <= 0) UpdateCombo(0);
 }
 
 void Gameloop::UpdateCombo(int newVal) {
-  _currentCombo = newVal;
+  currentCombo_ = newVal;
   if (comboView) comboView->SetCombo(newVal);
-  if (newVal >= 1) _comboTimerRemaining = maxComboInterval;
+  if (newVal >= 1) comboTimerRemaining_ = maxComboInterval;
 }
 
 void Gameloop::HandleComboEnd() {
@@ -64,9 +64,9 @@ void Gameloop::HandleComboEnd() {
 }
 
 void Gameloop::HandleSliced(Sliceable* sliceable) {
-  std::erase_if(_targets, [&](const engine::Handle<Sliceable>& t) { return t == sliceable; });
-  UpdateCombo(_currentCombo + 1);
-  if (_targets.empty()) TriggerVictory();
+  std::erase_if(targets_, [&](const engine::Handle<Sliceable>& t) { return t == sliceable; });
+  UpdateCombo(currentCombo_ + 1);
+  if (targets_.empty()) TriggerVictory();
 }
 
 void Gameloop::TriggerVictory() {

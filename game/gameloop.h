@@ -52,9 +52,9 @@ class Gameloop : public engine::Behaviour {
   void TriggerVictory();
   void EnableVictoryCam();
 
-  const std::vector<engine::Handle<Sliceable>>& targets() const { return _targets; }
-  int currentCombo() const { return _currentCombo; }
-  float comboTimerRemaining() const { return _comboTimerRemaining; }
+  const std::vector<engine::Handle<Sliceable>>& targets() const { return targets_; }
+  int currentCombo() const { return currentCombo_; }
+  float comboTimerRemaining() const { return comboTimerRemaining_; }
 
   static void Reflect(platform::TypeBuilder<Gameloop>& t);
 
@@ -64,9 +64,9 @@ class Gameloop : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  std::vector<engine::Handle<Sliceable>> _targets;
-  int _currentCombo = 0;
-  float _comboTimerRemaining = 0;
+  std::vector<engine::Handle<Sliceable>> targets_;
+  int currentCombo_ = 0;
+  float comboTimerRemaining_ = 0;
 };
 
 /// Whether `object` carries a component registered as an exploding prop ("Exploder", which

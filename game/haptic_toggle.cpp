@@ -7,18 +7,18 @@
 
 namespace velmora::game {
 
-bool HapticToggle::_toggled = true;
+bool HapticToggle::toggled_ = true;
 
 void HapticToggle::Awake() {
-  ToggleHaptics(_toggled);
+  ToggleHaptics(toggled_);
 }
 
 void HapticToggle::Toggle() {
-  ToggleHaptics(!_toggled);
+  ToggleHaptics(!toggled_);
 }
 
 void HapticToggle::ToggleHaptics(bool on) {
-  _toggled = on;
+  toggled_ = on;
   if (engine::UiImage* picture = image.Get())
     picture->SetSprite(on ? enabledSprite : disabledSprite);
   engine::Haptics::SetActive(on);

@@ -28,7 +28,7 @@ class HapticToggle : public engine::Behaviour {
   void Toggle();
   /// Sets the setting, the picture and the haptics package's switch.
   void ToggleHaptics(bool on);
-  static bool toggled() { return _toggled; }
+  static bool toggled() { return toggled_; }
 
   static void Reflect(platform::TypeBuilder<HapticToggle>& t);
 
@@ -36,7 +36,7 @@ class HapticToggle : public engine::Behaviour {
   void Awake() override;
 
  private:
-  static bool _toggled;
+  static bool toggled_;
 };
 
 }  // namespace velmora::game

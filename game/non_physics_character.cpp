@@ -33,10 +33,10 @@ bool NonPhysicsCharacter::IsHoldingSlicer() const {
 }
 
 void NonPhysicsCharacter::Awake() {
-  _animator = GetComponentInChildren<engine::Animator>();
-  _slicer = engine::FindObjectOfType<Slicer>();
-  _navMeshCut = GetComponent<engine::NavMeshCut>();
-  _joystick = engine::FindObjectOfType<engine::FixedJoystick>();
+  animator_ = GetComponentInChildren<engine::Animator>();
+  slicer_ = engine::FindObjectOfType<Slicer>();
+  navMeshCut_ = GetComponent<engine::NavMeshCut>();
+  joystick_ = engine::FindObjectOfType<engine::FixedJoystick>();
 
   engine::Touch::OnFingerTap.Add(this, &NonPhysicsCharacter::HandleFingerTap);
   engine::Touch::OnFingerOld.Add(this, &NonPhysicsCharacter::HandleFingerOld);
@@ -51,7 +51,7 @@ void NonPhysicsCharacter::Awake() {
 }
 
 void NonPhysicsCharacter::Start() {
-  _initialized = true;
+  initialized_ = true;
 }
 
 void NonPhysicsCharacter::OnDestroy() {
@@ -67,22 +67,22 @@ void NonPhysicsCharacter::OnDestroy() {
 }
 
 void NonPhysicsCharacter::HandleFingerDown(engine::Finger*) {
-  if (_taps == 1 && summonStyle == SummonStyle::TapOrHold) Summon();
-  _charging = true;
+  if (taps_ == 1 && summonStyle == SummonStyle::TapOrHold) Summon();
+  charging_ = true;
 }
 
 void NonPhysicsCharacter::HandleFingerTap(engine::Finger*) {
-  _taps += 1;
+  taps_ += 1;
 }
 
 void NonPhysicsCharacter::HandleFingerOld(engine::Finger*) {
-  if (_taps == 1 && summonStyle == SummonStyle::TapAndHold) Summon();
-  _taps = 0;
+  if (taps_ == 1 && summonStyle == SummonStyle::TapAndHold) Summon();
+  taps_ = 0;
 }
 
 void NonPhysicsCharacter::HandleFingerUp(engine::Finger*) {
-  if (!enabled() || !_initialized) return;
-  _charging = false;
+  if (!enabled() || !initialized_) return;
+  charging_ = false;
   if (IsHoldingSlicer()) {
     Slicer& slicer = *catcher->currentSlicer;
     const float strength = ChargeRatio();
@@ -105,8 +105,8 @@ void NonPhysicsCharacter::ListenToSlicer(Slicer& slicer) {
 
 void NonPhysicsCharacter::Summon() {
   if (Gameloop::GameEnded) return;
-  if (!_slicer) return;
-  if (_slicer->Return(transform())) Play(summonFeedback);
+  if (!slicer_) return;
+  if (slicer_->Return(transform())) Play(summonFeedback);
 }
 
 void NonPhysicsCharacter::TapSummon() {
@@ -115,24 +115,24 @@ void NonPhysicsCharacter::TapSummon() {
 
 void NonPhysicsCharacter::ResetSummon() {
   Stop(summonFeedback);
-  _holdTime = 0;
+  holdTime_ = 0;
 }
 
 void NonPhysicsCharacter::HandleSlicerCaught() {
   Stop(summonFeedback);
-  _holdTime = 0;
+  holdTime_ = 0;
   SetNavMeshCut(true);
   directionIndicator->gameObject().SetActive(true);
   TriggerAnimation(chargeAnimKey);
 }
 
 void NonPhysicsCharacter::HandleSliceDuringCharge() {
-  if (_charging && IsHoldingSlicer()) _currentRotationSpeed *= sliceWhileChargeSpeedFactor;
+  if (charging_ && IsHoldingSlicer()) currentRotationSpeed_ *= sliceWhileChargeSpeedFactor;
 }
 
 void NonPhysicsCharacter::ToggleMaxChargeFeedback(bool on) {
-  if (on == _maxChargeReached) return;
-  _maxChargeReached = on;
+  if (on == maxChargeReached_) return;
+  maxChargeReached_ = on;
   if (on) {
     Play(maxChargeFeedbacks);
   } else {
@@ -145,28 +145,28 @@ void NonPhysicsCharacter::Dance() {
 }
 
 void NonPhysicsCharacter::TriggerAnimation(const std::string& key) {
-  if (engine::Animator* animator = _animator.Get()) animator->SetTrigger(key);
+  if (engine::Animator* animator = animator_.Get()) animator->SetTrigger(key);
 }
 
 void NonPhysicsCharacter::SetBool(const std::string& key, bool value) {
-  if (engine::Animator* animator = _animator.Get()) animator->SetBool(key, value);
+  if (engine::Animator* animator = animator_.Get()) animator->SetBool(key, value);
 }
 
 void NonPhysicsCharacter::SetNavMeshCut(bool on) {
-  if (engine::NavMeshCut* cut = _navMeshCut.Get()) cut->SetEnabled(on);
+  if (engine::NavMeshCut* cut = navMeshCut_.Get()) cut->SetEnabled(on);
 }
 
 void NonPhysicsCharacter::Update() {
   const float dt = engine::Time::deltaTime();
   const bool holding = IsHoldingSlicer();
-  const float a = _charging && holding ? rotationAcceleration : -rotationDeceleration;
-  _currentRotationSpeed = std::clamp(_currentRotationSpeed + a * dt, 0.0f, maxRotationSpeed);
+  const float a = charging_ && holding ? rotationAcceleration : -rotationDeceleration;
+  currentRotationSpeed_ = std::clamp(currentRotationSpeed_ + a * dt, 0.0f, maxRotationSpeed);
   graphicsContainer->SetEulerAngles(graphicsContainer->eulerAngles() +
-                                    engine::Vector3(0, _currentRotationSpeed * dt, 0));
+                                    engine::Vector3(0, currentRotationSpeed_ * dt, 0));
   const float ratio = ChargeRatio();
   const float speed = holding ? ratio * moveSpeedCharging : moveSpeed;
 
-  const glm::vec2 s = _joystick ? _joystick->Direction() : glm::vec2(0.0f);
+  const glm::vec2 s = joystick_ ? joystick_->Direction() : glm::vec2(0.0f);
   const float deflection = glm::length(s);
   const glm::vec2 d = deflection > 0 ? s / deflection : glm::vec2(0.0f);
   const engine::Vector3 moveDir(d.x, 0, d.y);
@@ -180,9 +180,9 @@ void NonPhysicsCharacter::Update() {
   if (moveDir.z != 0) {
     const float t = std::clamp(dt * camFollowLerpFactor, 0.0f, 1.0f);
     const float target = moveDir.z * camFollowTargetOffset;
-    _currentFollowTargetOffset += (target - _currentFollowTargetOffset) * t;
+    currentFollowTargetOffset_ += (target - currentFollowTargetOffset_) * t;
     camFollowTarget->SetPosition(transform().position() +
-                                 engine::Vector3(0, 0, 1) * _currentFollowTargetOffset);
+                                 engine::Vector3(0, 0, 1) * currentFollowTargetOffset_);
   }
 
   if (glm::dot(motion, motion) >= kMinMotionSqr) {
@@ -190,21 +190,21 @@ void NonPhysicsCharacter::Update() {
     directionIndicator->SetRotation(engine::LookRotation(moveDir, engine::axis::up));
     if (summonStyle == SummonStyle::Hold) {
       Stop(summonFeedback);
-      _holdTime = 0;
+      holdTime_ = 0;
     }
     if (!holding) graphicsContainer->SetRotation(engine::LookRotation(motion, engine::axis::up));
   } else if (summonStyle == SummonStyle::Hold) {
-    if (holding || !_charging || !_slicer || _slicer->returning ||
-        _slicer->IsGoingTooFastToSummon()) {
+    if (holding || !charging_ || !slicer_ || slicer_->returning ||
+        slicer_->IsGoingTooFastToSummon()) {
       Stop(summonFeedback);
-      _holdTime = 0;
+      holdTime_ = 0;
     } else {
-      const float previous = _holdTime;
-      _holdTime += dt;
-      if (previous <= summonStartDelay && _holdTime >= summonStartDelay) Play(summonFeedback);
-      if (_holdTime >= summonStartDelay + slicerSummonDelay && _slicer->Return(transform())) {
+      const float previous = holdTime_;
+      holdTime_ += dt;
+      if (previous <= summonStartDelay && holdTime_ >= summonStartDelay) Play(summonFeedback);
+      if (holdTime_ >= summonStartDelay + slicerSummonDelay && slicer_->Return(transform())) {
         Stop(summonFeedback);
-        _holdTime = 0;
+        holdTime_ = 0;
       }
     }
   }

@@ -84,11 +84,11 @@ class NonPhysicsCharacter : public engine::Behaviour {
   /// The catcher holds a blade.
   bool IsHoldingSlicer() const;
   /// Spin ratio 0..1.
-  float ChargeRatio() const { return _currentRotationSpeed / maxRotationSpeed; }
-  float currentRotationSpeed() const { return _currentRotationSpeed; }
-  bool charging() const { return _charging; }
-  int taps() const { return _taps; }
-  float holdTime() const { return _holdTime; }
+  float ChargeRatio() const { return currentRotationSpeed_ / maxRotationSpeed; }
+  float currentRotationSpeed() const { return currentRotationSpeed_; }
+  bool charging() const { return charging_; }
+  int taps() const { return taps_; }
+  float holdTime() const { return holdTime_; }
 
   // Touch handlers (the finger is never read; the level controller passes none).
   void HandleFingerDown(engine::Finger* finger);
@@ -122,17 +122,17 @@ class NonPhysicsCharacter : public engine::Behaviour {
   void SetBool(const std::string& key, bool value);
   void SetNavMeshCut(bool on);
 
-  bool _charging = false;
-  float _currentRotationSpeed = 0;
-  engine::Handle<engine::FixedJoystick> _joystick;
-  engine::Handle<engine::NavMeshCut> _navMeshCut;
-  float _holdTime = 0;
-  engine::Handle<Slicer> _slicer;
-  bool _maxChargeReached = false;
-  int _taps = 0;
-  engine::Handle<engine::Animator> _animator;
-  float _currentFollowTargetOffset = 0;
-  bool _initialized = false;
+  bool charging_ = false;
+  float currentRotationSpeed_ = 0;
+  engine::Handle<engine::FixedJoystick> joystick_;
+  engine::Handle<engine::NavMeshCut> navMeshCut_;
+  float holdTime_ = 0;
+  engine::Handle<Slicer> slicer_;
+  bool maxChargeReached_ = false;
+  int taps_ = 0;
+  engine::Handle<engine::Animator> animator_;
+  float currentFollowTargetOffset_ = 0;
+  bool initialized_ = false;
   // Blades whose HitSomething this character listens to (to detach when destroyed).
   std::vector<engine::Handle<Slicer>> listenedSlicers_;
 };

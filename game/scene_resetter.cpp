@@ -9,7 +9,7 @@
 
 namespace velmora::game {
 
-std::vector<int> SceneResetter::_usedScenes;
+std::vector<int> SceneResetter::usedScenes_;
 
 namespace {
 
@@ -24,10 +24,10 @@ std::vector<int> AvailableLevels(const std::vector<int>& used) {
 }  // namespace
 
 void SceneResetter::ResetScene() {
-  std::vector<int> available = AvailableLevels(_usedScenes);
+  std::vector<int> available = AvailableLevels(usedScenes_);
   if (available.empty()) {
-    _usedScenes.clear();
-    available = AvailableLevels(_usedScenes);
+    usedScenes_.clear();
+    available = AvailableLevels(usedScenes_);
   }
   if (available.empty()) {
     // Only the loader is in the build: there is no level to go to.
@@ -35,7 +35,7 @@ void SceneResetter::ResetScene() {
     return;
   }
   const int next = RandomExtensions::GetRandom(available);
-  _usedScenes.push_back(next);
+  usedScenes_.push_back(next);
   engine::SceneManager::LoadScene(next);
 }
 

@@ -20,14 +20,14 @@ class SceneResetter : public engine::Behaviour {
   /// Bound in content to a control (the next-level button).
   void ResetScene();
 
-  static const std::vector<int>& usedScenes() { return _usedScenes; }
+  static const std::vector<int>& usedScenes() { return usedScenes_; }
   /// Forgets the chosen scenes (a new run of the application; tests).
-  static void ClearUsedScenes() { _usedScenes.clear(); }
+  static void ClearUsedScenes() { usedScenes_.clear(); }
 
   static void Reflect(platform::TypeBuilder<SceneResetter>& t);
 
  private:
-  static std::vector<int> _usedScenes;
+  static std::vector<int> usedScenes_;
 };
 
 }  // namespace velmora::game

@@ -29,19 +29,19 @@ void ApplySliceImpact(engine::Rigidbody& body, engine::Vector3 position, float f
 }
 
 void Sliceable::Awake() {
-  _hitsRemaining = hits;
+  hitsRemaining_ = hits;
   if (!sliceTarget) sliceTarget = &gameObject();
 }
 
 void Sliceable::Slice(engine::Vector3 position, engine::Vector3 normal,
                       const SliceImpactData& impactData) {
-  if (_sliced) return;
-  _hitsRemaining -= 1;
-  if (_hitsRemaining >= 1) {
+  if (sliced_) return;
+  hitsRemaining_ -= 1;
+  if (hitsRemaining_ >= 1) {
     Knockback(position, impactData);
     return;
   }
-  _sliced = true;
+  sliced_ = true;
   Play(slicedFeedbacks);
   Sliced.Raise(this);
   if (useRuntimeSlicing) {

@@ -50,8 +50,8 @@ class Sliceable : public engine::Behaviour {
   /// One hit with the cut plane through `position` perpendicular to `normal` (world space).
   void Slice(engine::Vector3 position, engine::Vector3 normal, const SliceImpactData& impactData);
 
-  bool isSliced() const { return _sliced; }
-  int hitsRemaining() const { return _hitsRemaining; }
+  bool isSliced() const { return sliced_; }
+  int hitsRemaining() const { return hitsRemaining_; }
 
   static void Reflect(platform::TypeBuilder<Sliceable>& t);
 
@@ -65,8 +65,8 @@ class Sliceable : public engine::Behaviour {
   void PreCutReplacement(engine::Vector3 position, engine::Vector3 normal,
                          const SliceImpactData& impactData);
 
-  bool _sliced = false;
-  int _hitsRemaining = 0;
+  bool sliced_ = false;
+  int hitsRemaining_ = 0;
 };
 
 /// The push every cut piece (and a knocked-back target) gets: an explosion force of

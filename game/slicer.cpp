@@ -39,10 +39,10 @@ engine::Vector3 NormalizedOrZero(engine::Vector3 v) {
 }  // namespace
 
 void Slicer::Awake() {
-  _rigidbody = GetComponent<engine::Rigidbody>();
-  _rigidbody->SetIsKinematic(false);
+  rigidbody_ = GetComponent<engine::Rigidbody>();
+  rigidbody_->SetIsKinematic(false);
   if (rotator) rotator->SetEnabled(false);
-  _navMeshCut = GetComponent<engine::NavMeshCut>();
+  navMeshCut_ = GetComponent<engine::NavMeshCut>();
   SetTrailEmitting(false);
 }
 
@@ -61,22 +61,22 @@ engine::Routine Slicer::AutoMove() {
 }
 
 void Slicer::Launch(engine::Vector3 force) {
-  _startForce = force;
-  _rigidbody->SetIsKinematic(false);
+  startForce_ = force;
+  rigidbody_->SetIsKinematic(false);
   transform().SetParent(nullptr, true);
-  _rigidbody->SetVelocity(force);
-  _rigidbody->SetUseGravity(true);
-  _launched = true;
+  rigidbody_->SetVelocity(force);
+  rigidbody_->SetUseGravity(true);
+  launched_ = true;
   SetNavMeshCut(true);
   SetTrailEmitting(true);
-  _hitSomething = false;
+  hitSomething_ = false;
 }
 
 bool Slicer::Return(engine::Transform& origin) {
-  if (_launched && !returning && !IsGoingTooFastToSummon()) {
+  if (launched_ && !returning && !IsGoingTooFastToSummon()) {
     returning = true;
-    _origin = &origin;
-    _rigidbody->SetUseGravity(false);
+    origin_ = &origin;
+    rigidbody_->SetUseGravity(false);
     if (floorCollider) floorCollider->SetEnabled(false);
     SetTrailEmitting(true);
   }
@@ -85,23 +85,23 @@ bool Slicer::Return(engine::Transform& origin) {
 
 void Slicer::HandlePickup() {
   if (floorCollider) floorCollider->SetEnabled(true);
-  _rigidbody->SetIsKinematic(true);
+  rigidbody_->SetIsKinematic(true);
   returning = false;
-  _launched = false;
+  launched_ = false;
   SetNavMeshCut(false);
   SetTrailEmitting(true);
 }
 
 bool Slicer::IsGoingTooFastToSummon() const {
-  return glm::length(_rigidbody->velocity()) > returnToSenderMaxVelocity;
+  return glm::length(rigidbody_->velocity()) > returnToSenderMaxVelocity;
 }
 
 engine::Rigidbody& Slicer::body() const {
-  return *_rigidbody;
+  return *rigidbody_;
 }
 
 SliceCatcher* Slicer::currentCatcher() const {
-  return _currentCatcher.Get();
+  return currentCatcher_.Get();
 }
 
 void Slicer::ToggleRotation(bool on) {
@@ -110,15 +110,15 @@ void Slicer::ToggleRotation(bool on) {
 
 void Slicer::FixedUpdate() {
   engine::Transform& self = transform();
-  if (returning && _origin) {
-    _rigidbody->SetVelocity(engine::Normalized(_origin->position() - self.position()) *
+  if (returning && origin_) {
+    rigidbody_->SetVelocity(engine::Normalized(origin_->position() - self.position()) *
                             moveBackSpeed);
   }
   if (self.position().y < kFallLimitY) {
     if (auto* character = engine::FindObjectOfType<NonPhysicsCharacter>())
       self.SetPosition(character->transform().position());
   }
-  if (_launched && glm::length(_rigidbody->velocity()) <= kTrailOffSpeed) SetTrailEmitting(false);
+  if (launched_ && glm::length(rigidbody_->velocity()) <= kTrailOffSpeed) SetTrailEmitting(false);
 }
 
 void Slicer::OnTriggerEnter(engine::Collider& other) {
@@ -161,8 +161,8 @@ void Slicer::TryCatchOrSlice(engine::GameObject& hit) {
   // take the blade along.
   if (const Sliceable* body = catcher->gameObject().GetComponentInParent<Sliceable>())
     if (body->isSliced()) return;
-  if (SliceCatcher* previous = _currentCatcher.Get()) previous->currentSlicer.Reset();
-  _currentCatcher = catcher;
+  if (SliceCatcher* previous = currentCatcher_.Get()) previous->currentSlicer.Reset();
+  currentCatcher_ = catcher;
   catcher->CollectSlicer(*this);
   if (rotator) rotator->SetEnabled(true);
   if (pickupIndicator) pickupIndicator->SetActive(false);
@@ -178,8 +178,8 @@ void Slicer::TrySliceOther(engine::GameObject& other) {
   if (!target) return;
   target->Slice(transform().position(), transform().up(), impactData);
   HitSomething.Raise();
-  if (!_hitSomething) {
-    _hitSomething = true;
+  if (!hitSomething_) {
+    hitSomething_ = true;
     Play(firstHitFeedbacks);
   }
 }
@@ -191,8 +191,8 @@ void Slicer::Bounce(engine::Vector3 dir, float force) {
   dir.y = 0;
   dir = NormalizedOrZero(dir);
   const float speed =
-      maintainBounceMomentum ? glm::length(_startForce) : glm::length(_rigidbody->velocity());
-  _rigidbody->SetVelocity(dir * (speed + force));
+      maintainBounceMomentum ? glm::length(startForce_) : glm::length(rigidbody_->velocity());
+  rigidbody_->SetVelocity(dir * (speed + force));
   Play(bounceFeedbacks);
 }
 
@@ -201,7 +201,7 @@ void Slicer::SetTrailEmitting(bool on) {
 }
 
 void Slicer::SetNavMeshCut(bool on) {
-  if (engine::NavMeshCut* cut = _navMeshCut.Get()) cut->SetEnabled(on);
+  if (engine::NavMeshCut* cut = navMeshCut_.Get()) cut->SetEnabled(on);
 }
 
 void Slicer::Reflect(platform::TypeBuilder<Slicer>& t) {

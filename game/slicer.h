@@ -9,7 +9,7 @@
 // calls Return, a SliceCatcher calls HandlePickup. Main thread; contacts arrive in the physics
 // step's callbacks.
 //
-//   state      _launched  returning  body                        parent
+//   state      launched_  returning  body                        parent
 //   free       true       false      dynamic (gravity on after a launch)   none
 //   returning  true       true       dynamic, gravity off, steered         none
 //   held       false      false      kinematic                   the catcher's hand
@@ -77,8 +77,8 @@ class Slicer : public engine::Behaviour {
   /// Switches the spin of the model (for level content).
   void ToggleRotation(bool on);
 
-  bool launched() const { return _launched; }
-  engine::Vector3 startForce() const { return _startForce; }
+  bool launched() const { return launched_; }
+  engine::Vector3 startForce() const { return startForce_; }
   SliceCatcher* currentCatcher() const;
   engine::Rigidbody& body() const;
 
@@ -100,13 +100,13 @@ class Slicer : public engine::Behaviour {
   void SetTrailEmitting(bool on);
   void SetNavMeshCut(bool on);
 
-  engine::Handle<SliceCatcher> _currentCatcher;
-  engine::Handle<engine::Rigidbody> _rigidbody;
-  engine::Vector3 _startForce{0.0f};
-  engine::Handle<engine::Transform> _origin;
-  bool _launched = true;
-  engine::Handle<engine::NavMeshCut> _navMeshCut;
-  bool _hitSomething = false;
+  engine::Handle<SliceCatcher> currentCatcher_;
+  engine::Handle<engine::Rigidbody> rigidbody_;
+  engine::Vector3 startForce_{0.0f};
+  engine::Handle<engine::Transform> origin_;
+  bool launched_ = true;
+  engine::Handle<engine::NavMeshCut> navMeshCut_;
+  bool hitSomething_ = false;
 };
 
 }  // namespace velmora::game

@@ -7,33 +7,33 @@
 namespace velmora::game {
 
 void CombatLimiter::Awake() {
-  _targetTimeSinceLastCombat =
+  targetTimeSinceLastCombat_ =
       engine::Random::Range(minCombatEntryInterval, maxCombatEntryInterval);
 }
 
 void CombatLimiter::Update() {
-  _timeSinceLastCombat += engine::Time::deltaTime();
+  timeSinceLastCombat_ += engine::Time::deltaTime();
 }
 
 bool CombatLimiter::IsPossibleCombatValue(int combatValue) const {
-  return _timeSinceLastCombat >= _targetTimeSinceLastCombat &&
-         static_cast<long long>(_activeCombatValue) + combatValue <= maxActiveCombatValue;
+  return timeSinceLastCombat_ >= targetTimeSinceLastCombat_ &&
+         static_cast<long long>(activeCombatValue_) + combatValue <= maxActiveCombatValue;
 }
 
 void CombatLimiter::RegisterCombatant(int combatValue) {
   // The routine's first step (count the attack, draw its cool-down) runs inside this call, so
   // the cool-down is drawn before the next entry interval.
   StartRoutine(CombatRoutine(combatValue));
-  _timeSinceLastCombat = 0;
-  _targetTimeSinceLastCombat =
+  timeSinceLastCombat_ = 0;
+  targetTimeSinceLastCombat_ =
       engine::Random::Range(minCombatEntryInterval, maxCombatEntryInterval);
 }
 
 engine::Routine CombatLimiter::CombatRoutine(int combatValue) {
-  _activeCombatValue += combatValue;
+  activeCombatValue_ += combatValue;
   const float cooldown = engine::Random::Range(minCombatCooldownTime, maxCombatCooldownTime);
   co_await engine::WaitForSeconds{cooldown};
-  _activeCombatValue -= combatValue;
+  activeCombatValue_ -= combatValue;
 }
 
 void CombatLimiter::Reflect(platform::TypeBuilder<CombatLimiter>& t) {

@@ -29,7 +29,7 @@ class CombatLimiter : public engine::Behaviour {
   float maxCombatEntryInterval = 0.5f;   ///< upper bound
 
   /// Sum of the combat values of the attacks in progress.
-  int ActiveCombatValue() const { return _activeCombatValue; }
+  int ActiveCombatValue() const { return activeCombatValue_; }
 
   /// Whether an attack of `combatValue` may start now: the entry interval has passed since the
   /// latest start and the total would stay within maxActiveCombatValue.
@@ -38,8 +38,8 @@ class CombatLimiter : public engine::Behaviour {
   /// then the next entry interval is drawn. Does not ask IsPossibleCombatValue; callers do.
   void RegisterCombatant(int combatValue);
 
-  float timeSinceLastCombat() const { return _timeSinceLastCombat; }
-  float targetTimeSinceLastCombat() const { return _targetTimeSinceLastCombat; }
+  float timeSinceLastCombat() const { return timeSinceLastCombat_; }
+  float targetTimeSinceLastCombat() const { return targetTimeSinceLastCombat_; }
 
   static void Reflect(platform::TypeBuilder<CombatLimiter>& t);
 
@@ -50,9 +50,9 @@ class CombatLimiter : public engine::Behaviour {
  private:
   engine::Routine CombatRoutine(int combatValue);
 
-  int _activeCombatValue = 0;
-  float _timeSinceLastCombat = 0;
-  float _targetTimeSinceLastCombat = 0;
+  int activeCombatValue_ = 0;
+  float timeSinceLastCombat_ = 0;
+  float targetTimeSinceLastCombat_ = 0;
 };
 
 }  // namespace velmora::game

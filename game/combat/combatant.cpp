@@ -12,15 +12,15 @@ constexpr const char* kNoLimiter = "Combatant: no CombatLimiter in the scene";
 }
 
 void Combatant::Awake() {
-  _combatLimiter = engine::FindObjectOfType<CombatLimiter>();
+  combatLimiter_ = engine::FindObjectOfType<CombatLimiter>();
 }
 
 CombatLimiter* Combatant::combatLimiter() const {
-  return _combatLimiter.Get();
+  return combatLimiter_.Get();
 }
 
 bool Combatant::CanEnterCombat() const {
-  CombatLimiter* limiter = _combatLimiter.Get();
+  CombatLimiter* limiter = combatLimiter_.Get();
   if (!limiter) {
     engine::Debug::LogError(kNoLimiter);
     return false;
@@ -29,7 +29,7 @@ bool Combatant::CanEnterCombat() const {
 }
 
 void Combatant::RegisterCombatValue() {
-  CombatLimiter* limiter = _combatLimiter.Get();
+  CombatLimiter* limiter = combatLimiter_.Get();
   if (!limiter) {
     engine::Debug::LogError(kNoLimiter);
     return;

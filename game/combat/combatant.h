@@ -35,7 +35,7 @@ class Combatant : public engine::Behaviour {
   void Awake() override;
 
  private:
-  engine::Handle<CombatLimiter> _combatLimiter;
+  engine::Handle<CombatLimiter> combatLimiter_;
 };
 
 }  // namespace velmora::game

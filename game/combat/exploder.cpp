@@ -15,22 +15,22 @@ namespace velmora::game {
 void Exploder::Start() {
   if (Sliceable* body = sliceable.Get()) {
     body->Sliced.Add(this, &Exploder::Explode);
-    _subscribed = true;
+    subscribed_ = true;
   }
 }
 
 void Exploder::OnDestroy() {
   // The body is usually this object's own component and goes in the same destroy; it may also
   // be gone already.
-  if (!_subscribed) return;
+  if (!subscribed_) return;
   if (Sliceable* body = sliceable.Get()) body->Sliced.Remove(this, &Exploder::Explode);
-  _subscribed = false;
+  subscribed_ = false;
 }
 
 void Exploder::Explode(Sliceable* sliced) {
   (void)sliced;
-  if (_exploded) return;
-  _exploded = true;
+  if (exploded_) return;
+  exploded_ = true;
 
   const engine::Vector3 centre = transform().position();
   // Handles, not pointers: every cut below may set off further blasts before the loop moves on.

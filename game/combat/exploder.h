@@ -36,7 +36,7 @@ class Exploder : public engine::Behaviour {
   engine::Handle<Sliceable> sliceable;                     ///< the prop's own body
   engine::LayerMask targetLayer;                           ///< layers searched for things to cut
 
-  bool exploded() const { return _exploded; }
+  bool exploded() const { return exploded_; }
 
   static void Reflect(platform::TypeBuilder<Exploder>& t);
 
@@ -48,8 +48,8 @@ class Exploder : public engine::Behaviour {
   /// The body's Sliced handler (its argument, the cut body, is not needed).
   void Explode(Sliceable* sliced);
 
-  bool _exploded = false;
-  bool _subscribed = false;
+  bool exploded_ = false;
+  bool subscribed_ = false;
 };
 
 }  // namespace velmora::game

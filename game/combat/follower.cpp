@@ -10,36 +10,36 @@
 namespace velmora::game {
 
 void Follower::Awake() {
-  _ai = GetComponent<engine::NavMeshAgent>();
-  if (autoFindPlayer) _player = engine::FindObjectOfType<NonPhysicsCharacter>();
+  ai_ = GetComponent<engine::NavMeshAgent>();
+  if (autoFindPlayer) player_ = engine::FindObjectOfType<NonPhysicsCharacter>();
 }
 
 void Follower::SetPlayer(NonPhysicsCharacter* player) {
-  _player = player;
+  player_ = player;
 }
 
 NonPhysicsCharacter* Follower::player() const {
-  return _player.Get();
+  return player_.Get();
 }
 
 FollowState Follower::state() const {
-  const NonPhysicsCharacter* player = _player.Get();
+  const NonPhysicsCharacter* player = player_.Get();
   if (fleeWhenPlayerIsDangerous && player && player->IsHoldingSlicer()) return FollowState::Flee;
   return FollowState::Follow;
 }
 
 void Follower::Update() {
-  NonPhysicsCharacter* player = _player.Get();
-  engine::NavMeshAgent* ai = _ai.Get();
+  NonPhysicsCharacter* player = player_.Get();
+  engine::NavMeshAgent* ai = ai_.Get();
   if (!player || !ai) return;
   const engine::Vector3 playerPos = player->transform().position();
   if (state() == FollowState::Follow) {
     ai->SetDestination(playerPos);
     return;
   }
-  _fleeTimer -= engine::Time::deltaTime();
-  if (_fleeTimer > 0) return;
-  _fleeTimer = fleePosUpdateInterval;
+  fleeTimer_ -= engine::Time::deltaTime();
+  if (fleeTimer_ > 0) return;
+  fleeTimer_ = fleePosUpdateInterval;
   engine::Vector3 away = transform().position() - playerPos;
   away.y = 0;
   away = engine::Normalized(away);

@@ -39,7 +39,7 @@ class Follower : public engine::Behaviour {
   NonPhysicsCharacter* player() const;
   /// The mode the follower is in now (Follow without a player).
   FollowState state() const;
-  float fleeTimer() const { return _fleeTimer; }
+  float fleeTimer() const { return fleeTimer_; }
 
   static void Reflect(platform::TypeBuilder<Follower>& t);
 
@@ -48,10 +48,10 @@ class Follower : public engine::Behaviour {
   void Update() override;
 
  private:
-  [[maybe_unused]] float _moveSpeed = 0;  // the agent's own speed moves the follower; not read
-  engine::Handle<NonPhysicsCharacter> _player;
-  engine::Handle<engine::NavMeshAgent> _ai;
-  float _fleeTimer = 0;
+  [[maybe_unused]] float moveSpeed_ = 0;  // the agent's own speed moves the follower; not read
+  engine::Handle<NonPhysicsCharacter> player_;
+  engine::Handle<engine::NavMeshAgent> ai_;
+  float fleeTimer_ = 0;
 };
 
 }  // namespace velmora::game

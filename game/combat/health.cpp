@@ -24,8 +24,8 @@ void Health::Kill() {
 }
 
 void Health::Die() {
-  if (_died) return;
-  _died = true;
+  if (died_) return;
+  died_ = true;
   SetValue(0);
   HandleDeath();
 }

@@ -33,7 +33,7 @@ class Health : public engine::Behaviour {
   /// Raised on every TakeDamage, after the hit points changed (a fatal hit already reads 0).
   platform::Event<> DamageTaken;
 
-  bool IsAlive() const { return !_died; }
+  bool IsAlive() const { return !died_; }
 
   /// Removes `amount` hit points (a negative amount heals, up to maxHealth), raises DamageTaken,
   /// plays damageTakenFeedbacks, and dies when no hit points are left. A dead Health still
@@ -59,7 +59,7 @@ class Health : public engine::Behaviour {
   void RemoveHealth(int amount);
   void SetValue(long long newValue);
 
-  bool _died = false;
+  bool died_ = false;
 };
 
 }  // namespace velmora::game

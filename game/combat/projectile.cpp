@@ -24,7 +24,7 @@ const engine::Vector3 kExpiredDirection = engine::Normalized(engine::Vector3(0, 
 void Projectile::Awake() {
   // One draw for all three axes: the offset lies on the diagonal.
   const float r = engine::Random::Range(-maxOffset, maxOffset);
-  _offset = engine::Vector3(r, r, r);
+  offset_ = engine::Vector3(r, r, r);
 }
 
 engine::Transform* Projectile::target() const {
@@ -36,14 +36,14 @@ engine::Vector3 Projectile::TargetPosition() const {
 }
 
 void Projectile::Initialize(engine::Transform& target) {
-  _previousPos = transform().position();
+  previousPos_ = transform().position();
   Target = &target;
   transform().SetRotation(engine::LookRotation(TargetPosition() - transform().position()));
   if (engine::Rigidbody* body = rigidbody.Get()) body->SetVelocity(transform().forward() * speed);
 }
 
 void Projectile::FixedUpdate() {
-  if (_ended) return;
+  if (ended_) return;
   engine::Rigidbody* body = rigidbody.Get();
   if (!body) return;
   const float dt = engine::Time::fixedDeltaTime();
@@ -52,11 +52,11 @@ void Projectile::FixedUpdate() {
   if (isHoming && target && target->gameObject().activeInHierarchy()) Home(*body);
 
   const engine::Vector3 position = transform().position();
-  const float d = glm::distance(_previousPos, position);
-  _lastDistanceTravelled = d;
-  _distanceTravelled += d;
-  if (_distanceTravelled >= maxDistance) _expired = true;
-  _previousPos = body->position();
+  const float d = glm::distance(previousPos_, position);
+  lastDistanceTravelled_ = d;
+  distanceTravelled_ += d;
+  if (distanceTravelled_ >= maxDistance) expired_ = true;
+  previousPos_ = body->position();
 
   const engine::Vector3 velocity = body->velocity();
   const float reach = glm::length(velocity) * dt;
@@ -67,9 +67,9 @@ void Projectile::FixedUpdate() {
 }
 
 void Projectile::Home(engine::Rigidbody& body) {
-  const engine::Vector3 aim = TargetPosition() + _offset;
+  const engine::Vector3 aim = TargetPosition() + offset_;
   engine::Vector3 desired = engine::Normalized(aim - transform().position()) * speed;
-  if (_expired) desired = kExpiredDirection * speed;
+  if (expired_) desired = kExpiredDirection * speed;
   const float t = std::clamp(engine::Time::fixedDeltaTime() * homingSpeed, 0.0f, 1.0f);
   const engine::Vector3 velocity = glm::mix(body.velocity(), desired, t);
   body.SetVelocity(velocity);
@@ -82,16 +82,16 @@ void Projectile::OnTriggerEnter(engine::Collider& other) {
 }
 
 void Projectile::HandleCollision() {
-  if (_ended) return;
-  _ended = true;
+  if (ended_) return;
+  ended_ = true;
   if (engine::FeedbackPlayer* feedback = hitFeedback.Get()) feedback->Play();
   engine::Object::Destroy(gameObject());
 }
 
 void Projectile::HitHandler(engine::Collider& collider) {
   (void)collider;
-  if (_ended) return;
-  _ended = true;
+  if (ended_) return;
+  ended_ = true;
   engine::Object::Destroy(gameObject());
 }
 

@@ -46,10 +46,10 @@ class Projectile : public engine::Behaviour {
   /// along the new forward at `speed`. Call once, right after spawning.
   void Initialize(engine::Transform& target);
 
-  float distanceTravelled() const { return _distanceTravelled; }
-  float lastDistanceTravelled() const { return _lastDistanceTravelled; }
-  bool expired() const { return _expired; }
-  engine::Vector3 offset() const { return _offset; }
+  float distanceTravelled() const { return distanceTravelled_; }
+  float lastDistanceTravelled() const { return lastDistanceTravelled_; }
+  bool expired() const { return expired_; }
+  engine::Vector3 offset() const { return offset_; }
   engine::Transform* target() const;
 
   static void Reflect(platform::TypeBuilder<Projectile>& t);
@@ -73,14 +73,14 @@ class Projectile : public engine::Behaviour {
   engine::Vector3 TargetPosition() const;
   void Home(engine::Rigidbody& body);
 
-  float _distanceTravelled = 0;
-  float _lastDistanceTravelled = 0;
-  engine::Vector3 _previousPos{0.0f};
-  engine::Vector3 _offset{0.0f};
-  bool _expired = false;
+  float distanceTravelled_ = 0;
+  float lastDistanceTravelled_ = 0;
+  engine::Vector3 previousPos_{0.0f};
+  engine::Vector3 offset_{0.0f};
+  bool expired_ = false;
   // Set by the first ending: the object lingers until the end of the frame, and a second contact
   // in that time must not play the hit effect again.
-  bool _ended = false;
+  bool ended_ = false;
 };
 
 }  // namespace velmora::game

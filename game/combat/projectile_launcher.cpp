@@ -16,9 +16,9 @@
 namespace velmora::game {
 
 void ProjectileLauncher::Awake() {
-  _animator = GetComponentInChildren<engine::Animator>();
+  animator_ = GetComponentInChildren<engine::Animator>();
   // A rate of 0 gives an infinite interval: the launcher never fires.
-  _fireInterval = _fireTimer = 1.0f / fireRate;
+  fireInterval_ = fireTimer_ = 1.0f / fireRate;
   if (autoTargetPlayer) {
     if (engine::GameObject* player = engine::GameObject::FindWithTag("Player")) {
       target = &player->transform();
@@ -37,16 +37,16 @@ void ProjectileLauncher::Update() {
     // Standing right on the target there is no direction to face: keep the last one.
     if (glm::dot(flat, flat) > 1e-12f) transform().SetRotation(engine::LookRotation(flat));
   }
-  _fireTimer -= engine::Time::deltaTime();
-  if (_fireTimer <= 0 && combatant && combatant->CanEnterCombat()) {
-    _fireTimer = _fireInterval;
+  fireTimer_ -= engine::Time::deltaTime();
+  if (fireTimer_ <= 0 && combatant && combatant->CanEnterCombat()) {
+    fireTimer_ = fireInterval_;
     StartRoutine(Fire());
   }
 }
 
 engine::Routine ProjectileLauncher::Fire() {
   combatant->RegisterCombatValue();
-  if (engine::Animator* animator = _animator.Get()) animator->SetTrigger(shootAnimKey);
+  if (engine::Animator* animator = animator_.Get()) animator->SetTrigger(shootAnimKey);
   co_await engine::WaitForSeconds{fireDelay};
   // The target may have gone during the wind-up; there is nothing left to aim at then.
   engine::Transform* aim = target.Get();

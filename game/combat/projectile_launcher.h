@@ -47,8 +47,8 @@ class ProjectileLauncher : public engine::Behaviour {
   engine::Handle<engine::FeedbackPlayer> fireFeedbacks;  ///< played at each spawn
   engine::Handle<Combatant> combatant;                   ///< this shooter's entry in the limiter
 
-  float fireTimer() const { return _fireTimer; }
-  float fireInterval() const { return _fireInterval; }
+  float fireTimer() const { return fireTimer_; }
+  float fireInterval() const { return fireInterval_; }
 
   static void Reflect(platform::TypeBuilder<ProjectileLauncher>& t);
 
@@ -59,9 +59,9 @@ class ProjectileLauncher : public engine::Behaviour {
  private:
   engine::Routine Fire();
 
-  float _fireInterval = 0;
-  float _fireTimer = 0;
-  engine::Handle<engine::Animator> _animator;
+  float fireInterval_ = 0;
+  float fireTimer_ = 0;
+  engine::Handle<engine::Animator> animator_;
 };
 
 }  // namespace velmora::game

@@ -36,13 +36,13 @@ void Thrower::SetLinePoint(int index, engine::Vector3 position) {
 }
 
 Throwable* Thrower::grabbed() const {
-  return _throwable.Get();
+  return throwable_.Get();
 }
 
 void Thrower::HandleFingerDown(engine::Finger* finger) {
   (void)finger;
-  if (_throwing) return;
-  if (!_throwable) {
+  if (throwing_) return;
+  if (!throwable_) {
     Throwable* found = nullptr;
     for (engine::Collider* c :
          engine::Physics::OverlapSphere(transform().position(), grabDistance)) {
@@ -55,24 +55,24 @@ void Thrower::HandleFingerDown(engine::Finger* finger) {
     engine::Rigidbody* body = found->GetComponent<engine::Rigidbody>();
     // A throwable without a body cannot be held (connecting to nothing would lock to the world).
     if (!body) return;
-    _throwable = found;
+    throwable_ = found;
     if (engine::FixedJoint* j = joint.Get()) j->SetConnectedBody(body);
   }
-  _throwing = true;
+  throwing_ = true;
 }
 
 void Thrower::HandleFingerUp(engine::Finger* finger) {
   (void)finger;
   SetLinePoint(1, transform().position());
-  _throwable.Reset();
-  _throwing = false;
+  throwable_.Reset();
+  throwing_ = false;
   if (engine::FixedJoint* j = joint.Get()) j->SetConnectedBody(nullptr);
 }
 
 void Thrower::Update() {
   SetLinePoint(0, transform().position());
-  if (!_throwing) return;
-  if (Throwable* grabbedObject = _throwable.Get()) {
+  if (!throwing_) return;
+  if (Throwable* grabbedObject = throwable_.Get()) {
     SetLinePoint(1, grabbedObject->transform().position());
   }
   const glm::vec2 stick = joystick ? joystick->Direction() : glm::vec2(0.0f);

@@ -49,7 +49,7 @@ class Thrower : public engine::Behaviour {
   void HandleFingerUp(engine::Finger* finger);
 
   Throwable* grabbed() const;
-  bool throwing() const { return _throwing; }
+  bool throwing() const { return throwing_; }
 
   static void Reflect(platform::TypeBuilder<Thrower>& t);
 
@@ -61,8 +61,8 @@ class Thrower : public engine::Behaviour {
  private:
   void SetLinePoint(int index, engine::Vector3 position);
 
-  engine::Handle<Throwable> _throwable;
-  bool _throwing = false;
+  engine::Handle<Throwable> throwable_;
+  bool throwing_ = false;
 };
 
 }  // namespace velmora::game

@@ -21,7 +21,7 @@ void UserConsentPopup::Awake() {
 }
 
 void UserConsentPopup::Start() {
-  _consent = Core::GetService<UserConsentService>();
+  consent_ = Core::GetService<UserConsentService>();
 }
 
 void UserConsentPopup::OnDestroy() {
@@ -37,9 +37,9 @@ void UserConsentPopup::UpdateAcceptance(bool accepted) {
 }
 
 void UserConsentPopup::Continue() {
-  if (_consent) {
-    _consent->SetConsentStatus(ConsentTypes::GDPR, true);
-    _consent->SetConsentStatus(ConsentTypes::AgeRestricted, true);
+  if (consent_) {
+    consent_->SetConsentStatus(ConsentTypes::GDPR, true);
+    consent_->SetConsentStatus(ConsentTypes::AgeRestricted, true);
   } else {
     // Without the service the answer cannot be kept; the game still goes on.
     engine::Debug::LogError("UserConsentPopup: no consent service to store the answer in");

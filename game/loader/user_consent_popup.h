@@ -42,7 +42,7 @@ class UserConsentPopup : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  UserConsentService* _consent = nullptr;
+  UserConsentService* consent_ = nullptr;
 };
 
 }  // namespace velmora::game

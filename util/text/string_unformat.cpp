@@ -2,37 +2,37 @@
 
 namespace velmora {
 
-std::mutex StringUnformat::_initLock;
-std::atomic<const Regex*> StringUnformat::_escapeRegEx{nullptr};
-std::atomic<const Regex*> StringUnformat::_selectorRegEx{nullptr};
+std::mutex StringUnformat::initLock_;
+std::atomic<const Regex*> StringUnformat::escapeRegEx_{nullptr};
+std::atomic<const Regex*> StringUnformat::selectorRegEx_{nullptr};
 
 void StringUnformat::CreateExpressions() {
-  std::lock_guard<std::mutex> lock(_initLock);
-  if (_escapeRegEx.load(std::memory_order_acquire) != nullptr &&
-      _selectorRegEx.load(std::memory_order_acquire) != nullptr) {
+  std::lock_guard<std::mutex> lock(initLock_);
+  if (escapeRegEx_.load(std::memory_order_acquire) != nullptr &&
+      selectorRegEx_.load(std::memory_order_acquire) != nullptr) {
     return;
   }
   // Both live for the rest of the process, like the program-wide expressions they are.
   static const Regex escape("([\\[\\^\\$\\.\\|\\?\\*\\+\\(\\)])", true);
   static const Regex selector("\\{([0-9]+)\\}", true);
-  _selectorRegEx.store(&selector, std::memory_order_release);
-  _escapeRegEx.store(&escape, std::memory_order_release);
+  selectorRegEx_.store(&selector, std::memory_order_release);
+  escapeRegEx_.store(&escape, std::memory_order_release);
 }
 
 const Regex& StringUnformat::EscapeRegEx() {
-  const Regex* regex = _escapeRegEx.load(std::memory_order_acquire);
+  const Regex* regex = escapeRegEx_.load(std::memory_order_acquire);
   if (regex == nullptr) {
     CreateExpressions();
-    regex = _escapeRegEx.load(std::memory_order_acquire);
+    regex = escapeRegEx_.load(std::memory_order_acquire);
   }
   return *regex;
 }
 
 const Regex& StringUnformat::SelectorRegEx() {
-  const Regex* regex = _selectorRegEx.load(std::memory_order_acquire);
+  const Regex* regex = selectorRegEx_.load(std::memory_order_acquire);
   if (regex == nullptr) {
     CreateExpressions();
-    regex = _selectorRegEx.load(std::memory_order_acquire);
+    regex = selectorRegEx_.load(std::memory_order_acquire);
   }
   return *regex;
 }

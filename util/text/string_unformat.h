@@ -9,7 +9,7 @@
 // alignment or format parts ({0:N2}) stay literal text.
 //
 // Unformat may run on any thread. The two shared expressions are created once, on first use,
-// under _initLock; the expression built from a format is new on every call.
+// under initLock_; the expression built from a format is new on every call.
 
 #include <atomic>
 #include <mutex>
@@ -41,9 +41,9 @@ class StringUnformat {
  private:
   static void CreateExpressions();
 
-  static std::mutex _initLock;
-  static std::atomic<const Regex*> _escapeRegEx;
-  static std::atomic<const Regex*> _selectorRegEx;
+  static std::mutex initLock_;
+  static std::atomic<const Regex*> escapeRegEx_;
+  static std::atomic<const Regex*> selectorRegEx_;
 };
 
 }  // namespace velmora
