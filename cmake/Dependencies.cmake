@@ -1,5 +1,9 @@
 # Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
 # Each becomes an imported target that folders link by name.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 

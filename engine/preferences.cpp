@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "platform/storage/durable_files.h"
 
 namespace velmora::engine {
 namespace {
@@ -255,6 +256,7 @@ bool Preferences::Flush() {
   }
   dirty_.clear();
   clearAll_ = false;
+  platform::CommitFiles();
   return true;
 }
 

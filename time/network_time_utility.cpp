@@ -93,6 +93,18 @@ std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
 
 std::future<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(
     std::optional<std::string> ntpServer, std::uint16_t port, float timeout) {
+  auto noValue = [] {
+    std::promise<std::optional<std::int64_t>> failed;
+    failed.set_value(std::nullopt);
+    return failed.get_future();
+  };
+  if (!ntpServer) {
+    std::promise<std::optional<std::int64_t>> missing;
+    missing.set_exception(std::make_exception_ptr(platform::ArgumentNoneError("ntpServer")));
+    return missing.get_future();
+  }
+  // Without UDP (a browser) no worker is started: the answer is "no value" at once.
+  if (!platform::UdpSocket::Supported()) return noValue();
   std::promise<std::optional<std::int64_t>> promise;
   std::future<std::optional<std::int64_t>> future = promise.get_future();
   auto exchange = [promise = std::move(promise), server = std::move(ntpServer), port,
@@ -110,9 +122,7 @@ std::future<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(
   } catch (const std::system_error&) {
     // No thread to be had: the promise went down with the thread's state, so answer "no value"
     // through a fresh future.
-    std::promise<std::optional<std::int64_t>> failed;
-    failed.set_value(std::nullopt);
-    return failed.get_future();
+    return noValue();
   }
   return future;
 }

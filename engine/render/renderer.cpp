@@ -10,13 +10,14 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 
+#include "engine/render/glsl.h"
+
 namespace velmora::engine {
 namespace {
 
 // Index of the sections below: shaders, GPU meshes, targets, the frame.
 
-constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
@@ -35,8 +36,7 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kLitFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPosition;
 uniform vec4 uColor;
@@ -76,27 +76,23 @@ void main() {
 }
 )";
 
-constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
 uniform mat4 uLightViewProjection;
 uniform mat4 uModel;
 void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
 )";
 
-constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {}
+constexpr const char* kDepthFragment = R"(void main() {}
 )";
 
-constexpr const char* kColorVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kColorVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec4 vColor;
 void main() { vColor = aColor; gl_Position = uViewProjection * vec4(aPosition, 1.0); }
 )";
 
-constexpr const char* kColorFragment = R"(#version 330 core
-in vec4 vColor;
+constexpr const char* kColorFragment = R"(in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
@@ -106,7 +102,8 @@ constexpr int kReleaseAfterFrames = 300;
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
   GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* sources[] = {kGlslPreamble, source};
+  glShaderSource(shader, 2, sources, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -352,7 +349,7 @@ bool Renderer::Initialize() {
   glGenTextures(1, &r.shadowTexture);
   glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-               GL_FLOAT, nullptr);
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -362,7 +359,8 @@ bool Renderer::Initialize() {
   glGenFramebuffers(1, &r.shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r.shadowTexture, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum noColor = GL_NONE;
+  glDrawBuffers(1, &noColor);
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 

@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/packages/touch/touch.h"
+#include "engine/render/glsl.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime.h"
@@ -187,7 +188,7 @@ UiSystem& UiSystem::Of(Runtime& runtime) {
 
 bool UiSystem::InitializeGraphics() {
   ImGui::SetCurrentContext(imgui_);
-  graphics_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  graphics_ = ImGui_ImplOpenGL3_Init(kGlslVersion);
   return graphics_;
 }
 

@@ -27,6 +27,8 @@ Ipv4Endpoint FromSockaddr(const sockaddr_in& address) {
 
 }  // namespace
 
+bool UdpSocket::Supported() { return true; }
+
 std::optional<UdpSocket> UdpSocket::Open() {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (fd < 0) return std::nullopt;

@@ -15,6 +15,9 @@ namespace velmora::platform {
 // failure as a value; nothing is logged. One thread at a time may use a socket.
 class UdpSocket {
  public:
+  // Whether this build can send datagrams at all: false in the browser, where a page has no UDP
+  // (every Open then fails). Callers that would start a worker for an exchange ask first.
+  [[nodiscard]] static bool Supported();
   // Opens an unbound IPv4 datagram socket; no value when the system refuses one.
   [[nodiscard]] static std::optional<UdpSocket> Open();
 

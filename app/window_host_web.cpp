@@ -1,0 +1,162 @@
+// The browser's run. A page may not block, so there is no loop here: the browser calls Frame once
+// per animation frame (emscripten_set_main_loop) and RunWindowed never returns to main; the end
+// of the run (the quit path, the bot's result, the last flush) happens in End instead.
+//  - The canvas follows the page's layout (index.html keeps it portrait) at devicePixelRatio.
+//  - Sound starts with the first finger, mouse button or key, because browsers keep audio
+//    silent until the player has touched the page.
+//  - Hidden page (tab switched, phone locked): the pause callback, so the Core saves, and the
+//    save folder is committed to the browser's storage; shown again: unpaused.
+#include "app/window_host.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "app/autoplay.h"
+#include "engine/content.h"
+#include "engine/headless_runner.h"
+#include "engine/input/input_devices.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/render/gl_context.h"
+#include "engine/runtime.h"
+#include "engine/screen.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/audio_output.h"
+#include "engine/window/presentation.h"
+#include "engine/window/window_events.h"
+#include "platform/storage/durable_files.h"
+
+namespace velmora::app {
+namespace {
+
+struct PageRun {
+  engine::Runtime* runtime = nullptr;
+  bool autoplay = false;
+  std::unique_ptr<engine::GlContext> context;
+  engine::InputDevices devices;
+  engine::Presentation presentation;
+  engine::WindowEvents events;
+  engine::AudioOutput audio;
+  std::filesystem::path sounds;
+  bool audioTried = false;
+  bool hidden = false;
+  bool ended = false;
+};
+
+void FollowCanvasSize(PageRun& run) {
+  int w = 0, h = 0;
+  run.context->DrawableSize(w, h);
+  engine::Screen::SetSize(w, h);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(run.context->window(), &ww, &wh);
+  run.devices.SetWindowSize(ww, wh);
+  if (run.presentation.ui && ww > 0 && wh > 0)
+    run.presentation.ui->SetPointerScale({static_cast<float>(w) / ww, static_cast<float>(h) / wh});
+}
+
+void StartSound(PageRun& run) {
+  run.audioTried = true;
+  std::string error;
+  if (!run.audio.Open(run.sounds, error))
+    engine::Debug::Write(engine::LogType::Warning, "Audio", error + " (playing silent)");
+}
+
+bool IsFirstTouch(const SDL_Event& event) {
+  return event.type == SDL_FINGERDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+         event.type == SDL_KEYDOWN;
+}
+
+void End(PageRun& run) {
+  run.ended = true;
+  emscripten_cancel_main_loop();
+  run.audio.Close();
+  run.runtime->Shutdown();
+  engine::ReleasePresentation(run.presentation);
+  int code = run.runtime->fatalError().empty() ? 0 : 1;
+  if (run.autoplay && code == 0) code = AutoplayExitCode();
+  if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
+  platform::CommitFiles();
+  // The page shows the run as over (and the browser test waits for this line).
+  std::printf("run ended: exit code %d\n", code);
+  std::fflush(stdout);
+}
+
+void Frame(void* data) {
+  PageRun& run = *static_cast<PageRun*>(data);
+  if (run.ended) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (!run.audioTried && IsFirstTouch(event)) StartSound(run);
+    run.events.Handle(event, *run.runtime, run.devices, run.presentation.ui);
+    if (run.events.resized) {
+      run.events.resized = false;
+      FollowCanvasSize(run);
+    }
+  }
+  if (run.events.closing || run.runtime->quitRequested()) {
+    End(run);
+    return;
+  }
+  run.devices.Apply();
+  run.runtime->Frame();
+  if (run.runtime->quitRequested()) End(run);
+}
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* change, void* data) {
+  PageRun& run = *static_cast<PageRun*>(data);
+  const bool hidden = change->hidden != 0;
+  if (run.ended || hidden == run.hidden) return EM_FALSE;
+  run.hidden = hidden;
+  if (hidden) run.devices.ReleaseAll();
+  run.runtime->SendPause(hidden);
+  if (hidden) {
+    (void)engine::Preferences::Shared().Flush();
+    platform::CommitFiles();
+  }
+  return EM_FALSE;
+}
+
+}  // namespace
+
+bool HasWindowHost() {
+  return true;
+}
+
+int RunWindowed(engine::Runtime& runtime, const CommandLine& options) {
+  // Lives as long as the page: the browser keeps calling Frame after this function is left.
+  auto* run = new PageRun();
+  run->runtime = &runtime;
+  run->autoplay = options.autoplay;
+  run->context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
+  if (!run->context) {
+    engine::Debug::Write(engine::LogType::Error, "Window", engine::GlContext::LastError());
+    return 2;
+  }
+  FollowCanvasSize(*run);
+  std::string error;
+  if (!engine::AttachPresentation(runtime, false, run->presentation, error)) {
+    engine::Debug::Write(engine::LogType::Error, "Window", error);
+    engine::ReleasePresentation(run->presentation);
+    return 2;
+  }
+  if (!error.empty()) engine::Debug::Write(engine::LogType::Warning, "Window", error);
+  FollowCanvasSize(*run);
+  if (!engine::BootFirstScene(runtime, 0)) {
+    engine::ReleasePresentation(run->presentation);
+    return 1;
+  }
+  const std::filesystem::path root = runtime.content().root();
+  run->sounds = root.empty() ? root : root / "resources" / "sounds";
+  emscripten_set_visibilitychange_callback(run, EM_FALSE, OnVisibilityChange);
+  // The page's main(): control goes to the browser here and does not come back.
+  emscripten_set_main_loop_arg(Frame, run, 0, 1);
+  return 0;
+}
+
+}  // namespace velmora::app

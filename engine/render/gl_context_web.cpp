@@ -1,0 +1,75 @@
+// The browser's context: WebGL 2 (OpenGL ES 3.0) on the page's canvas through SDL's emscripten
+// video driver. The canvas takes its size from the page's style sheet; SDL multiplies it by
+// devicePixelRatio for the drawing buffer (SDL_WINDOW_ALLOW_HIGHDPI) and follows window resizes.
+#include "engine/render/gl_context.h"
+
+#include <SDL.h>
+
+namespace velmora::engine {
+namespace {
+std::string& ErrorText() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+const std::string& GlContext::LastError() { return ErrorText(); }
+
+std::unique_ptr<GlContext> GlContext::CreateWindowed(const std::string& title, int width, int height) {
+  return Create(title, width, height, false);
+}
+
+std::unique_ptr<GlContext> GlContext::CreateOffscreen(int, int) {
+  ErrorText() = "a page renders only to its canvas";
+  return nullptr;
+}
+
+std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    ErrorText() = std::string("SDL video could not start: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // The canvas's own antialiasing (WebGL's "antialias" attribute).
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                        SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  if (!window) {
+    ErrorText() = std::string("the canvas could not be used: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    ErrorText() = std::string("WebGL 2 is not available: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  std::unique_ptr<GlContext> result(new GlContext());
+  result->window_ = window;
+  result->context_ = context;
+  result->offscreen_ = hidden;
+  return result;
+}
+
+GlContext::~GlContext() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlContext::DrawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+// The browser presents the canvas when the frame callback returns.
+void GlContext::Present() {}
+
+}  // namespace velmora::engine

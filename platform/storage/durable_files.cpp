@@ -1,0 +1,7 @@
+#include "platform/storage/durable_files.h"
+
+namespace velmora::platform {
+
+void CommitFiles() {}
+
+}  // namespace velmora::platform

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""The browser build in Debian's chromium, headless, against the page served on loopback.
+
+  1. ?autoplay&seed=1 on a new profile: the bot is asked for consent, wins every level of the
+     build list (each line checked, in the console and in the page) and the run ends with code 0;
+     the canvas is not one flat colour while a level is played.
+  2. The same address again (a reload, same profile): the saved consent is read back from the
+     browser's storage, so the bot prints "consent: not needed".
+  3. A new profile without the bot, as a phone (touch, devicePixelRatio 2): two taps through real
+     touch events, on the consent box and on Continue; a reload with the bot then finds consent
+     given.
+
+Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S]
+Exit code 0 when every check passed; one line per check.
+"""
+import argparse
+import json
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, CdpError  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+LEVEL_LINE = re.compile(r"^level (\d+): (won in [0-9.]+ s game time, \d+ cuts, best combo \d+|not won after .*)$")
+
+
+def decode_png(data):
+    """(width, height, channels, rows) of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG format"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def picture_spread(path):
+    """Distinct colours (coarsely binned) and the luminance standard deviation of a PNG."""
+    width, height, channels, rows = decode_png(open(path, "rb").read())
+    colours, values = set(), []
+    for y in range(0, height, 4):
+        row = rows[y]
+        for x in range(0, width, 4):
+            r, g, b = row[x * channels], row[x * channels + 1], row[x * channels + 2]
+            colours.add((r >> 4, g >> 4, b >> 4))
+            values.append(0.299 * r + 0.587 * g + 0.114 * b)
+    mean = sum(values) / len(values)
+    deviation = math.sqrt(sum((v - mean) ** 2 for v in values) / len(values))
+    return len(colours), deviation
+
+
+def level_count():
+    scenes = json.load(open(os.path.join(ROOT, "content", "build.json")))["scenes"]
+    return sum(1 for s in scenes if os.path.basename(s).startswith("level_"))
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        print(("ok   " if ok else "FAIL ") + what + (f": {detail}" if detail and not ok else ""), flush=True)
+        if not ok:
+            self.failed += 1
+        return ok
+
+
+def start_server(page_dir):
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "web", "serve.py"), "--port", "0", page_dir],
+                              stdout=subprocess.PIPE, text=True)
+    url = server.stdout.readline().strip()
+    if not url.startswith("http://"):
+        server.kill()
+        raise RuntimeError("the page server did not start")
+    return server, url
+
+
+def ui_point(rect, reference, match, anchor, position, panel_size=None, panel_anchor=(0.5, 0.5)):
+    """A point of the UI laid out as the game's Canvas does: reference pixels scaled by the
+    logarithmic mix of the width and height ratios, y up from the bottom; returns CSS pixels."""
+    scale = 2 ** ((1 - match) * math.log2(rect["width"] / reference[0]) + match * math.log2(rect["height"] / reference[1]))
+    pw, ph = panel_size[0] * scale, panel_size[1] * scale
+    left = rect["left"] + rect["width"] * panel_anchor[0] - pw / 2
+    bottom = rect["top"] + rect["height"] * (1 - panel_anchor[1]) + ph / 2
+    x = left + pw * anchor[0] + position[0] * scale
+    y = bottom - ph * anchor[1] - position[1] * scale
+    return x, y
+
+
+def consent_layout():
+    """The consent box and Continue button of the pop-up template, as (anchor, position) pairs."""
+    popup = json.load(open(os.path.join(ROOT, "content", "templates", "consent_popup.json")))
+    canvas = next(c["fields"] for c in popup["components"] if c["type"] == "Canvas")
+    found = {}
+
+    def walk(node):
+        for c in node.get("components", []):
+            if c["type"] == "RectTransform":
+                found[node["name"]] = c["fields"]
+        for child in node.get("children", []):
+            walk(child)
+
+    walk(popup)
+    return canvas, found
+
+
+def run(options):
+    checks = Checks()
+    levels = level_count()
+    server, base = start_server(options.page)
+    profile = tempfile.mkdtemp(prefix="velmora-chromium-")
+    shots = options.shots
+    os.makedirs(shots, exist_ok=True)
+    try:
+        with Browser(profile) as browser:
+            page = browser.open_page()
+            started = time.monotonic()
+            page.navigate(base + "?autoplay&seed=1")
+            interactive = page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
+            checks.check(bool(interactive), "the page becomes interactive", "no first frame within 30 s")
+            if interactive:
+                print(f"     interactive {interactive:.0f} ms after navigation start", flush=True)
+
+            # A level in play: a screenshot every two seconds until the first level is won.
+            shot_times, level_shots = [], []
+            next_shot = time.monotonic() + 2
+
+            def progress():
+                nonlocal next_shot
+                if time.monotonic() >= next_shot and not any(LEVEL_LINE.match(t) for t in page.console):
+                    path = os.path.join(shots, f"level1-{len(level_shots):02d}.png")
+                    page.screenshot(path)
+                    level_shots.append(path)
+                    next_shot = time.monotonic() + 2
+                return any(t.startswith("run ended") for t in page.console)
+
+            ended = page.wait_for(progress, options.timeout, step=0.2)
+            elapsed = time.monotonic() - started
+            console = list(page.console)
+            lines = [t for t in console if LEVEL_LINE.match(t) or t.startswith("consent:")]
+            checks.check(ended, "the autoplay run ends", f"after {elapsed:.0f} s the console had: {console[-5:]}")
+            checks.check("consent: asked" in lines, "a new profile is asked for consent", str(lines))
+            won = [t for t in lines if LEVEL_LINE.match(t) and " won in " in t]
+            numbers = [int(LEVEL_LINE.match(t).group(1)) for t in won]
+            checks.check(numbers == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) in order", str(lines))
+            checks.check(not any("not won" in t for t in lines), "no level is lost", str(lines))
+            checks.check(any(t == "run ended: exit code 0" for t in console), "the run ends with exit code 0",
+                         str([t for t in console if t.startswith("run ended")]))
+            shown = page.evaluate("document.getElementById('log').textContent") or ""
+            checks.check(all(line in shown.splitlines() for line in lines), "the same lines are shown in the page")
+            print(f"     autoplay took {elapsed:.0f} s: " + "; ".join(won), flush=True)
+            victory = page.screenshot(os.path.join(shots, "victory.png"))
+
+            spreads = [(picture_spread(p), p) for p in level_shots]
+            best = max(spreads, default=((0, 0.0), None))
+            checks.check(best[0][0] >= 8 and best[0][1] >= 5.0, "a screenshot of the canvas is not flat",
+                         f"colours/deviation {[s for s, _ in spreads]}")
+
+            # The save folder is copied to IndexedDB asynchronously: wait until the last copy is done.
+            page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
+            page.navigate(base + "?autoplay&seed=1")
+            again = page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
+            consent = [t for t in page.console if t.startswith("consent:")]
+            checks.check(again and consent[0] == "consent: not needed", "a reload finds consent given", str(consent))
+
+        # A phone: touch only, two device pixels per CSS pixel, no bot.
+        profile2 = tempfile.mkdtemp(prefix="velmora-chromium-")
+        with Browser(profile2) as browser:
+            page = browser.open_page()
+            page.call("Emulation.setDeviceMetricsOverride", width=540, height=960, deviceScaleFactor=2, mobile=True)
+            page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            page.navigate(base)
+            page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
+            ratio = page.evaluate("[devicePixelRatio, document.getElementById('canvas').width, document.getElementById('canvas').height]")
+            checks.check(ratio and ratio[0] == 2 and ratio[1] == 1080 and ratio[2] == 1920,
+                         "the canvas draws at devicePixelRatio (1080x1920 for 540x960 CSS pixels)", str(ratio))
+            # Let the loader show the pop-up.
+            page.wait_for(lambda: False, 3)
+            rect = page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                                 " return {left: r.left, top: r.top, width: r.width, height: r.height}; })()")
+            canvas, layout = consent_layout()
+            reference = canvas.get("referenceResolution", [1080, 1920])
+            match = canvas.get("matchWidthOrHeight", 0.5)
+            panel = layout["Panel"]
+            for name in ("Accept Toggle", "Continue Button"):
+                x, y = ui_point(rect, reference, match, layout[name]["anchorMin"], layout[name]["anchoredPosition"],
+                                panel["sizeDelta"])
+                page.touch("touchStart", [(x, y, 1)])
+                page.wait_for(lambda: False, 0.15)
+                page.touch("touchEnd", [])
+                page.wait_for(lambda: False, 0.5)
+                if name == "Accept Toggle":
+                    page.screenshot(os.path.join(shots, "consent-ticked.png"))
+            page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
+            page.call("Emulation.setTouchEmulationEnabled", enabled=False)
+            page.navigate(base + "?autoplay&seed=1")
+            page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
+            consent = [t for t in page.console if t.startswith("consent:")]
+            checks.check(consent[:1] == ["consent: not needed"], "a tap on the consent box and on Continue gives consent",
+                         str(consent))
+    except CdpError as error:
+        checks.check(False, "the browser answers", str(error))
+    finally:
+        server.terminate()
+        server.wait()
+    print("browser test: " + ("passed" if checks.failed == 0 else f"{checks.failed} check(s) failed"), flush=True)
+    return 0 if checks.failed == 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", default=os.path.join(ROOT, "build", "web", "app"))
+    parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "shots"))
+    parser.add_argument("--timeout", type=float, default=900)
+    options = parser.parse_args()
+    if not os.path.isfile(os.path.join(options.page, "index.html")):
+        print(f"no web build in {options.page}: run scripts/web", file=sys.stderr)
+        return 2
+    return run(options)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
