@@ -1,7 +1,8 @@
 # The browser build's libraries: each was built by scripts/web with emscripten from Debian's source
 # package into its own prefix (VELMORA_WEB_PREFIXES, a list). They become the same imported
 # targets the desktop build takes from the system, so no folder's CMakeLists.txt changes.
-# Header-only libraries (GLM, nlohmann-json, Boost, stb) are Debian's headers as they are.
+# Header-only libraries (GLM, nlohmann-json, Boost) are Debian's headers as they are; stb's are
+# its source package's, with the implementations Debian's libstb compiles.
 
 set(VELMORA_WEB_PREFIXES "" CACHE STRING "Prefixes of the libraries built for the browser")
 
@@ -35,7 +36,7 @@ velmora_web_library(PkgConfig::PCRE2 pcre2.h LIBS pcre2-8)
 velmora_web_library(OpenSSL::Crypto openssl/evp.h LIBS crypto)
 velmora_web_library(PkgConfig::GMP gmpxx.h LIBS gmpxx gmp)
 velmora_web_library(SQLite::SQLite3 sqlite3.h LIBS sqlite3)
-velmora_web_library(PkgConfig::STB_LIB stb_image.h LIBS stb)
+velmora_web_library(PkgConfig::STB stb/stb_image.h INCLUDE_SUFFIX /stb LIBS stb)
 velmora_web_library(PkgConfig::IMGUI imgui/imgui.h INCLUDE_SUFFIX /imgui LIBS imgui)
 
 # Debian's header-only libraries, seen through a folder of links so that nothing else of
@@ -51,11 +52,14 @@ foreach(target glm::glm nlohmann_json::nlohmann_json Boost::headers)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_headers})
 endforeach()
-add_library(PkgConfig::STB INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES /usr/include/stb
-  INTERFACE_LINK_LIBRARIES PkgConfig::STB_LIB)
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::EPOXY PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_CURRENT_LIST_DIR}/web)
 # No threads in the browser build (they would need the page's cross-origin isolation headers).
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# What emscripten 3.1.6's libc++ lacks of C++20: floating-point charconv and atomic shared_ptr
+# (a header forced into every C++ file), and <coroutine> (only the coroutines TS's).
+string(APPEND CMAKE_CXX_FLAGS " -include ${CMAKE_CURRENT_LIST_DIR}/web/libcxx_gaps.h")
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web/include)
+string(APPEND CMAKE_CXX_FLAGS " -Wno-deprecated-experimental-coroutine")

@@ -1,14 +1,10 @@
 #include "engine/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
-
-extern char** environ;
+#include "engine/url_opener.h"
 
 namespace velmora::engine {
 namespace {
@@ -45,26 +41,6 @@ bool AllowedUrl(std::string_view url) {
   for (std::string_view scheme : {"http://", "https://", "mailto:"})
     if (url.substr(0, scheme.size()) == scheme) return url.size() > scheme.size();
   return false;
-}
-
-bool SpawnOpener(const std::string& url) {
-  pid_t pid = 0;
-  std::string program = "xdg-open";
-  std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /*O_WRONLY*/, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0x1, 0);
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    Debug::LogError("OpenURL: cannot start xdg-open");
-    return false;
-  }
-  // The opener hands the URL over and exits; reap it so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -154,7 +130,7 @@ bool Application::OpenURL(std::string_view url) {
   }
   std::string text(url);
   if (State().opener) return State().opener(text);
-  return SpawnOpener(text);
+  return OpenUrlOnPlatform(text);
 }
 
 void Application::SetUrlOpener(UrlOpener opener) {

@@ -1,7 +1,8 @@
 #include "engine/log.h"
 
+#include "engine/call_stack.h"
+
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <array>
 #include <cstdio>
@@ -33,27 +34,6 @@ std::string Demangle(const char* name) {
   std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                              std::free);
   return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
-
-// The native call stack, one frame per line. ScriptOnly keeps the program's own frames and drops
-// those of shared libraries (the C and C++ runtimes) and of the log itself.
-std::string CaptureStack(StackTraceLogType mode) {
-  if (mode == StackTraceLogType::None) return {};
-  void* frames[48];
-  int n = backtrace(frames, 48);
-  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, n), std::free);
-  if (!symbols) return {};
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    std::string line = symbols.get()[i];
-    if (line.find("velmora6engine5Debug") != std::string::npos ||
-        line.find("CaptureStack") != std::string::npos)
-      continue;
-    if (mode == StackTraceLogType::ScriptOnly && line.find(".so") != std::string::npos) continue;
-    out += line;
-    out += '\n';
-  }
-  return out;
 }
 
 int Index(LogType type) {

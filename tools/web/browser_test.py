@@ -87,8 +87,8 @@ def picture_spread(path):
 
 
 def level_count():
-    scenes = json.load(open(os.path.join(ROOT, "content", "build.json")))["scenes"]
-    return sum(1 for s in scenes if os.path.basename(s).startswith("level_"))
+    """Every scene of the build list but the loader is a level the bot must win."""
+    return len(json.load(open(os.path.join(ROOT, "content", "build.json")))["scenes"]) - 1
 
 
 class Checks:
@@ -179,7 +179,9 @@ def run(options):
             checks.check("consent: asked" in lines, "a new profile is asked for consent", str(lines))
             won = [t for t in lines if LEVEL_LINE.match(t) and " won in " in t]
             numbers = [int(LEVEL_LINE.match(t).group(1)) for t in won]
-            checks.check(numbers == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) in order", str(lines))
+            # The next level is drawn at random, so the order varies; each is won once.
+            checks.check(sorted(numbers) == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) once",
+                         str(lines))
             checks.check(not any("not won" in t for t in lines), "no level is lost", str(lines))
             checks.check(any(t == "run ended: exit code 0" for t in console), "the run ends with exit code 0",
                          str([t for t in console if t.startswith("run ended")]))

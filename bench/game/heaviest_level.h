@@ -1,0 +1,56 @@
+#pragma once
+// The scene of the level frame benchmarks (the Google Benchmark one and the browser's benchmark
+// page): the last level with 150 targets cut across the arena, 300 pieces left until they lie
+// still. CutTargetAt adds one more cut target during the timed frames.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench/game/pieces_at_rest.h"
+#include "engine/engine.h"
+#include "engine/testing/test_world.h"
+#include "game/sliceable.h"
+#include "game/slicer.h"
+
+namespace velmora::bench {
+
+inline constexpr int kHeaviestLevel = 5;
+
+// A copy of the one-hit target template at `position`, cut at once by a slanted plane.
+inline void CutTargetAt(engine::GameObject& original, engine::Vector3 position,
+                        const game::SliceImpactData& impact) {
+  engine::GameObject& copy = engine::Instantiate(original, position, engine::IdentityRotation());
+  copy.GetComponent<game::Sliceable>()->Slice(
+      position, engine::Normalized(engine::Vector3(0.3f, 1, 0.2f)), impact);
+}
+
+struct HeaviestLevel {
+  engine::GameObject* target = nullptr;  // the template cut by CutTargetAt
+  game::SliceImpactData impact;
+  double settledSeconds = 0;  // game time the 300 pieces took to come to rest
+};
+
+// Loads the level into `world` and lays the pieces down; no value (and `error`) when the level or
+// the target template does not load.
+inline std::optional<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorld& world,
+                                                       std::string& error) {
+  if (!world.LoadScene(kHeaviestLevel)) {
+    error = "the level does not load";
+    return std::nullopt;
+  }
+  auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
+  if (!loaded) {
+    error = "the target template does not load";
+    return std::nullopt;
+  }
+  HeaviestLevel level;
+  level.target = loaded.value;
+  level.impact = engine::FindObjectOfType<game::Slicer>()->impactData;
+  for (int i = 0; i < 150; ++i)
+    CutTargetAt(*level.target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)}, level.impact);
+  level.settledSeconds = StepUntilPiecesRest(world);
+  return level;
+}
+
+}  // namespace velmora::bench

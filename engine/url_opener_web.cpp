@@ -1,0 +1,13 @@
+#include "engine/url_opener.h"
+
+#include <emscripten.h>
+
+namespace velmora::engine {
+
+bool OpenUrlOnPlatform(const std::string& url) {
+  // A pop-up blocker may refuse a tab not opened from a tap's own handler: then nothing opens.
+  return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; },
+                    url.c_str()) != 0;
+}
+
+}  // namespace velmora::engine
