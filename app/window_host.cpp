@@ -1,5 +1,6 @@
 #include "app/window_host.h"
 
+#include "engine/packages/links/package_links.h"
 #include "engine/window/window_host.h"
 
 namespace velmora::app {
@@ -9,7 +10,8 @@ bool HasWindowHost() {
 }
 
 int RunWindowed(engine::Runtime& runtime, const CommandLine&) {
-  return engine::RunWindow(runtime, engine::WindowOptions{});
+  engine::PackageLinks links;
+  return engine::RunWindow(runtime, engine::WindowOptions{.links = &links});
 }
 
 }  // namespace velmora::app
