@@ -8,8 +8,10 @@ bool HasWindowHost() {
   return true;
 }
 
-int RunWindowed(engine::Runtime& runtime, const CommandLine&) {
-  return engine::RunWindow(runtime, engine::WindowOptions{});
+int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string& notice) {
+  engine::WindowOptions options;
+  if (!notice.empty()) options.title += " - " + notice;
+  return engine::RunWindow(runtime, options);
 }
 
 }  // namespace velmora::app
