@@ -9,9 +9,11 @@ bool HasWindowHost() {
   return true;
 }
 
-int RunWindowed(engine::Runtime& runtime, const CommandLine&) {
+int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string& notice) {
   engine::PackageLinks links;
-  return engine::RunWindow(runtime, engine::WindowOptions{.links = &links});
+  engine::WindowOptions options{.links = &links};
+  if (!notice.empty()) options.title += " - " + notice;
+  return engine::RunWindow(runtime, options);
 }
 
 }  // namespace velmora::app
