@@ -12,6 +12,7 @@
 #include "engine/headless_runner.h"
 #include "engine/instance_lock.h"
 #include "engine/log.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
     // Without --frames a screenshot of a game that never quits on its own would never come:
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
+    engine::PackageLinks links;
     code = engine::RunScreenshot(
-        runtime, engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames});
+        runtime,
+        engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
   } else if (windowed) {
     // A player may play on without a save, but must know that the progress goes with the window.
     code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");

@@ -1,5 +1,6 @@
 #include "app/window_host.h"
 
+#include "engine/packages/links/package_links.h"
 #include "engine/window/window_host.h"
 
 namespace velmora::app {
@@ -9,7 +10,8 @@ bool HasWindowHost() {
 }
 
 int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string& notice) {
-  engine::WindowOptions options;
+  engine::PackageLinks links;
+  engine::WindowOptions options{.links = &links};
   if (!notice.empty()) options.title += " - " + notice;
   return engine::RunWindow(runtime, options);
 }

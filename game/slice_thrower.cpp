@@ -29,6 +29,8 @@ void SliceThrower::ThrowSlicer(Slicer& slicer, float strengthPercentage) {
     }
   }
   slicer.Launch(engine::Normalized(dir) * maxThrowForce * k);
+  slicer.SetThrower(this);
+  Thrown.Raise();
 }
 
 Sliceable* SliceThrower::AimAssist(engine::Vector3 direction, float maxAngle,

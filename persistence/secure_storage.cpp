@@ -27,21 +27,27 @@ void SecureStorage::Initialize() {
   data_.reset();
   keystore_.reset();
   if (settings_.backupSlots < 0 || settings_.backupSlots > kMaxBackupSlots) {
-    throw std::invalid_argument("SecureStorage backupSlots must be from 0 to " +
-                                std::to_string(kMaxBackupSlots));
+    throw std::invalid_argument("backupSlots of " + settings_.origin + " must be from 0 to " +
+                                std::to_string(kMaxBackupSlots) + ", not " +
+                                std::to_string(settings_.backupSlots));
   }
   if (settings_.maxSaveBytes < 1024 ||
       static_cast<std::size_t>(settings_.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
-    throw std::invalid_argument("SecureStorage maxSaveBytes must be from 1024 to " +
-                                std::to_string(ZipUtility::kMaxUnzippedBytes));
+    throw std::invalid_argument("maxSaveBytes of " + settings_.origin + " must be from 1024 to " +
+                                std::to_string(ZipUtility::kMaxUnzippedBytes) + ", not " +
+                                std::to_string(settings_.maxSaveBytes));
   }
   if (settings_.encrypted) {
     if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
       throw std::runtime_error(kMissingKeyMessage);
     AESEncryption keystore;
-    const bool loaded = keystore.LoadData(settings_.key1, settings_.key2);  // throws on bad Base64
+    if (!keystore.LoadData(settings_.key1, settings_.key2)) {  // throws on bad Base64
+      throw std::runtime_error(
+          "Encryption is on, but key1 and key2 of " + settings_.origin +
+          " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
+          "character in either text?). Generate them with velmora-save keygen.");
+    }
     keystore_ = std::move(keystore);
-    if (!loaded) DevLog::LogWarning(kLogCategory, "Could not load data");
   }
   Load();
 }
