@@ -14,6 +14,7 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "engine/window/offline_audio.h"
 #include "engine/window/screenshot.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (cl->autoplay) app::StartAutoplay(runtime);
+
+  // Without a window there is no sound device: the sounds are still mixed, into nothing.
+  if (!windowed) runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
 
   int code;
   if (screenshot) {

@@ -1,13 +1,20 @@
 #include "engine/window/audio_output.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL.h>
 
 #include "engine/log.h"
 #include "engine/packages/feedback/feedback_player.h"
+#include "engine/packages/feedback/sound_switch.h"
 #include "engine/window/sound_synth.h"
 
 namespace velmora::engine {
 namespace {
+
+// Leaves headroom for a few sounds at once before the mixer's limiter has to work.
+constexpr float kMasterVolume = 0.6f;
 
 void Callback(void* userdata, Uint8* stream, int bytes) {
   auto* self = static_cast<AudioOutput*>(userdata);
@@ -24,7 +31,6 @@ AudioOutput::~AudioOutput() {
 
 bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& error) {
   Close();
-  folder_ = soundsFolder;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("audio could not start: ") + SDL_GetError();
     return false;
@@ -43,23 +49,67 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  sampleRate_ = have.freq;
   channels_ = have.channels;
-  clips_.clear();
-  soundHandler_ = FeedbackPlayer::OnSound.Add(
-      [this](const SoundRequest& r) { Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
-  stopHandler_ = FeedbackPlayer::OnStop.Add([this](std::int64_t player) { mixer_.Stop(player); });
+  Listen(soundsFolder, have.freq);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
+void AudioOutput::OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate) {
+  Close();
+  offline_ = true;
+  channels_ = 1;
+  peak_ = 0;
+  clipped_ = 0;
+  framesMixed_ = 0;
+  owed_ = 0;
+  Listen(soundsFolder, sampleRate);
+}
+
+void AudioOutput::Listen(const std::filesystem::path& soundsFolder, int sampleRate) {
+  folder_ = soundsFolder;
+  sampleRate_ = sampleRate;
+  mixer_.SetSampleRate(sampleRate);
+  clips_.clear();
+  soundHandler_ = FeedbackPlayer::OnSound.Add(
+      [this](const SoundRequest& r) { Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
+  stopHandler_ = FeedbackPlayer::OnStop.Add([this](std::int64_t player) { mixer_.Stop(player); });
+  switchHandler_ = SoundSwitch::OnChanged.Add([this] { FollowSwitch(); });
+  FollowSwitch();
+}
+
+void AudioOutput::FollowSwitch() {
+  mixer_.masterVolume = kMasterVolume * SoundSwitch::Volume();
+  if (!SoundSwitch::IsOn()) mixer_.StopAll();
+}
+
+void AudioOutput::Advance(double seconds) {
+  if (!offline_) return;
+  owed_ += seconds * sampleRate_;
+  const auto frames = static_cast<std::int64_t>(owed_);
+  if (frames <= 0) return;
+  owed_ -= static_cast<double>(frames);
+  scratch_.resize(static_cast<std::size_t>(frames));
+  mixer_.Mix(scratch_.data(), static_cast<int>(frames), 1);
+  for (float s : scratch_) {
+    peak_ = std::max(peak_, std::abs(s));
+    clipped_ += std::abs(s) >= 0.999f;
+  }
+  framesMixed_ += frames;
+}
+
 void AudioOutput::Close() {
-  if (device_ == 0) return;
+  if (device_ == 0 && !offline_) return;
   FeedbackPlayer::OnSound.Remove(soundHandler_);
   FeedbackPlayer::OnStop.Remove(stopHandler_);
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SoundSwitch::OnChanged.Remove(switchHandler_);
+  mixer_.StopAll();
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   device_ = 0;
+  offline_ = false;
 }
 
 void AudioOutput::Play(std::int64_t owner, const std::string& clip, float volume, float pitch,

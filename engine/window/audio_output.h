@@ -3,12 +3,16 @@
 // FeedbackPlayer::OnSound (plays the clip: content/resources/sounds/<clip>.wav when that file
 // exists, else a sound made for the name, sound_synth.h) and OnStop (ends that player's sounds).
 // A machine without a sound device runs silent: Open fails with the reason and nothing else
-// changes. Main thread, except the device's own mixing thread.
+// changes. OpenOffline listens and mixes the same way without a device: whoever opened it pulls
+// the mix with Advance (a headless run, once a frame), so runs without sound still exercise it.
+// The sound switch (sound_switch.h) scales the mix by its volume and, going off, ends every voice.
+// Main thread, except the device's own mixing thread.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/window/audio_mixer.h"
 #include "platform/event/handler_id.h"
@@ -25,8 +29,17 @@ class AudioOutput {
   // Opens the default device (48 kHz float stereo or what it offers) and starts listening.
   // `soundsFolder` holds optional WAV files named after clips.
   [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
+  // Listens and mixes at `sampleRate` without a device; never fails.
+  void OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate = 48000);
   void Close();
-  bool isOpen() const { return device_ != 0; }
+  bool isOpen() const { return device_ != 0 || offline_; }
+
+  // Offline: mixes `seconds` of sound into a scratch buffer (what a device would have played).
+  void Advance(double seconds);
+  // Offline: the loudest sample mixed so far (0..1) and how many samples reached full scale.
+  float peak() const { return peak_; }
+  std::int64_t clippedSamples() const { return clipped_; }
+  double secondsMixed() const { return static_cast<double>(framesMixed_) / sampleRate_; }
 
   // Plays a clip by name now (what OnSound does).
   void Play(std::int64_t owner, const std::string& clip, float volume, float pitch, bool loop);
@@ -35,6 +48,8 @@ class AudioOutput {
 
  private:
   AudioMixer::Clip Load(const std::string& clip);
+  void Listen(const std::filesystem::path& soundsFolder, int sampleRate);
+  void FollowSwitch();
 
   AudioMixer mixer_;
   std::uint32_t device_ = 0;
@@ -44,6 +59,13 @@ class AudioOutput {
   std::map<std::string, AudioMixer::Clip> clips_;
   platform::HandlerId soundHandler_{};
   platform::HandlerId stopHandler_{};
+  platform::HandlerId switchHandler_{};
+  bool offline_ = false;
+  std::vector<float> scratch_;
+  double owed_ = 0;  // frames not yet mixed (fractions of a frame carry over)
+  float peak_ = 0;
+  std::int64_t clipped_ = 0;
+  std::int64_t framesMixed_ = 0;
 };
 
 }  // namespace velmora::engine

@@ -4,6 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/packages/cameras/camera_brain.h"
+#include "engine/packages/feedback/sound_switch.h"
 #include "engine/packages/time_scale/time_scale_manager.h"
 #include "engine/register_types.h"
 #include "engine/time.h"
@@ -143,6 +144,7 @@ void FeedbackPlayer::Fire(Kind kind, std::size_t index) {
   switch (kind) {
     case Kind::Sound: {
       const SoundFeedback& s = sounds[index];
+      if (!SoundSwitch::IsOn()) break;
       if (s.loop) looping_ = true;
       OnSound.Raise(SoundRequest{id, s.clip, transform().position(), s.volume, s.pitch, s.loop});
       break;

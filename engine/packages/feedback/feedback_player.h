@@ -6,8 +6,9 @@
 // cannot show itself are handed out as data through the static hooks below: the audio layer
 // subscribes to OnSound, the renderer's particle system to OnParticles, and both to OnStop to
 // cut looping sounds and running emitters of a player. Camera shakes go to the scene's camera
-// brain (none: dropped), haptic pulses to the haptics switch (off: dropped), scale punches to the
-// tween library, slow motion to the scene's time-scale manager (none: the time scale directly).
+// brain (none: dropped), sounds past the sound switch (off: dropped, sound_switch.h), haptic
+// pulses to the haptics switch (off: dropped), scale punches to the tween library, slow motion
+// to the scene's time-scale manager (none: the time scale directly).
 //
 // Play while already playing starts the bundle again on top (delayed effects of the earlier Play
 // still come), except that a scale punch first completes its own previous punch, so repeated
