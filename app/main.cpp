@@ -56,7 +56,15 @@ int main(int argc, char** argv) {
   options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
-  if (cl->autoplay) app::StartAutoplay(runtime);
+  if (cl->autoplay) {
+    using StopAt = app::AutoplayOptions::StopAt;
+    app::AutoplayOptions autoplay;
+    autoplay.stopAt = cl->stopAt == "start"     ? StopAt::Start
+                      : cl->stopAt == "cut"     ? StopAt::Cut
+                      : cl->stopAt == "victory" ? StopAt::Victory
+                                                : StopAt::None;
+    app::StartAutoplay(runtime, autoplay);
+  }
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing.
   if (!windowed) runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
