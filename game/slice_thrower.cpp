@@ -31,6 +31,8 @@ void SliceThrower::ThrowSlicer(Slicer& slicer, float strengthPercentage) {
     }
   }
   slicer.Launch(engine::Normalized(dir) * maxThrowForce * k);
+  slicer.SetThrower(this);
+  Thrown.Raise();
   Play(throwFeedbacks, strengthPercentage);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "platform/event/event.h"
 
 namespace velmora::platform {
 template <class T>
@@ -50,6 +51,9 @@ class SliceThrower : public engine::Behaviour {
   void SetJoystickThrowDir(engine::Vector3 dir) { joystickThrowDir_ = dir; }
   /// One metre above the thrower: the apex of the throw's aim cone.
   engine::Vector3 AimCenter() const;
+
+  /// Raised after every throw.
+  platform::Event<> Thrown;
 
   /// Launches `slicer` at maxThrowForce x curve(strengthPercentage) m/s. In JoystickDir mode a
   /// stick that never moved (zero direction) leaves `rotateRoot` as it is.

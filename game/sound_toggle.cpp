@@ -3,6 +3,7 @@
 #include "engine/packages/feedback/sound_switch.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_image.h"
+#include "game/progress/game_settings.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -10,7 +11,13 @@ namespace velmora::game {
 void SoundToggle::Awake() { Show(); }
 
 void SoundToggle::Toggle() {
-  engine::SoundSwitch::SetOn(!engine::SoundSwitch::IsOn());
+  const bool on = !engine::SoundSwitch::IsOn();
+  // The kept setting when the framework runs (the switch follows it), else the switch alone.
+  if (GameSettings* settings = GameSettings::Running()) {
+    settings->SetSoundOn(on);
+  } else {
+    engine::SoundSwitch::Set(on, engine::SoundSwitch::Volume());
+  }
   Show();
 }
 

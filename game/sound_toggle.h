@@ -1,6 +1,7 @@
 #pragma once
-// SoundToggle: the user-interface switch for sound, beside the haptic switch. It flips the sound
-// switch (engine/packages/feedback/sound_switch.h, kept in the preference store) and shows it.
+// SoundToggle: the user-interface switch for sound, beside the haptic switch. It flips the kept
+// sound setting (game/progress/game_settings.h; the engine's sound switch follows it) and shows
+// the switch.
 
 #include "engine/behaviour.h"
 #include "engine/object.h"

@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/packages/feedback/feedback_player.h"
-#include "engine/packages/feedback/sound_switch.h"
-#include "engine/testing/test_world.h"
-#include "engine/window/audio_mixer.h"
-#include "engine/window/audio_output.h"
-#include "engine/window/sound_synth.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/sound_synth.h"
 
 namespace velmora::engine {
 namespace {
@@ -125,24 +121,14 @@ TEST(AudioMixer, TheSameClipAgainAtOnceMergesAndNeverStacksPastItsLimit) {
 }
 
 // A busy frame of the game: a combo of cuts, a barrel going off beside them, the blade bouncing,
-// the combo word and the victory jingle, all asked for in one frame through the feedback players.
-// A second of what a player would hear stays loud but never clips.
+// the combo word and the victory jingle, forty sounds asked for in one frame as the feedback
+// players ask for them. A second of what a player would hear stays loud but never clips.
 TEST(AudioOutput, ASecondOfABusyFrameStaysInRange) {
-  testing::TestWorld world;
   AudioOutput audio;
   audio.OpenOffline({});
   const char* bundle[] = {"cut", "cut_heavy", "combo_great", "bounce", "explosion", "victory",
                           "throw", "catch", "projectile_hit"};
-  std::vector<FeedbackPlayer*> players;
-  for (int i = 0; i < 40; ++i) {
-    GameObject& go = world.Create("Feedback");
-    auto& f = go.AddComponent<FeedbackPlayer>();
-    SoundFeedback sound;
-    sound.clip = bundle[i % std::size(bundle)];
-    f.sounds.push_back(sound);
-    players.push_back(&f);
-  }
-  for (FeedbackPlayer* f : players) f->Play();
+  for (int i = 0; i < 40; ++i) audio.Play(i + 1, bundle[i % std::size(bundle)], 1.0f, 1.0f, false);
   EXPECT_LE(audio.mixer().voiceCount(), std::size(bundle)) << "one voice per clip at once";
   for (int frame = 0; frame < 60; ++frame) audio.Advance(1.0 / 60.0);
   EXPECT_NEAR(audio.secondsMixed(), 1.0, 1e-3);
@@ -151,50 +137,16 @@ TEST(AudioOutput, ASecondOfABusyFrameStaysInRange) {
   EXPECT_EQ(audio.clippedSamples(), 0);
 }
 
-TEST(AudioOutput, TheSoundSwitchSilencesTheFeedbackAndScalesTheMix) {
-  testing::TestWorld world;
+TEST(AudioOutput, TheVolumeScalesTheMixAndNoneEndsEverySound) {
   AudioOutput audio;
   audio.OpenOffline({});
-  GameObject& go = world.Create("Feedback");
-  auto& feedback = go.AddComponent<FeedbackPlayer>();
-  SoundFeedback hum;
-  hum.clip = "charge";
-  hum.loop = true;
-  feedback.sounds.push_back(hum);
-  feedback.Play();
-  ASSERT_EQ(audio.mixer().voiceCount(), 1u);
+  audio.Play(1, "hum", 1.0f, 1.0f, true);
   const float full = audio.mixer().masterVolume;
-  SoundSwitch::SetVolume(0.5f);
+  audio.SetVolume(0.5f);
   EXPECT_FLOAT_EQ(audio.mixer().masterVolume, full * 0.5f);
-  SoundSwitch::SetOn(false);
+  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
+  audio.SetVolume(0.0f);
   EXPECT_EQ(audio.mixer().voiceCount(), 0u) << "a running loop goes quiet at once";
-  feedback.Play();
-  EXPECT_EQ(audio.mixer().voiceCount(), 0u) << "nothing new while off";
-  SoundSwitch::SetOn(true);
-  SoundSwitch::SetVolume(1.0f);
-  feedback.Play();
-  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
-}
-
-TEST(AudioOutput, PlaysTheFeedbackPlayersSoundsAndStopsThem) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
-  testing::TestWorld world;
-  AudioOutput audio;
-  std::string error;
-  if (!audio.Open({}, error)) GTEST_SKIP() << error;
-  GameObject& go = world.Create("Feedback");
-  auto& feedback = go.AddComponent<FeedbackPlayer>();
-  SoundFeedback sound;
-  sound.clip = "hit";
-  sound.loop = true;
-  feedback.sounds.push_back(sound);
-  feedback.Play();
-  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
-  feedback.Stop();
-  EXPECT_EQ(audio.mixer().voiceCount(), 0u);
-  audio.Close();
-  feedback.Play();  // closed: no longer listening
-  EXPECT_EQ(audio.mixer().voiceCount(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/window/offline_audio.h"
+#include "engine/audio/offline_audio.h"
 
 #include "engine/time.h"
 

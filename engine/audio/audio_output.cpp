@@ -1,4 +1,4 @@
-#include "engine/window/audio_output.h"
+#include "engine/audio/audio_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,7 @@
 #include <SDL.h>
 
 #include "engine/log.h"
-#include "engine/packages/feedback/feedback_player.h"
-#include "engine/packages/feedback/sound_switch.h"
-#include "engine/window/sound_synth.h"
+#include "engine/audio/sound_synth.h"
 
 namespace velmora::engine {
 namespace {
@@ -31,6 +29,7 @@ AudioOutput::~AudioOutput() {
 
 bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& error) {
   Close();
+  folder_ = soundsFolder;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("audio could not start: ") + SDL_GetError();
     return false;
@@ -49,38 +48,26 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  sampleRate_ = have.freq;
   channels_ = have.channels;
-  Listen(soundsFolder, have.freq);
+  mixer_.SetSampleRate(sampleRate_);
+  clips_.clear();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void AudioOutput::OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate) {
   Close();
+  folder_ = soundsFolder;
   offline_ = true;
+  sampleRate_ = sampleRate;
   channels_ = 1;
+  mixer_.SetSampleRate(sampleRate);
+  clips_.clear();
   peak_ = 0;
   clipped_ = 0;
   framesMixed_ = 0;
   owed_ = 0;
-  Listen(soundsFolder, sampleRate);
-}
-
-void AudioOutput::Listen(const std::filesystem::path& soundsFolder, int sampleRate) {
-  folder_ = soundsFolder;
-  sampleRate_ = sampleRate;
-  mixer_.SetSampleRate(sampleRate);
-  clips_.clear();
-  soundHandler_ = FeedbackPlayer::OnSound.Add(
-      [this](const SoundRequest& r) { Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
-  stopHandler_ = FeedbackPlayer::OnStop.Add([this](std::int64_t player) { mixer_.Stop(player); });
-  switchHandler_ = SoundSwitch::OnChanged.Add([this] { FollowSwitch(); });
-  FollowSwitch();
-}
-
-void AudioOutput::FollowSwitch() {
-  mixer_.masterVolume = kMasterVolume * SoundSwitch::Volume();
-  if (!SoundSwitch::IsOn()) mixer_.StopAll();
 }
 
 void AudioOutput::Advance(double seconds) {
@@ -98,18 +85,18 @@ void AudioOutput::Advance(double seconds) {
   framesMixed_ += frames;
 }
 
+void AudioOutput::SetVolume(float volume) {
+  mixer_.masterVolume = kMasterVolume * std::clamp(volume, 0.0f, 1.0f);
+  if (volume <= 0) mixer_.StopAll();
+}
+
 void AudioOutput::Close() {
-  if (device_ == 0 && !offline_) return;
-  FeedbackPlayer::OnSound.Remove(soundHandler_);
-  FeedbackPlayer::OnStop.Remove(stopHandler_);
-  SoundSwitch::OnChanged.Remove(switchHandler_);
   mixer_.StopAll();
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  device_ = 0;
   offline_ = false;
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
 }
 
 void AudioOutput::Play(std::int64_t owner, const std::string& clip, float volume, float pitch,

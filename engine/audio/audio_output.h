@@ -1,12 +1,11 @@
 #pragma once
-// AudioOutput: the feedback player's sounds through an SDL2 audio device. While open it listens to
-// FeedbackPlayer::OnSound (plays the clip: content/resources/sounds/<clip>.wav when that file
-// exists, else a sound made for the name, sound_synth.h) and OnStop (ends that player's sounds).
-// A machine without a sound device runs silent: Open fails with the reason and nothing else
-// changes. OpenOffline listens and mixes the same way without a device: whoever opened it pulls
-// the mix with Advance (a headless run, once a frame), so runs without sound still exercise it.
-// The sound switch (sound_switch.h) scales the mix by its volume and, going off, ends every voice.
-// Main thread, except the device's own mixing thread.
+// AudioOutput: clips played by name through an SDL2 audio device: content/resources/sounds/<clip>.wav
+// when that file exists, else a sound made for the name (sound_synth.h). Whoever makes sounds (the
+// feedback player, through engine/packages/links) calls Play and Stop. A machine without a sound
+// device runs silent: Open fails with the reason and nothing else changes. OpenOffline plays the
+// same way without a device: whoever opened it pulls the mix with Advance (a headless run, once a
+// frame, offline_audio.h), so runs without sound still exercise the mixer. Main thread, except the
+// device's own mixing thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/window/audio_mixer.h"
-#include "platform/event/handler_id.h"
+#include "engine/audio/audio_mixer.h"
 
 namespace velmora::engine {
 
@@ -26,10 +24,10 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // Opens the default device (48 kHz float stereo or what it offers) and starts listening.
+  // Opens the default device (48 kHz float stereo or what it offers).
   // `soundsFolder` holds optional WAV files named after clips.
   [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
-  // Listens and mixes at `sampleRate` without a device; never fails.
+  // Mixes at `sampleRate` without a device; never fails.
   void OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate = 48000);
   void Close();
   bool isOpen() const { return device_ != 0 || offline_; }
@@ -40,16 +38,18 @@ class AudioOutput {
   float peak() const { return peak_; }
   std::int64_t clippedSamples() const { return clipped_; }
   double secondsMixed() const { return static_cast<double>(framesMixed_) / sampleRate_; }
+  // The player's volume setting (0..1) on top of the mix's own headroom; 0 also ends every sound.
+  void SetVolume(float volume);
 
-  // Plays a clip by name now (what OnSound does).
+  // Plays a clip by name now; `owner` groups sounds for Stop.
   void Play(std::int64_t owner, const std::string& clip, float volume, float pitch, bool loop);
+  // Ends every sound of `owner`.
+  void Stop(std::int64_t owner) { mixer_.Stop(owner); }
   AudioMixer& mixer() { return mixer_; }
   int sampleRate() const { return sampleRate_; }
 
  private:
   AudioMixer::Clip Load(const std::string& clip);
-  void Listen(const std::filesystem::path& soundsFolder, int sampleRate);
-  void FollowSwitch();
 
   AudioMixer mixer_;
   std::uint32_t device_ = 0;
@@ -57,9 +57,6 @@ class AudioOutput {
   int channels_ = 2;
   std::filesystem::path folder_;
   std::map<std::string, AudioMixer::Clip> clips_;
-  platform::HandlerId soundHandler_{};
-  platform::HandlerId stopHandler_{};
-  platform::HandlerId switchHandler_{};
   bool offline_ = false;
   std::vector<float> scratch_;
   double owed_ = 0;  // frames not yet mixed (fractions of a frame carry over)
