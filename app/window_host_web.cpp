@@ -18,16 +18,17 @@
 #include <emscripten/html5.h>
 
 #include "app/autoplay.h"
+#include "engine/audio/audio_output.h"
 #include "engine/content.h"
 #include "engine/headless_runner.h"
 #include "engine/input/input_devices.h"
 #include "engine/log.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/render/gl_context.h"
 #include "engine/runtime.h"
 #include "engine/screen.h"
 #include "engine/ui/ui_system.h"
-#include "engine/window/audio_output.h"
 #include "engine/window/presentation.h"
 #include "engine/window/window_events.h"
 #include "platform/storage/durable_files.h"
@@ -40,6 +41,7 @@ struct PageRun {
   bool autoplay = false;
   std::unique_ptr<engine::GlContext> context;
   engine::InputDevices devices;
+  engine::PackageLinks links;
   engine::Presentation presentation;
   engine::WindowEvents events;
   engine::AudioOutput audio;
@@ -65,6 +67,8 @@ void StartSound(PageRun& run) {
   std::string error;
   if (!run.audio.Open(run.sounds, error))
     engine::Debug::Write(engine::LogType::Warning, "Audio", error + " (playing silent)");
+  else
+    run.links.AttachAudio(run.audio);
 }
 
 bool IsFirstTouch(const SDL_Event& event) {
@@ -75,9 +79,12 @@ bool IsFirstTouch(const SDL_Event& event) {
 void End(PageRun& run) {
   run.ended = true;
   emscripten_cancel_main_loop();
-  run.audio.Close();
   run.runtime->Shutdown();
-  engine::ReleasePresentation(run.presentation);
+  if (run.audio.isOpen()) {
+    run.links.ReleaseAudio(run.audio);
+    run.audio.Close();
+  }
+  engine::ReleasePresentation(run.presentation, &run.links);
   int code = run.runtime->fatalError().empty() ? 0 : 1;
   if (run.autoplay && code == 0) code = AutoplayExitCode();
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
@@ -128,7 +135,11 @@ bool HasWindowHost() {
   return true;
 }
 
-int RunWindowed(engine::Runtime& runtime, const CommandLine& options) {
+int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std::string& notice) {
+  // No title bar to carry it: the notice goes above the game in the page.
+  if (!notice.empty()) {
+    EM_ASM({ if (Module.showNotice) Module.showNotice(UTF8ToString($0)); }, notice.c_str());
+  }
   // Lives as long as the page: the browser keeps calling Frame after this function is left.
   auto* run = new PageRun();
   run->runtime = &runtime;
@@ -140,15 +151,15 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options) {
   }
   FollowCanvasSize(*run);
   std::string error;
-  if (!engine::AttachPresentation(runtime, false, run->presentation, error)) {
+  if (!engine::AttachPresentation(runtime, false, run->presentation, &run->links, error)) {
     engine::Debug::Write(engine::LogType::Error, "Window", error);
-    engine::ReleasePresentation(run->presentation);
+    engine::ReleasePresentation(run->presentation, &run->links);
     return 2;
   }
   if (!error.empty()) engine::Debug::Write(engine::LogType::Warning, "Window", error);
   FollowCanvasSize(*run);
   if (!engine::BootFirstScene(runtime, 0)) {
-    engine::ReleasePresentation(run->presentation);
+    engine::ReleasePresentation(run->presentation, &run->links);
     return 1;
   }
   const std::filesystem::path root = runtime.content().root();

@@ -1,8 +1,13 @@
 #include "engine/application.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "engine/log.h"
+#include "engine/private_files.h"
 #include "engine/runtime.h"
 #include "engine/url_opener.h"
 
@@ -21,6 +26,7 @@ struct AppState {
   bool debug = true;
 #endif
   std::filesystem::path dataPath;
+  bool dataPathChosen = false;
   Application::UrlOpener opener;
 };
 
@@ -34,7 +40,16 @@ std::filesystem::path DefaultDataPath() {
     return std::filesystem::path(xdg) / "velmora" / "spinslice";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
-  return std::filesystem::temp_directory_path() / "velmora" / "spinslice";
+  // Without HOME, the user's home from the password database; only when there is none a
+  // folder in the temporary directory, which must prove to be this user's alone.
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
+    return std::filesystem::path(user->pw_dir) / ".local" / "share" / "velmora" / "spinslice";
+  std::string error;
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (auto folder = PrivateFolderIn(ec ? "/tmp" : temp, error)) return *folder / "spinslice";
+  Debug::LogError("Application: no private data folder (" + error + "); nothing is saved");
+  return {};
 }
 
 bool AllowedUrl(std::string_view url) {
@@ -115,12 +130,16 @@ void Application::SetDebugBuild(bool debug) {
 
 const std::filesystem::path& Application::persistentDataPath() {
   AppState& s = State();
-  if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
+  if (!s.dataPathChosen) {
+    s.dataPath = DefaultDataPath();
+    s.dataPathChosen = true;
+  }
   return s.dataPath;
 }
 
 void Application::SetPersistentDataPath(std::filesystem::path path) {
   State().dataPath = std::move(path);
+  State().dataPathChosen = true;
 }
 
 bool Application::OpenURL(std::string_view url) {

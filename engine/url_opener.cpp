@@ -3,6 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -25,11 +28,18 @@ bool OpenUrlOnPlatform(const std::string& url) {
     Debug::LogError("OpenURL: cannot start xdg-open");
     return false;
   }
-  // The opener hands the URL over and exits; reap it so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // The opener can take seconds (it may start the browser itself): reap it on a thread of its
+  // own, so that no frame waits for it and no zombie is left. Its exit status has no one to tell.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: a zombie until the program ends is better than a frozen frame.
+  }
+  return true;
 }
-
 
 }  // namespace velmora::engine
