@@ -13,7 +13,8 @@ bool Number(const std::string& text, T& out) {
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
-         "                 [--real-time] [--level N] [--autoplay [--stop-at start|cut|victory]]\n"
+         "                 [--real-time | --fixed-time] [--level N]\n"
+         "                 [--autoplay [--stop-at start|cut|victory]]\n"
          "                 [--screenshot FILE]\n";
 }
 
@@ -37,6 +38,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--real-time") {
       cl.realTime = true;
+    } else if (a == "--fixed-time") {
+      cl.fixedTime = true;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--frames") {

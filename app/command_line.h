@@ -19,6 +19,7 @@ struct CommandLine {
   std::filesystem::path dataDir;     ///< empty: the platform's data directory
   std::filesystem::path contentDir;  ///< empty: the source tree's content/
   bool realTime = false;             ///< headless with real clocks instead of 1/60 s per frame
+  bool fixedTime = false;            ///< in a window too, clocks advance 1/60 s per frame
   std::optional<int> level;          ///< for the game (read by later stages)
   bool autoplay = false;
   /// With --autoplay: end the run at a moment of the first level played ("start", "cut",

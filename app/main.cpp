@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
   bool windowed = !cl->headless && !screenshot;
-  options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
+  // A window runs on real clocks, unless asked for the fixed ones: the bot's run in a browser then
+  // plays as it does headless, whatever pace the browser gives its frames.
+  options.clock = (windowed || cl->realTime) && !cl->fixedTime ? engine::ClockMode::Real
+                                                                 : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (cl->autoplay) {

@@ -29,7 +29,7 @@ function(velmora_web_library target header)
 endfunction()
 
 velmora_web_library(SDL2::SDL2 SDL2/SDL.h INCLUDE_SUFFIX /SDL2 LIBS SDL2)
-velmora_web_library(Velmora::Bullet btBulletDynamicsCommon.h LIBS BulletDynamics BulletCollision LinearMath)
+velmora_web_library(velmora::bullet btBulletDynamicsCommon.h LIBS BulletDynamics BulletCollision LinearMath)
 velmora_web_library(ZLIB::ZLIB zlib.h LIBS z)
 velmora_web_library(pugixml::pugixml pugixml.hpp LIBS pugixml)
 velmora_web_library(PkgConfig::PCRE2 pcre2.h LIBS pcre2-8)

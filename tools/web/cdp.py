@@ -57,12 +57,15 @@ class Browser:
         args += self.extra_args + ["about:blank"]
 
         def child_fds():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # Through fresh numbers first, in case a pipe end already is 3 or 4. Descriptors are
+            # closed after this runs, except those in pass_fds.
+            commands, replies = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(commands, 3)
+            os.dup2(replies, 4)
 
         self.stderr = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.stderr, stderr=self.stderr,
-                                     preexec_fn=child_fds, pass_fds=(to_browser_r, from_browser_w))
+                                     preexec_fn=child_fds, pass_fds=(3, 4))
         os.close(to_browser_r)
         os.close(from_browser_w)
         self.write_fd = to_browser_w
