@@ -158,17 +158,18 @@ def run(options):
             if interactive:
                 print(f"     interactive {interactive:.0f} ms after navigation start", flush=True)
 
-            # A level in play: a screenshot every two seconds until the first level is won.
+            # A level in play: a screenshot every five seconds until the first level is won.
             shot_times, level_shots = [], []
             next_shot = time.monotonic() + 2
 
             def progress():
                 nonlocal next_shot
-                if time.monotonic() >= next_shot and not any(LEVEL_LINE.match(t) for t in page.console):
+                if (time.monotonic() >= next_shot and len(level_shots) < 8
+                        and not any(LEVEL_LINE.match(t) for t in page.console)):
                     path = os.path.join(shots, f"level1-{len(level_shots):02d}.png")
                     page.screenshot(path)
                     level_shots.append(path)
-                    next_shot = time.monotonic() + 2
+                    next_shot = time.monotonic() + 5
                 return any(t.startswith("run ended") for t in page.console)
 
             ended = page.wait_for(progress, options.timeout, step=0.2)
