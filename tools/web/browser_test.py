@@ -149,59 +149,60 @@ def run(options):
     shots = options.shots
     os.makedirs(shots, exist_ok=True)
     try:
-        with Browser(profile) as browser:
-            page = browser.open_page()
-            started = time.monotonic()
-            page.navigate(base + "?autoplay&seed=1")
-            interactive = page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
-            checks.check(bool(interactive), "the page becomes interactive", "no first frame within 30 s")
-            if interactive:
-                print(f"     interactive {interactive:.0f} ms after navigation start", flush=True)
+        if not options.touch_only:
+            with Browser(profile) as browser:
+                page = browser.open_page()
+                started = time.monotonic()
+                page.navigate(base + "?autoplay&seed=1")
+                interactive = page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
+                checks.check(bool(interactive), "the page becomes interactive", "no first frame within 30 s")
+                if interactive:
+                    print(f"     interactive {interactive:.0f} ms after navigation start", flush=True)
 
-            # A level in play: a screenshot every five seconds until the first level is won.
-            shot_times, level_shots = [], []
-            next_shot = time.monotonic() + 2
+                # A level in play: a screenshot every five seconds until the first level is won.
+                shot_times, level_shots = [], []
+                next_shot = time.monotonic() + 2
 
-            def progress():
-                nonlocal next_shot
-                if (time.monotonic() >= next_shot and len(level_shots) < 8
-                        and not any(LEVEL_LINE.match(t) for t in page.console)):
-                    path = os.path.join(shots, f"level1-{len(level_shots):02d}.png")
-                    page.screenshot(path)
-                    level_shots.append(path)
-                    next_shot = time.monotonic() + 5
-                return any(t.startswith("run ended") for t in page.console)
+                def progress():
+                    nonlocal next_shot
+                    if (time.monotonic() >= next_shot and len(level_shots) < 8
+                            and not any(LEVEL_LINE.match(t) for t in page.console)):
+                        path = os.path.join(shots, f"level1-{len(level_shots):02d}.png")
+                        page.screenshot(path)
+                        level_shots.append(path)
+                        next_shot = time.monotonic() + 5
+                    return any(t.startswith("run ended") for t in page.console)
 
-            ended = page.wait_for(progress, options.timeout, step=0.2)
-            elapsed = time.monotonic() - started
-            console = list(page.console)
-            lines = [t for t in console if LEVEL_LINE.match(t) or t.startswith("consent:")]
-            checks.check(ended, "the autoplay run ends", f"after {elapsed:.0f} s the console had: {console[-5:]}")
-            checks.check("consent: asked" in lines, "a new profile is asked for consent", str(lines))
-            won = [t for t in lines if LEVEL_LINE.match(t) and " won in " in t]
-            numbers = [int(LEVEL_LINE.match(t).group(1)) for t in won]
-            # The next level is drawn at random, so the order varies; each is won once.
-            checks.check(sorted(numbers) == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) once",
-                         str(lines))
-            checks.check(not any("not won" in t for t in lines), "no level is lost", str(lines))
-            checks.check(any(t == "run ended: exit code 0" for t in console), "the run ends with exit code 0",
-                         str([t for t in console if t.startswith("run ended")]))
-            shown = page.evaluate("document.getElementById('log').textContent") or ""
-            checks.check(all(line in shown.splitlines() for line in lines), "the same lines are shown in the page")
-            print(f"     autoplay took {elapsed:.0f} s: " + "; ".join(won), flush=True)
-            victory = page.screenshot(os.path.join(shots, "victory.png"))
+                ended = page.wait_for(progress, options.timeout, step=0.2)
+                elapsed = time.monotonic() - started
+                console = list(page.console)
+                lines = [t for t in console if LEVEL_LINE.match(t) or t.startswith("consent:")]
+                checks.check(ended, "the autoplay run ends", f"after {elapsed:.0f} s the console had: {console[-5:]}")
+                checks.check("consent: asked" in lines, "a new profile is asked for consent", str(lines))
+                won = [t for t in lines if LEVEL_LINE.match(t) and " won in " in t]
+                numbers = [int(LEVEL_LINE.match(t).group(1)) for t in won]
+                # The next level is drawn at random, so the order varies; each is won once.
+                checks.check(sorted(numbers) == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) once",
+                             str(lines))
+                checks.check(not any("not won" in t for t in lines), "no level is lost", str(lines))
+                checks.check(any(t == "run ended: exit code 0" for t in console), "the run ends with exit code 0",
+                             str([t for t in console if t.startswith("run ended")]))
+                shown = page.evaluate("document.getElementById('log').textContent") or ""
+                checks.check(all(line in shown.splitlines() for line in lines), "the same lines are shown in the page")
+                print(f"     autoplay took {elapsed:.0f} s: " + "; ".join(won), flush=True)
+                victory = page.screenshot(os.path.join(shots, "victory.png"))
 
-            spreads = [(picture_spread(p), p) for p in level_shots]
-            best = max(spreads, default=((0, 0.0), None))
-            checks.check(best[0][0] >= 8 and best[0][1] >= 5.0, "a screenshot of the canvas is not flat",
-                         f"colours/deviation {[s for s, _ in spreads]}")
+                spreads = [(picture_spread(p), p) for p in level_shots]
+                best = max(spreads, default=((0, 0.0), None))
+                checks.check(best[0][0] >= 8 and best[0][1] >= 5.0, "a screenshot of the canvas is not flat",
+                             f"colours/deviation {[s for s, _ in spreads]}")
 
-            # The save folder is copied to IndexedDB asynchronously: wait until the last copy is done.
-            page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
-            page.navigate(base + "?autoplay&seed=1")
-            again = page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
-            consent = [t for t in page.console if t.startswith("consent:")]
-            checks.check(again and consent[0] == "consent: not needed", "a reload finds consent given", str(consent))
+                # The save folder is copied to IndexedDB asynchronously: wait until the last copy is done.
+                page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
+                page.navigate(base + "?autoplay&seed=1")
+                again = page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
+                consent = [t for t in page.console if t.startswith("consent:")]
+                checks.check(again and consent[0] == "consent: not needed", "a reload finds consent given", str(consent))
 
         # A phone: touch only, two device pixels per CSS pixel, no bot.
         profile2 = tempfile.mkdtemp(prefix="velmora-chromium-")
@@ -222,6 +223,8 @@ def run(options):
             reference = canvas.get("referenceResolution", [1080, 1920])
             match = canvas.get("matchWidthOrHeight", 0.5)
             panel = layout["Panel"]
+            # The consent is stored by a copy that ends after the tap: wait for one begun after it.
+            commits_before = page.evaluate("window.velmoraCommits")
             for name in ("Accept Toggle", "Continue Button"):
                 x, y = ui_point(rect, reference, match, layout[name]["anchorMin"], layout[name]["anchoredPosition"],
                                 panel["sizeDelta"])
@@ -231,7 +234,10 @@ def run(options):
                 page.wait_for(lambda: False, 0.5)
                 if name == "Accept Toggle":
                     page.screenshot(os.path.join(shots, "consent-ticked.png"))
-            page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
+            # Consent is saved with the Core's next save: the auto-save, at most 120 s later
+            # (a hidden page saves at once, but headless tabs are never hidden).
+            page.wait_for(lambda: page.evaluate(f"window.velmoraCommits > {commits_before}"), 135, step=0.5)
+            page.wait_for(lambda: False, 1)
             page.call("Emulation.setTouchEmulationEnabled", enabled=False)
             page.navigate(base + "?autoplay&seed=1")
             page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
@@ -252,6 +258,7 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web", "app"))
     parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "shots"))
     parser.add_argument("--timeout", type=float, default=900)
+    parser.add_argument("--touch-only", action="store_true", help="only the phone's consent taps (quick)")
     options = parser.parse_args()
     if not os.path.isfile(os.path.join(options.page, "index.html")):
         print(f"no web build in {options.page}: run scripts/web", file=sys.stderr)
