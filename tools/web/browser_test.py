@@ -232,8 +232,7 @@ def run(options):
                 page.wait_for(lambda: False, 0.15)
                 page.touch("touchEnd", [])
                 page.wait_for(lambda: False, 0.5)
-                if name == "Accept Toggle":
-                    page.screenshot(os.path.join(shots, "consent-ticked.png"))
+                page.screenshot(os.path.join(shots, "consent-ticked.png" if name == "Accept Toggle" else "consent-continued.png"))
             # Consent is saved with the Core's next save: the auto-save, at most 120 s later
             # (a hidden page saves at once, but headless tabs are never hidden).
             page.wait_for(lambda: page.evaluate(f"window.velmoraCommits > {commits_before}"), 135, step=0.5)
