@@ -143,16 +143,31 @@ Handle AllocateSlot(std::vector<Rec>& table, std::vector<uint32_t>& freeList) {
   return Handle{index, generation};
 }
 
-// Bullet's dynamics world with the rest time of its own settings. Bullet judges rest against a
-// process-wide global (gDeactivationTime), so two worlds in one process with different settings
-// would sleep by whichever set it last; this world does the same per-body judgement with its own.
+// Bullet's dynamics world with its sleeping and islands made local (islands.cpp).
+//
+// - Rest time: Bullet judges rest against a process-wide global (gDeactivationTime), so two worlds
+//   in one process with different settings would sleep by whichever set it last; this world does
+//   the same per-body judgement with its own.
+// - Islands: Bullet unites every pair of bodies whose bounding boxes overlap, so a floor covered in
+//   resting pieces is one island that wakes whole when anything lands on it. Here two bodies share
+//   an island only while they touch (a manifold with points) and one of them is awake; a sleeping
+//   body joins only when a moving body (not one merely woken and still at rest) touches it. A
+//   sleeping body next to an awake island is held static for that island's solve.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   float restTime = 0.5f;  // seconds at rest before a body may sleep; 0: never
 
+  void solveConstraints(btContactSolverInfo& info) override;
+
  protected:
+  void calculateSimulationIslands() override;
   void updateActivationState(btScalar timeStep) override;
+
+ private:
+  // Sleeping bodies outside every awake island, held static during the solve of this step.
+  std::vector<btCollisionObject*> held_;
+  std::vector<char> islandAwake_;
 };
 
 }  // namespace velmora::engine::detail
