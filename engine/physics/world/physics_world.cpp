@@ -126,6 +126,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   narrowphaseTests = 0;
   narrowphase = {};
   ClaimMaterialCallbacks();
+  MarkLiveObjects();
   world->stepSimulation(dt, 1, dt);
 
   for (BodyRec& b : bodies) {

@@ -220,6 +220,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<ColliderHandle, ColliderHandle>> touching;
   std::vector<ContactBegin> begins;
   std::vector<ContactEnd> ends;
+  std::vector<char> bodyLive, colliderLive;  // by table index, see MarkLiveObjects
   std::vector<JointHandle> brokenJoints;
   mutable int narrowphaseTests = 0;  // pairs sent to the narrowphase in the last step
 
@@ -319,6 +320,10 @@ struct PhysicsWorld::Impl {
   void RefilterAll();
 
   // --- contacts (contacts.cpp) ----------------------------------------------------------------
+  // Which objects are awake as the step begins, i.e. take part in its narrowphase.
+  void MarkLiveObjects();
+  bool WasLive(const btCollisionObject* o) const;
+  bool WasLive(ColliderHandle h) const;
   void CollectContacts();
   glm::vec3 ImpactVelocityOf(ColliderHandle h) const;
   bool IsTriggerCollider(ColliderHandle h) const;
