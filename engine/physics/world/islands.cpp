@@ -70,25 +70,27 @@ void DynamicsWorld::calculateSimulationIslands() {
     if (o->getIslandTag() >= 0 && o->isActive()) islandAwake_[o->getIslandTag()] = 1;
   }
   held_.clear();
-  for (int i = 0; i < objects.size(); ++i) {
-    btCollisionObject* o = objects[i];
-    if (o->getIslandTag() >= 0 && o->getActivationState() == ISLAND_SLEEPING &&
-        !islandAwake_[o->getIslandTag()])
-      held_.push_back(o);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getIslandTag() >= 0 && body->getActivationState() == ISLAND_SLEEPING &&
+        !islandAwake_[body->getIslandTag()])
+      held_.push_back(Held{body});
   }
 }
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
-  // Static for the solve: the solver gives it the fixed body, and its contacts go to the island of
-  // the awake body (Bullet files a contact under its first body's island unless that one is
-  // static). Its own island is asleep either way, so nothing else of it changes.
-  for (btCollisionObject* o : held_) {
-    o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-    o->setIslandTag(-1);
+  // Static for the solve: no mass (the solver then gives it its fixed body; a dynamic body outside
+  // the island being solved is not something it handles), and no island tag, so that its contacts
+  // go to the island of the awake body (Bullet files a contact under its first body's island unless
+  // that one has none). Its own island is asleep either way, so nothing else of it changes.
+  for (Held& h : held_) {
+    h.mass = h.body->getMass();
+    h.inertia = h.body->getLocalInertia();
+    h.body->setMassProps(0.0f, btVector3(0, 0, 0));
+    h.body->setIslandTag(-1);
   }
   btDiscreteDynamicsWorld::solveConstraints(info);
-  for (btCollisionObject* o : held_)
-    o->setCollisionFlags(o->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+  for (const Held& h : held_) h.body->setMassProps(h.mass, h.inertia);
   held_.clear();
 }
 

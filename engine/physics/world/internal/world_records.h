@@ -166,7 +166,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  private:
   // Sleeping bodies outside every awake island, held static during the solve of this step.
-  std::vector<btCollisionObject*> held_;
+  struct Held {
+    btRigidBody* body = nullptr;
+    btScalar mass = 0;
+    btVector3 inertia{0, 0, 0};
+  };
+  std::vector<Held> held_;
   std::vector<char> islandAwake_;
 };
 
