@@ -8,7 +8,9 @@
 
 namespace velmora::app {
 
-bool HasWindowHost() { return true; }
+bool HasWindowHost() {
+  return true;
+}
 
 int LaunchWindowHost(char**) {
   std::fputs("spinslice: this program is the window host\n", stderr);
@@ -22,8 +24,8 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string&
   return engine::RunWindow(runtime, options);
 }
 
-int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames) {
-  engine::PackageLinks links;
+int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames,
+                  engine::PresentationLinks& links) {
   return engine::RunScreenshot(
       runtime,
       engine::ScreenshotOptions{.path = options.screenshot, .frames = frames, .links = &links});

@@ -8,8 +8,9 @@
 #include "app/command_line.h"
 
 namespace velmora::engine {
+class PresentationLinks;
 class Runtime;
-}
+}  // namespace velmora::engine
 
 namespace velmora::app {
 
@@ -26,7 +27,8 @@ int LaunchWindowHost(char** argv);
 int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std::string& notice);
 
 /// Runs `frames` frames (negative: until the game quits), then writes the final one to
-/// `options.screenshot`. Exit code as engine::RunScreenshot.
-int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames);
+/// `options.screenshot`, with `links` to the packages. Exit code as engine::RunScreenshot.
+int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames,
+                  engine::PresentationLinks& links);
 
 }  // namespace velmora::app

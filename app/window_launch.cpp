@@ -11,7 +11,9 @@
 
 namespace velmora::app {
 
-bool HasWindowHost() { return false; }
+bool HasWindowHost() {
+  return false;
+}
 
 int LaunchWindowHost(char** argv) {
   std::error_code ec;
@@ -24,8 +26,12 @@ int LaunchWindowHost(char** argv) {
   return 2;
 }
 
-int RunWindowed(engine::Runtime&, const CommandLine&, const std::string&) { return 2; }
+int RunWindowed(engine::Runtime&, const CommandLine&, const std::string&) {
+  return 2;
+}
 
-int RunScreenshot(engine::Runtime&, const CommandLine&, long) { return 2; }
+int RunScreenshot(engine::Runtime&, const CommandLine&, long, engine::PresentationLinks&) {
+  return 2;
+}
 
 }  // namespace velmora::app

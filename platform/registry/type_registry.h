@@ -289,20 +289,15 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>, "the field must belong to T or a base of T");
-    static_assert(HasValueCodec<M>, "the field's type has no ValueCodec");
-    FieldInfo f;
-    f.name = std::move(name);
-    f.shape = ValueCodec<M>::Shape();
-    f.declaringType = &info_;
-    f.registry = &registry_;
-    f.read = [member](const void* instance, const TypeRegistry& r) {
-      return ValueCodec<M>::Write(static_cast<const T*>(instance)->*member, r);
-    };
-    f.write = [member](void* instance, const Value& v, const TypeRegistry& r, std::string& error) {
-      return ValueCodec<M>::Read(static_cast<T*>(instance)->*member, v, r, error);
-    };
-    AddField(std::move(f));
-    return *this;
+    return FieldAt<M>(std::move(name), [member](T& object) -> M& { return object.*member; });
+  }
+  /// A field kept inside a member struct (`(object.*outer).*inner`), read and written as a field
+  /// of T: a type that stores a description record reflects that record's fields by name.
+  template <class M, class S, class C>
+  TypeBuilder& Field(std::string name, S C::*outer, M S::*inner) {
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to T or a base of T");
+    return FieldAt<M>(std::move(name),
+                      [outer, inner](T& object) -> M& { return (object.*outer).*inner; });
   }
 
   /// A parameterless member method (any return type, discarded).
@@ -389,6 +384,25 @@ class TypeBuilder {
     return m;
   }
   void AddField(FieldInfo f);
+  // A field reached through `access(T&) -> M&`.
+  template <class M, class Access>
+  TypeBuilder& FieldAt(std::string name, Access access) {
+    static_assert(HasValueCodec<M>, "the field's type has no ValueCodec");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.shape = ValueCodec<M>::Shape();
+    f.declaringType = &info_;
+    f.registry = &registry_;
+    f.read = [access](const void* instance, const TypeRegistry& r) {
+      // Reading only: the accessor takes a mutable object so that one serves both directions.
+      return ValueCodec<M>::Write(access(*const_cast<T*>(static_cast<const T*>(instance))), r);
+    };
+    f.write = [access](void* instance, const Value& v, const TypeRegistry& r, std::string& error) {
+      return ValueCodec<M>::Read(access(*static_cast<T*>(instance)), v, r, error);
+    };
+    AddField(std::move(f));
+    return *this;
+  }
   void AddMethod(MethodInfo m);
   void InheritFrom(const TypeInfo& parent, void* (*cast)(void*));
 
