@@ -48,7 +48,6 @@ constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
 const glm::vec2 kOpenScreen{150, 420};
 
-int exitCode = 1;
 
 Vector3 Flat(Vector3 v) {
   return {v.x, 0, v.z};
@@ -66,6 +65,8 @@ struct Step {
 class AutoplayBot final : public engine::System {
  public:
   explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
+
+  int exitCode() const { return exitCode_; }
 
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
@@ -179,7 +180,7 @@ class AutoplayBot final : public engine::System {
   void Finish(int code, const std::string& line) {
     if (!line.empty()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    exitCode = code;
+    exitCode_ = code;
     done_ = true;
     engine::Touch::ReleaseAll();
     engine::Application::Quit();
@@ -600,6 +601,7 @@ class AutoplayBot final : public engine::System {
   }
 
   AutoplayOptions options_;
+  int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
@@ -626,14 +628,14 @@ class AutoplayBot final : public engine::System {
 }  // namespace
 
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
-  exitCode = 1;
   engine::TouchSystem::Of(runtime);
   engine::UiSystem::Of(runtime);
   runtime.AddSystem<AutoplayBot>(options);
 }
 
-int AutoplayExitCode() {
-  return exitCode;
+int AutoplayExitCode(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->exitCode() : 1;
 }
 
 }  // namespace velmora::app

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
-  if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
+  if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
   if (offline) {
     const engine::AudioOutput& mix = offline->output();
     std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",
