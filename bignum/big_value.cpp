@@ -290,6 +290,63 @@ void Rescale(double first, double second, bool divide, double& value, int64_t& e
   exponent += divide ? a - b : a + b;
 }
 
+// In normal form: a mantissa in [1, 1000) at a non-negative multiple of 3 (the usual operands).
+inline bool InNormalForm(const BigValue& v) {
+  return v.coreValue >= 1 && v.coreValue < 1000 && v.coreExponent >= 0 && v.coreExponent % 3 == 0 &&
+         v.coreExponent < std::numeric_limits<int32_t>::max() - 3;
+}
+
+// (hi + lo) / 1000, rounded once.
+inline double ThousandthOf(double hi, double lo) {
+  const double q = hi / 1000;
+  const Product back = TwoProduct(q, 1000);
+  return q + ((hi - back.hi) - back.lo + lo) / 1000;
+}
+
+// The sum of two values in normal form whose exponents differ, by the written steps worked out
+// for this case: the lower one aligned to the higher (within the guard) gives the higher
+// mantissa plus a fraction, and a carry past 1000 moves up one unit; past the guard the sum is
+// left 100 decades down, which the setter brings back as the higher mantissa, times 1000 one
+// unit lower when it is below 100.
+inline void AddInNormalForm(BigValue& result, const BigValue& hi, const BigValue& lo) {
+  const int64_t gap = int64_t{hi.coreExponent} - lo.coreExponent;
+  if (gap >= kSafetyLimit) {
+    DevLog::LogWarning("BigValue", "BigValue Safety triggered!");  // the alignment's guard
+    safety = 0;
+    if (hi.coreValue >= 100) {
+      result = hi;
+      return;
+    }
+    // hi x 1000 rounded once; the lower part (far below) only decides an exact tie.
+    const Product product = TwoProduct(hi.coreValue, 1000);
+    result.coreValue = product.hi + (product.lo + lo.coreValue * 1e-300);
+    result.coreExponent = hi.coreExponent - 3;
+    return;
+  }
+  safety = 0;
+  if (gap > 35) {  // the fraction lies below the higher mantissa's last digit
+    result = hi;
+    return;
+  }
+  // hi + lo / 10^gap: the fraction is below 1, so its own rounding costs at most half a unit of
+  // the sum's last place, and the sum is within one unit of the exact one.
+  const double fraction =
+      gap <= 22 ? lo.coreValue / PowerOfTen(gap) : lo.coreValue * PowerOfTen(-gap);
+  const double sum = hi.coreValue + fraction;
+  if (sum < 1000) {
+    result.coreValue = sum;
+    result.coreExponent = hi.coreExponent;
+    return;
+  }
+  // A carry into the next unit: the sum kept exactly, then divided by 1000 once.
+  const Product wide = ScaleWide(lo.coreValue, -gap);
+  const double s = hi.coreValue + wide.hi;
+  const double bb = s - hi.coreValue;
+  const double error = (hi.coreValue - (s - bb)) + (wide.hi - bb) + wide.lo;
+  result.coreValue = ThousandthOf(s, error);
+  result.coreExponent = hi.coreExponent + 3;
+}
+
 // Multiplication and division end alike: regenerate, then the normalising setter.
 template <class MantissaAt>
 void RegenerateAndNormalise(BigValue& target, double value, int64_t exponent,
@@ -432,6 +489,11 @@ void BigValue::SetValue(const BigValue& v) {
 }
 
 void BigValue::AddValue(const BigValue& v) {
+  if (coreExponent != v.coreExponent && InNormalForm(*this) && InNormalForm(v)) {
+    const BigValue a = *this;
+    return coreExponent > v.coreExponent ? AddInNormalForm(*this, a, v)
+                                         : AddInNormalForm(*this, v, a);
+  }
   const BigValue a = *this;
   double sum = 0;
   int64_t exponent = coreExponent;
@@ -506,6 +568,22 @@ void BigValue::SubtractValue(const BigValue& v) {
 }
 
 void BigValue::MultiplyValue(const BigValue& v) {
+  if (InNormalForm(*this) && InNormalForm(v) &&
+      int64_t{coreExponent} + v.coreExponent < std::numeric_limits<int32_t>::max() - 3) {
+    // A product in [1, 1e6) at a multiple of 3: no regeneration, at most one thousand off.
+    const double product = coreValue * v.coreValue;
+    safety = 0;
+    coreExponent += v.coreExponent;
+    if (product < 1000) {
+      coreValue = product;
+      return;
+    }
+    const Product exact = TwoProduct(coreValue, v.coreValue);
+    coreValue = ThousandthOf(exact.hi, exact.lo);
+    coreExponent += 3;
+    safety = 1;
+    return;
+  }
   const int64_t sumOfExponents = Saturate(int64_t{coreExponent} + v.coreExponent);
   int64_t exponent = sumOfExponents;
   const double plain = coreValue * v.coreValue;
@@ -594,6 +672,10 @@ BigValue BigValue::Floored() const {
 
 BigValue operator+(const BigValue& a, const BigValue& b) {
   BigValue r = a;
+  if (a.coreExponent != b.coreExponent && InNormalForm(a) && InNormalForm(b)) {
+    a.coreExponent > b.coreExponent ? AddInNormalForm(r, a, b) : AddInNormalForm(r, b, a);
+    return r;
+  }
   r.AddValue(b);
   return r;
 }
