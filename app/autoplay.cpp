@@ -71,6 +71,9 @@ class AutoplayBot final : public engine::System {
     if (done_) return;
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
+    if (engine::FindObjectOfType<game::Gameloop>() &&
+        StopForPicture(engine::Time::time() - sceneStart_))
+      return;
     if (Run()) return;  // a gesture is under way
 
     if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
@@ -88,6 +91,7 @@ class AutoplayBot final : public engine::System {
     }
     bestCombo_ = std::max(bestCombo_, loop->currentCombo());
     const double elapsed = engine::Time::time() - sceneStart_;
+
     if (game::Gameloop::GameEnded) {
       Victory(*loop);
       return;
@@ -101,12 +105,29 @@ class AutoplayBot final : public engine::System {
   }
 
  private:
+  // True once the moment asked for has come (the run then ends).
+  bool StopForPicture(double elapsed) {
+    using StopAt = AutoplayOptions::StopAt;
+    if (options_.stopAt == StopAt::None) return false;
+    if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
+    if (victoryAt_ < 0 && game::Gameloop::GameEnded) victoryAt_ = elapsed;
+    const bool due = (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
+                     (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 &&
+                      elapsed >= firstCutAt_ + 0.3) ||
+                     (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 &&
+                      elapsed >= victoryAt_ + 1.5);
+    if (due) Finish(0, {});
+    // Waiting for the victory picture: no next-level press.
+    return due || (options_.stopAt == StopAt::Victory && victoryAt_ >= 0);
+  }
+
   // ---- Bookkeeping ----
   void EnterScene(int scene) {
     scene_ = scene;
     sceneStart_ = engine::Time::time();
     bestCombo_ = 0;
     reported_ = false;
+    firstCutAt_ = victoryAt_ = -1;
     throws_ = 0;
     stuckWalks_ = 0;
     lastWalkDistance_ = -1;
@@ -548,6 +569,7 @@ class AutoplayBot final : public engine::System {
   }
 
   AutoplayOptions options_;
+  double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
   double sceneStart_ = 0;

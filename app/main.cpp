@@ -9,8 +9,11 @@
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
+#include "engine/audio/offline_audio.h"
 #include "engine/headless_runner.h"
+#include "engine/instance_lock.h"
 #include "engine/log.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -35,10 +38,23 @@ int main(int argc, char** argv) {
 
   if (cl->seed) engine::Random::InitState(*cl->seed);
   if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
-  if (!engine::Preferences::OpenShared(
-          engine::Application::persistentDataPath() / "preferences.sqlite", error)) {
-    // The store keeps the damaged file untouched; the game runs on a memory-only store.
-    std::fprintf(stderr, "spinslice: preferences are not saved in this run\n");
+  const std::filesystem::path dataDir = engine::Application::persistentDataPath();
+  // Held to the end of main: a second game on the same save would overwrite this one's progress.
+  std::optional<engine::InstanceLock> lock;
+  bool saving = false;
+  if (!dataDir.empty()) {
+    engine::InstanceLock::Failure failure{};
+    lock = engine::InstanceLock::Acquire(dataDir, failure, error);
+    if (!lock && failure == engine::InstanceLock::Failure::Busy) {
+      std::fprintf(stderr, "spinslice: %s; not starting a second one\n", error.c_str());
+      return 1;
+    }
+    saving = lock && engine::Preferences::OpenShared(dataDir / "preferences.sqlite", error);
+  }
+  if (!saving) {
+    // A damaged store is left untouched; the game runs on a memory-only store.
+    std::fprintf(stderr, "spinslice: preferences are not saved in this run (%s)\n",
+                 error.empty() ? "no data directory" : error.c_str());
   }
 
   platform::TypeRegistry& registry = platform::TypeRegistry::Default();
@@ -55,7 +71,24 @@ int main(int argc, char** argv) {
   options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
-  if (cl->autoplay) app::StartAutoplay(runtime);
+  if (cl->autoplay) {
+    using StopAt = app::AutoplayOptions::StopAt;
+    app::AutoplayOptions autoplay;
+    autoplay.stopAt = cl->stopAt == "start"     ? StopAt::Start
+                      : cl->stopAt == "cut"     ? StopAt::Cut
+                      : cl->stopAt == "victory" ? StopAt::Victory
+                                                : StopAt::None;
+    app::StartAutoplay(runtime, autoplay);
+  }
+
+  // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
+  // headless run exercises the mixer and reports what a player would have heard.
+  engine::PackageLinks links;
+  engine::OfflineAudio* offline = nullptr;
+  if (!windowed) {
+    offline = &runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
+    links.AttachAudio(offline->output());
+  }
 
   int code;
   if (screenshot) {
@@ -63,14 +96,24 @@ int main(int argc, char** argv) {
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
     code = engine::RunScreenshot(
-        runtime, engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames});
+        runtime,
+        engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
   } else if (windowed) {
-    code = app::RunWindowed(runtime, *cl);
+    // A player may play on without a save, but must know that the progress goes with the window.
+    code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
+  if (offline) {
+    const engine::AudioOutput& mix = offline->output();
+    std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",
+                mix.secondsMixed(), mix.peak(), static_cast<long long>(mix.clippedSamples()));
+    links.ReleaseAudio(offline->output());
+  }
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
+  // Nobody watches a headless run: a run that could not save must not pass for a good one.
+  if (!windowed && !saving && code == 0) code = 1;
   // Close the store here, while the log it may report to still exists.
   engine::Preferences::ResetShared();
   return code;

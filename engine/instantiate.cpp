@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/behaviour.h"
-#include "engine/runtime_impl.h"
+#include "engine/internal/runtime_impl.h"
 
 namespace velmora::engine {
 namespace {
@@ -128,6 +128,7 @@ void Runtime::Impl::AttachCopy(Transform& child, Transform& parent, bool keepWor
   }
   child.parent_ = &parent;
   parent.children_.push_back(&child);
+  child.gameObject().HierarchyChanged();
 }
 
 GameObject& Instantiate(const GameObject& original) {

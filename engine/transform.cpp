@@ -7,8 +7,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/game_object.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/log.h"
-#include "engine/runtime_impl.h"
 
 namespace velmora::engine {
 namespace {
@@ -158,6 +158,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  gameObject().HierarchyChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPos);

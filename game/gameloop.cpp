@@ -66,10 +66,11 @@ void Gameloop::HandleComboEnd() {
 void Gameloop::HandleSliced(Sliceable* sliceable) {
   std::erase_if(targets_, [&](const engine::Handle<Sliceable>& t) { return t == sliceable; });
   UpdateCombo(currentCombo_ + 1);
-  if (targets_.empty()) TriggerVictory();
+  if (targets_.empty() && !lost_) TriggerVictory();
 }
 
 void Gameloop::TriggerVictory() {
+  won_ = true;
   GameEnded = true;
   if (victoryScreen) victoryScreen->SetActive(true);
   Play(victoryFeedbacks);
@@ -80,6 +81,19 @@ void Gameloop::TriggerVictory() {
     character->SetEnabled(false);
   }
   Invoke("EnableVictoryCam", 0.5f);
+  LevelWon.Raise();
+}
+
+void Gameloop::TriggerDefeat() {
+  if (won_ || lost_) return;
+  lost_ = true;
+  GameEnded = true;  // also refuses summons, as after a victory
+  if (NonPhysicsCharacter* character = engine::FindObjectOfType<NonPhysicsCharacter>()) {
+    // No throw on the way down: the charge is dropped, not released.
+    character->ToggleMaxChargeFeedback(false);
+    character->SetEnabled(false);
+  }
+  LevelLost.Raise();
 }
 
 void Gameloop::EnableVictoryCam() {
@@ -98,7 +112,8 @@ void Gameloop::Reflect(platform::TypeBuilder<Gameloop>& t) {
       .Field("alwaysHideNextLevelButton", &Gameloop::alwaysHideNextLevelButton)
       .Method("HandleComboEnd", &Gameloop::HandleComboEnd)
       .Method("TriggerVictory", &Gameloop::TriggerVictory)
-      .Method("EnableVictoryCam", &Gameloop::EnableVictoryCam);
+      .Method("EnableVictoryCam", &Gameloop::EnableVictoryCam)
+      .Method("TriggerDefeat", &Gameloop::TriggerDefeat);
 }
 
 }  // namespace velmora::game

@@ -6,12 +6,17 @@
 // player throws what it holds, stops and dances, and 0.5 s later the victory camera and the
 // next-level button come on.
 //
+// A level can also be lost (TriggerDefeat, when the player's health runs out): the player stops
+// where it stands and LevelLost is raised; a level once lost cannot be won any more, so a blade
+// still in flight cutting the last target changes nothing.
+//
 // Main thread; target events arrive inside the blade's contact callbacks.
 
 #include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "platform/event/event.h"
 
 namespace velmora::platform {
 template <class T>
@@ -51,6 +56,15 @@ class Gameloop : public engine::Behaviour {
   void UpdateCombo(int newVal);
   void TriggerVictory();
   void EnableVictoryCam();
+  /// Ends the level as lost; nothing once the level has ended either way.
+  void TriggerDefeat();
+
+  /// Raised once when the level is won (after the victory screen is shown) or lost.
+  platform::Event<> LevelWon;
+  platform::Event<> LevelLost;
+
+  bool won() const { return won_; }
+  bool lost() const { return lost_; }
 
   const std::vector<engine::Handle<Sliceable>>& targets() const { return targets_; }
   int currentCombo() const { return currentCombo_; }
@@ -67,6 +81,8 @@ class Gameloop : public engine::Behaviour {
   std::vector<engine::Handle<Sliceable>> targets_;
   int currentCombo_ = 0;
   float comboTimerRemaining_ = 0;
+  bool won_ = false;
+  bool lost_ = false;
 };
 
 /// Whether `object` carries a component registered as an exploding prop ("Exploder", which

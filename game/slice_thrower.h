@@ -8,6 +8,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "platform/event/event.h"
 
 namespace velmora::platform {
 template <class T>
@@ -15,6 +16,7 @@ class TypeBuilder;
 }
 
 namespace velmora::engine {
+class FeedbackPlayer;
 class Transform;
 }
 
@@ -38,6 +40,8 @@ class SliceThrower : public engine::Behaviour {
   float maxAimAssistAngleRotMode = 45;                ///< degrees, full cone opening
   float maxAimAssistAngleJoystickMode = 20;           ///< degrees, full cone opening
   engine::AnimationCurve strengthToForceCurve;
+  /// Played on every throw with the strength (0..1) as intensity: a whoosh that rises with it.
+  engine::Handle<engine::FeedbackPlayer> throwFeedbacks;
 
   /// Bend throws towards a target (off at start; content may bind a switch to it).
   bool UseAimAssist() const { return useAimAssist_; }
@@ -47,6 +51,9 @@ class SliceThrower : public engine::Behaviour {
   void SetJoystickThrowDir(engine::Vector3 dir) { joystickThrowDir_ = dir; }
   /// One metre above the thrower: the apex of the throw's aim cone.
   engine::Vector3 AimCenter() const;
+
+  /// Raised after every throw.
+  platform::Event<> Thrown;
 
   /// Launches `slicer` at maxThrowForce x curve(strengthPercentage) m/s. In JoystickDir mode a
   /// stick that never moved (zero direction) leaves `rotateRoot` as it is.

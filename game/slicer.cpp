@@ -75,6 +75,7 @@ void Slicer::Launch(engine::Vector3 force) {
 bool Slicer::Return(engine::Transform& origin) {
   if (launched_ && !returning && !IsGoingTooFastToSummon()) {
     returning = true;
+    thrower_.Reset();
     origin_ = &origin;
     rigidbody_->SetUseGravity(false);
     if (floorCollider) floorCollider->SetEnabled(false);
@@ -102,6 +103,14 @@ engine::Rigidbody& Slicer::body() const {
 
 SliceCatcher* Slicer::currentCatcher() const {
   return currentCatcher_.Get();
+}
+
+SliceThrower* Slicer::thrower() const {
+  return thrower_.Get();
+}
+
+void Slicer::SetThrower(SliceThrower* thrower) {
+  thrower_ = thrower;
 }
 
 void Slicer::ToggleRotation(bool on) {
@@ -141,6 +150,7 @@ void Slicer::OnCollisionEnter(const engine::Collision& collision) {
   TryCatchOrSlice(*other);
   if (layer == engine::LayerMask::NameToLayer("Floor")) {
     if (rotator) rotator->SetEnabled(false);
+    thrower_.Reset();
   }
   if (layer == engine::LayerMask::NameToLayer("Bumper") && otherHandle) {
     const engine::Vector3 dir = v - 2.0f * glm::dot(v, n) * n;

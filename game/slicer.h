@@ -42,6 +42,7 @@ class Transform;
 namespace velmora::game {
 
 class SliceCatcher;
+class SliceThrower;
 class Sliceable;
 
 class Slicer : public engine::Behaviour {
@@ -77,6 +78,12 @@ class Slicer : public engine::Behaviour {
   /// Switches the spin of the model (for level content).
   void ToggleRotation(bool on);
 
+  /// The thrower whose throw the blade is still on: set by every throw, cleared when the blade
+  /// reaches the floor or is summoned. A catcher reading it in its Caught event learns whose
+  /// throw it stopped.
+  SliceThrower* thrower() const;
+  void SetThrower(SliceThrower* thrower);
+
   bool launched() const { return launched_; }
   engine::Vector3 startForce() const { return startForce_; }
   SliceCatcher* currentCatcher() const;
@@ -101,6 +108,7 @@ class Slicer : public engine::Behaviour {
   void SetNavMeshCut(bool on);
 
   engine::Handle<SliceCatcher> currentCatcher_;
+  engine::Handle<SliceThrower> thrower_;
   engine::Handle<engine::Rigidbody> rigidbody_;
   engine::Vector3 startForce_{0.0f};
   engine::Handle<engine::Transform> origin_;

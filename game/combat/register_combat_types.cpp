@@ -5,6 +5,7 @@
 #include "game/combat/exploder.h"
 #include "game/combat/follower.h"
 #include "game/combat/health.h"
+#include "game/combat/player_health.h"
 #include "game/combat/projectile.h"
 #include "game/combat/projectile_launcher.h"
 #include "game/combat/throwable.h"
@@ -19,6 +20,7 @@ void RegisterCombatTypes(platform::TypeRegistry& registry) {
   auto combat = registry.BeginAssembly("velmora.game.combat");
   if (!combat) return;
   combat->Type<Health>("Health");
+  combat->Type<PlayerHealth>("PlayerHealth");
   combat->Type<CombatLimiter>("CombatLimiter");
   combat->Type<Combatant>("Combatant");
   combat->Type<Projectile>("Projectile");

@@ -1,4 +1,5 @@
-// The shipped configuration end to end: the Core asset with its three creators, booted by a
+// The shipped configuration end to end: the Core asset with the framework's three creators (and
+// the game's own services after them), booted by a
 // CoreBehaviour in a scene of this test, with the play-time tracker; two program runs over the
 // same stored data.
 
@@ -17,6 +18,7 @@
 #include "analytics/register_types.h"
 #include "analytics/user_consent_service.h"
 #include "analytics/user_consent_service_creator.h"
+#include "app/types/register_all_types.h"
 #include "core/core.h"
 #include "core/core_behaviour.h"
 #include "core/core_save_upgrade_listener.h"
@@ -32,16 +34,17 @@ using ::testing::ElementsAre;
 engine::testing::TestWorldOptions ShippedContent() {
   engine::testing::TestWorldOptions options;
   options.contentRoot = VELMORA_SOURCE_DIR "/content";
-  options.registerTypes = {&RegisterAnalyticsTypes};
+  // The shipped Core asset also lists the game's services: every type is needed to load it.
+  options.registerTypes = {&app::RegisterAllTypes};
   return options;
 }
 
-TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookInOrder) {
+TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGameServices) {
   testing::OfflineClock clock;
   engine::testing::TestWorld world(ShippedContent());
   Core* core = world.runtime().content().Asset<Core>("assets/core/core.json");
   ASSERT_NE(core, nullptr) << world.runtime().lastError();
-  ASSERT_EQ(core->serviceCreators.size(), 3u);
+  ASSERT_EQ(core->serviceCreators.size(), 5u);
   auto* analytics = dynamic_cast<AnalyticsServiceCreator*>(core->serviceCreators[0]);
   ASSERT_NE(analytics, nullptr);
   ASSERT_NE(analytics->settings, nullptr);
@@ -51,6 +54,12 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookInOrder) 
   ASSERT_NE(consent->settings, nullptr);
   EXPECT_NE(consent->settings->GdprText, "GdprText") << "the shipped text is written";
   EXPECT_NE(dynamic_cast<FacebookService*>(core->serviceCreators[2]), nullptr);
+  // The game's services come after the framework's, so they can use them when they start.
+  for (std::size_t i : {3u, 4u}) {
+    auto* gameService = dynamic_cast<BaseVelmoraService<>*>(core->serviceCreators[i]);
+    ASSERT_NE(gameService, nullptr);
+    EXPECT_EQ(gameService->ServiceKey(), i == 3 ? "GameSettings" : "GameProgress");
+  }
   ASSERT_EQ(core->onInitialize.size(), 1u);
   EXPECT_NE(dynamic_cast<CoreSaveUpgradeListener*>(core->onInitialize[0]), nullptr);
   EXPECT_NE(world.runtime().content().Asset<engine::ScriptableObject>(

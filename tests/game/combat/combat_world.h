@@ -6,8 +6,24 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/combat/combat_limiter.h"
+#include "game/combat/projectile.h"
 #include "game/combat/register_combat_types.h"
 #include "tests/game/game_test_support.h"
+
+namespace velmora::game {
+
+// Reaches the fields a projectile template sets.
+class ProjectileTestAccess {
+ public:
+  explicit ProjectileTestAccess(Projectile& p) : self_(p) {}
+  engine::Handle<engine::Rigidbody>& Body() { return self_.rigidbody; }
+  engine::Handle<engine::FeedbackPlayer>& Hit() { return self_.hitFeedback; }
+
+ private:
+  Projectile& self_;
+};
+
+}  // namespace velmora::game
 
 namespace velmora::game::test {
 

@@ -14,17 +14,6 @@
 
 namespace velmora::game {
 
-// Reaches the fields a template sets.
-class ProjectileTestAccess {
- public:
-  explicit ProjectileTestAccess(Projectile& p) : self_(p) {}
-  engine::Handle<engine::Rigidbody>& Body() { return self_.rigidbody; }
-  engine::Handle<engine::FeedbackPlayer>& Hit() { return self_.hitFeedback; }
-
- private:
-  Projectile& self_;
-};
-
 namespace {
 
 using engine::Vector3;

@@ -1,0 +1,79 @@
+#include "game/progress/game_settings.h"
+
+#include <algorithm>
+
+#include "engine/packages/feedback/sound_switch.h"
+#include "game/progress/running_service.h"
+#include "game/progress/register_progress_types.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+void SettingsDefaults::Reflect(platform::TypeBuilder<SettingsDefaults>& t) {
+  t.Field("soundOn", &SettingsDefaults::soundOn)
+      .Field("volume", &SettingsDefaults::volume)
+      .Field("haptics", &SettingsDefaults::haptics)
+      .Field("aimAssist", &SettingsDefaults::aimAssist);
+}
+
+void SettingsRecord::Reflect(platform::TypeBuilder<SettingsRecord>& t) {
+  t.Field("soundOn", &SettingsRecord::soundOn)
+      .Field("volume", &SettingsRecord::volume)
+      .Field("haptics", &SettingsRecord::haptics)
+      .Field("aimAssist", &SettingsRecord::aimAssist);
+}
+
+template <class T>
+void GameSettings::Set(T SettingsRecord::*field, T value) {
+  if (!state || (*state).*field == value) return;
+  (*state).*field = value;
+  SetIsDirtySaveData(true);
+  Changed.Raise();
+}
+
+void GameSettings::SetSoundOn(bool on) {
+  Set(&SettingsRecord::soundOn, on);
+}
+void GameSettings::SetVolume(float volume) {
+  Set(&SettingsRecord::volume, std::clamp(volume, 0.0f, 1.0f));
+}
+void GameSettings::SetHaptics(bool on) {
+  Set(&SettingsRecord::haptics, on);
+}
+void GameSettings::SetAimAssist(bool on) {
+  Set(&SettingsRecord::aimAssist, on);
+}
+
+void GameSettings::Initialize() {
+  RegisterProgressRecords(platform::TypeRegistry::Default());
+  // The engine's sound switch follows the kept setting: the effects and the mix read it.
+  Changed.Add([this] { engine::SoundSwitch::Set(soundOn(), volume()); });
+  BaseVelmoraService::Initialize();
+}
+
+void GameSettings::CreateNewSaveData() {
+  BaseVelmoraService::CreateNewSaveData();
+  state->soundOn = settings.soundOn;
+  state->volume = std::clamp(settings.volume, 0.0f, 1.0f);
+  state->haptics = settings.haptics;
+  state->aimAssist = settings.aimAssist;
+  Changed.Raise();
+}
+
+void GameSettings::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
+  BaseVelmoraService::LoadSaveDataWrapper(loaded);
+  if (!state) return;
+  // A stored volume outside 0..1 (a save edited by hand) is read clamped.
+  state->volume = std::clamp(state->volume, 0.0f, 1.0f);
+  Changed.Raise();
+}
+
+GameSettings* GameSettings::Running() {
+  return RunningService<GameSettings>();
+}
+
+void GameSettings::Reflect(platform::TypeBuilder<GameSettings>& t) {
+  t.Base<BaseVelmoraService<SettingsDefaults, SettingsRecord>>();
+}
+
+}  // namespace velmora::game

@@ -1,0 +1,39 @@
+#pragma once
+// The player's kept settings: the block "GameSettings" of the save game, and the defaults a new
+// block starts from (edited in the service's asset).
+
+#include <cstdint>
+
+#include "persistence/save_data_handler.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::game {
+
+/// What a first start uses; the service asset's "settings".
+struct SettingsDefaults {
+  bool soundOn = true;
+  float volume = 0.8f;  ///< 0..1
+  bool haptics = true;
+  bool aimAssist = false;
+
+  static void Reflect(platform::TypeBuilder<SettingsDefaults>& t);
+};
+
+/// The stored record. Changes go through GameSettings, which marks the block dirty.
+struct SettingsRecord : IVelmoraSaveData {
+  bool soundOn = true;
+  float volume = 0.8f;  ///< 0..1
+  bool haptics = true;
+  bool aimAssist = false;
+
+  void Initialize(ISaveDataHandler* handler) override { owner = handler; }
+  ISaveDataHandler* owner = nullptr;
+
+  static void Reflect(platform::TypeBuilder<SettingsRecord>& t);
+};
+
+}  // namespace velmora::game

@@ -1,0 +1,203 @@
+// The game's kept data: settings and per-level progress as framework services with their own
+// save blocks, through a Core over an in-memory preference store, restarted as a player would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/progress/game_progress.h"
+#include "game/progress/game_settings.h"
+#include "game/progress/level_goals.h"
+#include "game/progress/register_progress_types.h"
+#include "persistence/serialization_utility.h"
+#include "tests/core/core_test_support.h"
+
+namespace velmora::game {
+namespace {
+
+// A Core with the two services, over one store that outlives every start of the game.
+class KeptDataTest : public ::testing::Test {
+ protected:
+  KeptDataTest() {
+    // Records are written through the process's registry.
+    RegisterProgressTypes(platform::TypeRegistry::Default());
+    settingsAsset.settings = SettingsDefaults{.soundOn = true, .volume = 0.6f, .haptics = false};
+  }
+  ~KeptDataTest() override {
+    if (core) Quit();
+  }
+
+  // One start of the game: a new Core over the same store and the same assets.
+  void Start() {
+    core = std::make_unique<Core>();
+    core->saveSettings.secure.encrypted = false;
+    core->SetPreferenceStore(&store);
+    core->serviceCreators = {&settingsAsset, &progressAsset};
+    core->Initialize();
+    ASSERT_TRUE(core->IsInitialized());
+  }
+  void Quit() {
+    core->OnQuit();
+    core.reset();
+  }
+  void Restart() {
+    Quit();
+    Start();
+  }
+  GameSettings& settings() { return *GameSettings::Running(); }
+  GameProgress& progress() { return *GameProgress::Running(); }
+
+  testing::OfflineClock clock;
+  engine::testing::TestWorld world{testing::CoreWorldOptions()};
+  testing::MemoryPreferenceStore store;
+  GameSettings settingsAsset;
+  GameProgress progressAsset;
+  std::unique_ptr<Core> core;
+};
+
+TEST_F(KeptDataTest, SettingsStartFromTheAssetAndAreKeptAcrossARestart) {
+  Start();
+  EXPECT_TRUE(settings().soundOn());
+  EXPECT_FLOAT_EQ(settings().volume(), 0.6f);
+  EXPECT_FALSE(settings().haptics());
+  EXPECT_FALSE(settings().aimAssist());
+
+  int changes = 0;
+  settings().Changed.Add([&] { ++changes; });
+  settings().SetSoundOn(false);
+  settings().SetVolume(1.7f);  // clamped
+  settings().SetHaptics(true);
+  settings().SetAimAssist(true);
+  settings().SetAimAssist(true);  // no change, no event
+  EXPECT_EQ(changes, 4);
+  EXPECT_FLOAT_EQ(settings().volume(), 1.0f);
+
+  Restart();
+  EXPECT_FALSE(settings().soundOn());
+  EXPECT_FLOAT_EQ(settings().volume(), 1.0f);
+  EXPECT_TRUE(settings().haptics());
+  EXPECT_TRUE(settings().aimAssist());
+  EXPECT_FALSE(settings().IsDirtySaveData()) << "a loaded block is written again only on change";
+}
+
+TEST_F(KeptDataTest, ABlockWrittenInAPauseSurvivesAKill) {
+  Start();
+  settings().SetVolume(0.25f);
+  progress().RecordWin({.level = "level_2", .time = 30, .throws = 5, .bestCombo = 2, .stars = 2});
+  core->OnPause(true);  // the save the platform's pause gets
+  core.reset();         // killed: no quit, no shutdown save
+  Start();
+  EXPECT_FLOAT_EQ(settings().volume(), 0.25f);
+  ASSERT_NE(progress().Find("level_2"), nullptr);
+  EXPECT_EQ(progress().Find("level_2")->stars, 2);
+}
+
+TEST_F(KeptDataTest, AWinMergesIntoTheBestsAndSaysWhatItBeat) {
+  struct Case {
+    const char* name;
+    LevelRun run;
+    bool beat, faster, fewer, longer, more;
+    LevelProgress after;
+  } const cases[] = {
+      // Each run is recorded after the first win {40 s, 8 throws, combo 3, 2 stars}.
+      {"worse in everything", {"lv", 50, 9, 1, 1}, false, false, false, false, false,
+       {"lv", true, 40, 8, 3, 2}},
+      {"equal is no better", {"lv", 40, 8, 3, 2}, false, false, false, false, false,
+       {"lv", true, 40, 8, 3, 2}},
+      {"faster only", {"lv", 35.5f, 10, 1, 1}, true, true, false, false, false,
+       {"lv", true, 35.5f, 8, 3, 2}},
+      {"thriftier and more stars", {"lv", 45, 4, 2, 3}, true, false, true, false, true,
+       {"lv", true, 40, 4, 3, 3}},
+      {"longer combo", {"lv", 41, 8, 6, 2}, true, false, false, true, false,
+       {"lv", true, 40, 8, 6, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    progress().Reset();
+    const RunComparison first = progress().RecordWin({"lv", 40, 8, 3, 2});
+    EXPECT_TRUE(first.firstWin);
+    EXPECT_TRUE(first.BeatBest());
+    EXPECT_FALSE(first.before.won);
+
+    const RunComparison r = progress().RecordWin(c.run);
+    EXPECT_FALSE(r.firstWin);
+    EXPECT_EQ(r.BeatBest(), c.beat);
+    EXPECT_EQ(r.fasterTime, c.faster);
+    EXPECT_EQ(r.fewerThrows, c.fewer);
+    EXPECT_EQ(r.longerCombo, c.longer);
+    EXPECT_EQ(r.moreStars, c.more);
+    EXPECT_EQ(r.before, (LevelProgress{"lv", true, 40, 8, 3, 2}));
+    EXPECT_EQ(r.after, c.after);
+    Restart();  // and the merged bests are what was kept
+    ASSERT_NE(progress().Find("lv"), nullptr);
+    EXPECT_EQ(*progress().Find("lv"), c.after);
+    Quit();
+  }
+}
+
+TEST_F(KeptDataTest, ResetForgetsEveryLevelAndIsKept) {
+  Start();
+  progress().RecordWin({"level_1", 20, 3, 2, 3});
+  progress().RecordWin({"level_4", 70, 12, 1, 1});
+  EXPECT_TRUE(progress().IsWon("level_4"));
+  progress().Reset();
+  EXPECT_FALSE(progress().IsWon("level_1"));
+  Restart();
+  EXPECT_EQ(progress().Find("level_1"), nullptr);
+  EXPECT_EQ(progress().Find("level_4"), nullptr);
+}
+
+TEST_F(KeptDataTest, AVersionOneBlockIsUpgradedToTheCurrentRecord) {
+  // The first form of the block: no best combo, no stars.
+  const std::string v1Xml =
+      "<GameProgressRecord>\n\t<levels>\n"
+      "\t\t<LevelProgress>\n\t\t\t<level>level_1</level>\n\t\t\t<won>true</won>\n"
+      "\t\t\t<bestTime>21.5</bestTime>\n\t\t\t<fewestThrows>4</fewestThrows>\n"
+      "\t\t</LevelProgress>\n"
+      "\t\t<LevelProgress>\n\t\t\t<level>level_3</level>\n\t\t\t<won>false</won>\n"
+      "\t\t</LevelProgress>\n"
+      "\t</levels>\n</GameProgressRecord>\n";
+  const std::string v1 = SerializationUtility::ToStringBase64(
+      std::vector<uint8_t>(v1Xml.begin(), v1Xml.end()));
+
+  GameProgress service;
+  service.LoadSaveDataWrapper(SaveDataWrapper(v1, 1));
+  ASSERT_NE(service.Find("level_1"), nullptr);
+  EXPECT_EQ(*service.Find("level_1"), (LevelProgress{"level_1", true, 21.5f, 4, 0, 1}));
+  EXPECT_EQ(*service.Find("level_3"), (LevelProgress{"level_3", false, 0, 0, 0, 0}));
+  EXPECT_TRUE(service.IsDirtySaveData()) << "the upgraded block is written in the current form";
+
+  // Written again, it is a version-2 block that reads back unchanged.
+  const std::optional<std::string> text = service.GetSaveData();
+  ASSERT_TRUE(text);
+  GameProgress reread;
+  reread.LoadSaveDataWrapper(SaveDataWrapper(*text, GameProgress::VERSION));
+  EXPECT_FALSE(reread.IsDirtySaveData());
+  ASSERT_NE(reread.Find("level_1"), nullptr);
+  EXPECT_EQ(*reread.Find("level_1"), *service.Find("level_1"));
+}
+
+TEST(LevelGoalsTest, StarsFollowTheRulesShownToThePlayer) {
+  LevelGoals goals;
+  goals.parTime = 45;
+  goals.parThrows = 6;
+  struct Case {
+    float time;
+    int throws;
+    int stars;
+  } const cases[] = {{50, 9, 1}, {45, 9, 2}, {50, 6, 2}, {44.9f, 6, 3}, {0, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time) + " s, " + std::to_string(c.throws) + " throws");
+    EXPECT_EQ(goals.Stars(c.time, c.throws), c.stars);
+  }
+  EXPECT_EQ(goals.RulesText(),
+            "\xE2\x98\x85 clear the level\n\xE2\x98\x85 within 45 s\n\xE2\x98\x85 in 6 throws or "
+            "fewer");
+  EXPECT_EQ(StarText(2), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86");
+  EXPECT_EQ(StarText(7), StarText(3));
+}
+
+}  // namespace
+}  // namespace velmora::game
