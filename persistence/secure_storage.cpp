@@ -14,6 +14,9 @@ constexpr const char* kMissingKeyMessage =
     "AppKey "
     "button, save the generated key, then never touch it again!";
 
+constexpr const char* kUndecodable =
+    "does not decode with the configured keys (damaged, or written with other keys)";
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
@@ -66,6 +69,7 @@ void SecureStorage::Load() {
   // encryption: a load before the set-up does the set-up.
   if (settings_.encrypted && !keystore_) return Initialize();
   data_.reset();
+  skipped_.clear();
   const int32_t recorded = CurrentSlot();
   const bool slotExists = recorded >= 0 && recorded <= settings_.backupSlots;
   // A recorded number that names no slot is damage, like an undecodable text: with no slot to
@@ -81,19 +85,27 @@ void SecureStorage::Load() {
     }
     data_ = DeserializeData(text, settings_.compressed, Cipher(), MaxSaveBytes());
     if (data_) return;
+    skipped_.push_back({current, kUndecodable});
+  } else {
+    skipped_.push_back(
+        {recorded, "is recorded as the slot written last, but there is no such slot"});
   }
 
   // A damaged current slot must not turn into an empty save that the next save writes over the
   // backups: fall back to the newest slot that still decodes.
-  const std::string what = slotExists ? "Save slot '" + SlotKey(current) + "' could not be decoded"
-                                      : "The recorded save slot " + std::to_string(recorded) +
-                                            " does not exist";
+  const std::string what =
+      slotExists ? "Save slot '" + SlotKey(current) + "' could not be decoded"
+                 : "The recorded save slot " + std::to_string(recorded) + " does not exist";
   const int32_t slots = settings_.backupSlots + 1;
   for (int32_t back = slotExists ? 1 : 0; back < slots; ++back) {
     const int32_t slot = ((current - back) % slots + slots) % slots;
     const std::string backup = preferences_.GetString(SlotKey(slot));
-    if (backup.empty()) continue;
+    if (backup.empty()) {
+      skipped_.push_back({slot, "is empty"});
+      continue;
+    }
     data_ = DeserializeData(backup, settings_.compressed, Cipher(), MaxSaveBytes());
+    if (!data_) skipped_.push_back({slot, kUndecodable});
     if (data_) {
       loadedSlot_ = slot;
       DevLog::LogError(kLogCategory, what + "; loaded the slot '" + SlotKey(slot) + "' instead");
