@@ -49,6 +49,11 @@ function(velmora_library)
   add_library(velmora::${name} ALIAS velmora_${name})
   target_include_directories(velmora_${name} PUBLIC ${VELMORA_ROOT})
   target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(VELMORA_FUZZ)
+    # Coverage for libFuzzer's guidance in every library a fuzz target may reach (see the top
+    # CMakeLists.txt); the sanitizer runtime supplies the callbacks to programs without libFuzzer.
+    target_compile_options(velmora_${name} PRIVATE -fsanitize-coverage=inline-8bit-counters,trace-cmp)
+  endif()
   velmora_warnings(velmora_${name})
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS velmora_${name})
 endfunction()
