@@ -6,7 +6,13 @@
 #include "engine/packages/feedback/sound_switch.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/camera.h"
+#include "engine/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/aim_assist_look.h"
+#include "game/combo_popup.h"
 #include "game/feedback_on_enable.h"
 #include "game/hit_pips.h"
 #include "game/sound_toggle.h"
@@ -186,6 +192,52 @@ TEST(SoundToggle, WithoutTheFrameworkItFlipsTheSwitchAndTheEffectsFallSilent) {
   toggle.Toggle();
   effect.Play();
   EXPECT_EQ(log.count("cut"), 1);
+}
+
+// The second cut of a combo puts "x2" over the second target's place on screen; it rises, fades
+// and goes. A lone cut shows nothing.
+TEST(ComboPopup, ShowsTheCountOverTheCutAndFades) {
+  GameWorld game;
+  engine::Screen::SetSize(540, 960);
+  engine::GameObject& eye = game.world.Create("Camera");
+  eye.transform().SetPosition({0, 10, -10});
+  eye.transform().SetEulerAngles({45, 0, 0});
+  eye.AddComponent<engine::Camera>();
+  Sliceable& left = game.Target("Left", {-3, 0.5f, 2});
+  Sliceable& right = game.Target("Right", {3, 0.5f, 2});
+  game.Target("Last", {0, 0.5f, 6});  // keeps the level from ending
+  engine::GameObject& loopObject = game.world.Create("Gameloop");
+  auto& loop = loopObject.AddComponent<Gameloop>();
+  engine::GameObject& canvas = game.world.Create("Canvas");
+  canvas.AddComponent<engine::Canvas>().referenceResolution = {540, 960};
+  engine::GameObject& labelObject = game.world.Create("Popup");
+  labelObject.transform().SetParent(&canvas.transform());
+  auto& rect = labelObject.AddComponent<engine::RectTransform>();
+  rect.anchorMin = rect.anchorMax = {0, 0};
+  auto& label = labelObject.AddComponent<engine::Text>();
+  auto& popup = canvas.AddComponent<ComboPopup>();
+  popup.gameloop = &loop;
+  popup.labels.emplace_back(&label);
+  game.world.Step();
+  EXPECT_FALSE(labelObject.activeSelf());
+
+  const SliceImpactData impact{1, 0.5f, 2, 0};
+  left.Slice(left.transform().position(), {1, 0, 0}, impact);
+  EXPECT_FALSE(labelObject.activeSelf()) << "one cut is no combo";
+  const engine::Vector3 expected = engine::Camera::main()->WorldToScreenPoint(
+      right.transform().position() + engine::Vector3(0, 1, 0));
+  right.Slice(right.transform().position(), {1, 0, 0}, impact);
+  ASSERT_TRUE(labelObject.activeSelf());
+  EXPECT_EQ(label.text, "x2");
+  EXPECT_NEAR(rect.anchoredPosition.x, expected.x, 1.0f) << "over the right-hand target";
+  EXPECT_GT(rect.anchoredPosition.x, 270.0f);
+  const float startY = rect.anchoredPosition.y;
+  EXPECT_NEAR(startY, 960.0f - expected.y, 1.0f);
+  game.world.StepSeconds(0.35);
+  EXPECT_GT(rect.anchoredPosition.y, startY + 10) << "it rises";
+  EXPECT_LT(label.color.a, 1.0f) << "and fades";
+  game.world.StepSeconds(0.5);
+  EXPECT_FALSE(labelObject.activeSelf());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "game/combo_popup.h"
 #include "game/gameloop.h"
 #include "app/types/register_all_types.h"
 #include "game/non_physics_character.h"
@@ -64,13 +65,15 @@ std::string Where(const engine::UiSystem::Element& e) {
          std::to_string(e.rect.y + e.rect.height);
 }
 
-// Every visible element lies in a band, and every text stands on a backing drawn before it.
+// Every visible element of the HUD lies in a band, and every text stands on a backing drawn before
+// it. The combo pop-ups are not HUD: they stand over the cut they count, for a moment.
 void ExpectHudInBandsWithBackings(const char* moment) {
   std::vector<engine::UiSystem::Element> elements;
   engine::UiSystem::CollectElements(elements);
   ASSERT_FALSE(elements.empty());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const auto& e = elements[i];
+    if (e.graphic->GetComponentInParent<ComboPopup>()) continue;
     const float top = e.rect.y, bottom = e.rect.y + e.rect.height;
     EXPECT_TRUE(bottom <= kTopBandEnd + 0.5f || top >= kBottomBandStart - 0.5f)
         << moment << ": " << Where(e) << " covers the arena";
