@@ -181,8 +181,9 @@ TEST_P(LevelFeelTest, TheThrowLeansInsteadOfToppling) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelFeelTest, ::testing::Range(1, 9));
 
 // Level 5 throws leave along the spinning hand. With aim assist ticked, a release at full spin
-// (360 degrees a second) finds a target for a fair share of each turn: a window a person can hit,
-// not one of about 50 ms.
+// (360 degrees a second) finds a target for a fair share of each turn: at least 300 ms of each
+// second-long turn, a window a person releasing to the rhythm of the spin can hit (unassisted it
+// is about 50 ms; the 45 degree cone gave about 240).
 TEST(LevelFiveFeel, WithAimAssistAFullSpinThrowFindsATargetOverAFairWindow) {
   engine::Screen::SetSize(kWidth, kHeight);
   engine::testing::TestWorld world(ContentOptions());
@@ -201,7 +202,7 @@ TEST(LevelFiveFeel, WithAimAssistAFullSpinThrowFindsATargetOverAFairWindow) {
                                        thrower.AimCenter()) != nullptr;
   }
   const float windowMs = hitting / 360.0f * 1000.0f * 360.0f / character->maxRotationSpeed;
-  EXPECT_GE(windowMs, 150.0f);
+  EXPECT_GE(windowMs, 300.0f);
 }
 
 // Each kind of actor has its own colour and its own shape (the set of primitives it is built of).
