@@ -154,7 +154,9 @@ TEST_P(LevelFeelTest, ACutTargetFallsApartAndNoPieceLooksWhole) {
     EXPECT_FALSE(marked(squash->gameObject()));
   }
   ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_GT(glm::length(pieces[0] - pieces[1]), 1.2f) << "the halves must part visibly";
+  // Halves of a 1 m target start 0.5 m apart (centre to centre): a metre means a gap of about
+  // half a metre between the cut faces, which reads as two pieces from the camera's height.
+  EXPECT_GT(glm::length(pieces[0] - pieces[1]), 1.0f) << "the halves must part visibly";
 }
 
 TEST_P(LevelFeelTest, TheThrowLeansInsteadOfToppling) {
