@@ -54,6 +54,12 @@ void AnalyticsService::Initialize() {
   userConsentService_ = consent;
   userConsentLifetime_ = consent->Lifetime();
   consent->ConsentChanged.AddOnce(this, &AnalyticsService::OnConsentChanged);
+  // A record made before the clock had any time carries 0001-01-01 dates; it is re-stamped when
+  // the first time arrives.
+  if (UnbiasedTime* clock = core->unbiasedTime()) {
+    clock_ = engine::Handle<UnbiasedTime>(clock);
+    clock->onTimeReceive.AddOnce(this, &AnalyticsService::OnClockTimeSet);
+  }
   isInitialized_ = true;
   core->save().RegisterSaveGameHandler(&standardProperties_);
 }
@@ -101,6 +107,10 @@ void AnalyticsService::OnConsentChanged(ConsentTypes consentType) {
   if (consentType == ConsentTypes::GDPR) ApplyConsentTrackingState();
 }
 
+void AnalyticsService::OnClockTimeSet(bool, platform::DateTime) {
+  if (UnbiasedTime* clock = clock_.Get()) standardProperties_.StampUnsetDates(clock->UtcNow());
+}
+
 void AnalyticsService::ApplyConsentTrackingState() {
   const bool state = userConsentService_ != nullptr && !userConsentLifetime_.expired() &&
                      userConsentService_->GdprAccepted() == ConsentStatus::Accepted;
@@ -114,6 +124,10 @@ void AnalyticsService::Unsubscribe() {
   }
   userConsentService_ = nullptr;
   userConsentLifetime_.reset();
+  if (UnbiasedTime* clock = clock_.Get()) {
+    clock->onTimeReceive.Remove(this, &AnalyticsService::OnClockTimeSet);
+  }
+  clock_ = {};
 }
 
 }  // namespace velmora

@@ -31,6 +31,7 @@
 #include "analytics/standard_properties.h"
 #include "core/service.h"
 #include "engine/object.h"
+#include "time/unbiased_time.h"
 
 namespace velmora {
 
@@ -114,6 +115,7 @@ class AnalyticsService : public IVelmoraService {
 
  private:
   void OnConsentChanged(ConsentTypes consentType);
+  void OnClockTimeSet(bool success, platform::DateTime now);
   void ApplyConsentTrackingState();
   void Unsubscribe();
 
@@ -127,6 +129,7 @@ class AnalyticsService : public IVelmoraService {
   bool isInitialized_ = false;
   UserConsentService* userConsentService_ = nullptr;
   std::weak_ptr<const void> userConsentLifetime_;
+  engine::Handle<UnbiasedTime> clock_;  // whose onTimeReceive this service follows
 };
 
 }  // namespace velmora

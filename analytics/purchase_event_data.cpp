@@ -1,5 +1,7 @@
 #include "analytics/purchase_event_data.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "core/log/dev_log.h"
@@ -122,7 +124,8 @@ bool PurchaseEventData::Validate() const {
     LogFailedPurchaseDataValidation(reason, expected, got);
     return false;
   };
-  if (price < 0) {
+  // NaN compares false with everything and infinity is not below 0: neither is a price.
+  if (!(price >= 0) || std::isinf(price)) {
     return fail("Invalid price", ">= 0",
                 platform::Format(platform::Culture::Invariant(), "{0}", price));
   }

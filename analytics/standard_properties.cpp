@@ -130,6 +130,15 @@ void StandardProperties::CheckSession() {
   IsFirstSession = false;
 }
 
+void StandardProperties::StampUnsetDates(platform::DateTime utcNow) {
+  // Before its first time the clock counts the running time from 0001-01-01; no player plays in
+  // the year 1.
+  const platform::DateTime firstRealDate(2, 1, 1, 0, 0, 0, platform::DateTimeKind::Utc);
+  for (platform::DateTime* date : {&data_.SessionStart, &data_.FirstSeen, &data_.LastSeen}) {
+    if (*date < firstRealDate) *date = utcNow;
+  }
+}
+
 std::string StandardProperties::SaveDataKey() const {
   return std::string(AnalyticsService::PROPERTIES_SAVE_KEY);
 }

@@ -61,6 +61,10 @@ class StandardProperties : public ISaveDataHandler {
   // becomes now (the Core's UTC time) and IsFirstSession false.
   void CheckSession();
 
+  // Dates of the record still in the year 1 (stamped before the clock had any time, or stored so
+  // by an earlier version) become `utcNow`. Called when the clock sets its time.
+  void StampUnsetDates(platform::DateTime utcNow);
+
   [[nodiscard]] int32_t LaunchCount() const { return data_.LaunchCount; }
   [[nodiscard]] platform::DateTime SessionStart() const { return data_.SessionStart; }
   [[nodiscard]] platform::DateTime FirstSeen() const { return data_.FirstSeen; }

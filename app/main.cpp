@@ -10,7 +10,9 @@
 #include "app/window_host.h"
 #include "engine/application.h"
 #include "engine/headless_runner.h"
+#include "engine/instance_lock.h"
 #include "engine/log.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -35,10 +37,23 @@ int main(int argc, char** argv) {
 
   if (cl->seed) engine::Random::InitState(*cl->seed);
   if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
-  if (!engine::Preferences::OpenShared(
-          engine::Application::persistentDataPath() / "preferences.sqlite", error)) {
-    // The store keeps the damaged file untouched; the game runs on a memory-only store.
-    std::fprintf(stderr, "spinslice: preferences are not saved in this run\n");
+  const std::filesystem::path dataDir = engine::Application::persistentDataPath();
+  // Held to the end of main: a second game on the same save would overwrite this one's progress.
+  std::optional<engine::InstanceLock> lock;
+  bool saving = false;
+  if (!dataDir.empty()) {
+    engine::InstanceLock::Failure failure{};
+    lock = engine::InstanceLock::Acquire(dataDir, failure, error);
+    if (!lock && failure == engine::InstanceLock::Failure::Busy) {
+      std::fprintf(stderr, "spinslice: %s; not starting a second one\n", error.c_str());
+      return 1;
+    }
+    saving = lock && engine::Preferences::OpenShared(dataDir / "preferences.sqlite", error);
+  }
+  if (!saving) {
+    // A damaged store is left untouched; the game runs on a memory-only store.
+    std::fprintf(stderr, "spinslice: preferences are not saved in this run (%s)\n",
+                 error.empty() ? "no data directory" : error.c_str());
   }
 
   platform::TypeRegistry& registry = platform::TypeRegistry::Default();
@@ -62,15 +77,20 @@ int main(int argc, char** argv) {
     // Without --frames a screenshot of a game that never quits on its own would never come:
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
+    engine::PackageLinks links;
     code = engine::RunScreenshot(
-        runtime, engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames});
+        runtime,
+        engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
   } else if (windowed) {
-    code = app::RunWindowed(runtime, *cl);
+    // A player may play on without a save, but must know that the progress goes with the window.
+    code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
+  // Nobody watches a headless run: a run that could not save must not pass for a good one.
+  if (!windowed && !saving && code == 0) code = 1;
   // Close the store here, while the log it may report to still exists.
   engine::Preferences::ResetShared();
   return code;

@@ -3,11 +3,11 @@
 #include <exception>
 #include <utility>
 
-#include "persistence/engine_preferences_adapter.h"
 #include "core/log/dev_log.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "persistence/engine_preferences_adapter.h"
 #include "platform/errors/errors.h"
 #include "time/unbiased_time.h"
 
@@ -83,8 +83,9 @@ platform::DateTime Core::CurrentTimeLocal() const {
 
 platform::DateTime Core::CurrentTimeUtc() const {
   const UnbiasedTime* clock = unbiasedTime();
-  return clock ? clock->Now().ToUniversalTime()
-               : platform::DateTime(0, platform::DateTimeKind::Utc);
+  // The clock keeps UTC itself; converting its local time back would be ambiguous in the hour
+  // clocks go back and wrong where local time clamps at 0001-01-01.
+  return clock ? clock->UtcNow() : platform::DateTime(0, platform::DateTimeKind::Utc);
 }
 
 bool Core::TimeConfidenceHigh() const {
@@ -110,7 +111,11 @@ SaveGameManager& Core::save() {
       ownPreferences_ = std::make_unique<EnginePreferencesAdapter>();
       preferences_ = ownPreferences_.get();
     }
-    save_ = std::make_unique<SaveGameManager>(saveSettings, *preferences_, [] {
+    SaveGameManagerSettings settings = saveSettings;
+    settings.secure.origin = "the Core asset " +
+                             (path().empty() ? std::string("made in code") : "'" + path() + "'") +
+                             " (fields save.secure.key1, save.secure.key2)";
+    save_ = std::make_unique<SaveGameManager>(settings, *preferences_, [] {
       return static_cast<float>(engine::Time::realtimeSinceStartup());
     });
   }
@@ -220,7 +225,11 @@ void Core::Shutdown() {
   DevLog::Log(kCategory, "Shutdown");
   initializationState_ = InitializationState::ShuttingDown;
   if (services_) services_->DisableServices();
-  if (save_) save_->OnShutdown();
+  if (save_) {
+    save_->OnShutdown();
+    // The next start frees this start's services with the old locator.
+    save_->UnregisterAllHandlers();
+  }
   if (RunningCore() == this) RunningCore() = nullptr;
   initializationState_ = InitializationState::ShutDown;
 }

@@ -1,11 +1,18 @@
 #include "engine/application.h"
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "engine/log.h"
+#include "engine/private_files.h"
 #include "engine/runtime.h"
 
 extern char** environ;
@@ -25,6 +32,7 @@ struct AppState {
   bool debug = true;
 #endif
   std::filesystem::path dataPath;
+  bool dataPathChosen = false;
   Application::UrlOpener opener;
 };
 
@@ -38,7 +46,16 @@ std::filesystem::path DefaultDataPath() {
     return std::filesystem::path(xdg) / "velmora" / "spinslice";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
-  return std::filesystem::temp_directory_path() / "velmora" / "spinslice";
+  // Without HOME, the user's home from the password database; only when there is none a
+  // folder in the temporary directory, which must prove to be this user's alone.
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
+    return std::filesystem::path(user->pw_dir) / ".local" / "share" / "velmora" / "spinslice";
+  std::string error;
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (auto folder = PrivateFolderIn(ec ? "/tmp" : temp, error)) return *folder / "spinslice";
+  Debug::LogError("Application: no private data folder (" + error + "); nothing is saved");
+  return {};
 }
 
 bool AllowedUrl(std::string_view url) {
@@ -61,10 +78,18 @@ bool SpawnOpener(const std::string& url) {
     Debug::LogError("OpenURL: cannot start xdg-open");
     return false;
   }
-  // The opener hands the URL over and exits; reap it so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // The opener can take seconds (it may start the browser itself): reap it on a thread of its
+  // own, so that no frame waits for it and no zombie is left. Its exit status has no one to tell.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: a zombie until the program ends is better than a frozen frame.
+  }
+  return true;
 }
 
 }  // namespace
@@ -139,12 +164,16 @@ void Application::SetDebugBuild(bool debug) {
 
 const std::filesystem::path& Application::persistentDataPath() {
   AppState& s = State();
-  if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
+  if (!s.dataPathChosen) {
+    s.dataPath = DefaultDataPath();
+    s.dataPathChosen = true;
+  }
   return s.dataPath;
 }
 
 void Application::SetPersistentDataPath(std::filesystem::path path) {
   State().dataPath = std::move(path);
+  State().dataPathChosen = true;
 }
 
 bool Application::OpenURL(std::string_view url) {

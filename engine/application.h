@@ -45,13 +45,16 @@ class Application {
   static void SetDebugBuild(bool debug);
 
   /// The user's data directory (preferences live here): $XDG_DATA_HOME/velmora/spinslice or
-  /// ~/.local/share/velmora/spinslice unless set with --data-dir.
+  /// ~/.local/share/velmora/spinslice (the home from the password database when HOME is unset)
+  /// unless set with --data-dir. Empty, with an error logged, when neither exists and no private
+  /// folder of this user can be made in the temporary directory: then nothing is saved.
   static const std::filesystem::path& persistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path path);
 
   /// Opens a URL with the desktop's handler (xdg-open, started directly without a shell; the URL
   /// is one argument). Only http, https and mailto URLs are opened; others log an error and are
-  /// refused (false). Tests can install an opener that records instead.
+  /// refused (false). The opener is reaped in the background: true once it was started, without
+  /// waiting for it. Tests can install an opener that records instead.
   static bool OpenURL(std::string_view url);
   using UrlOpener = std::function<bool(const std::string&)>;
   static void SetUrlOpener(UrlOpener opener);  ///< empty: the default

@@ -43,15 +43,22 @@ void GameObject::SetLayer(int layer) {
 }
 
 bool GameObject::activeInHierarchy() const {
-  if (isTemplate_ || destroyed_) return false;
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+  std::uint64_t epoch = runtime_->impl().hierarchyEpoch;
+  if (activeEpoch_ == epoch) return activeCached_;
+  bool active = !isTemplate_ && !destroyed_;
+  for (const Transform* t = transform_; active && t; t = t->parent())
+    active = t->gameObject().activeSelf_;
+  activeEpoch_ = epoch;
+  activeCached_ = active;
+  return active;
 }
+
+void GameObject::HierarchyChanged() { ++runtime_->impl().hierarchyEpoch; }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  HierarchyChanged();
   if (!isTemplate_ && !destroyed_) runtime_->impl().Refresh(*this);
 }
 

@@ -142,6 +142,7 @@ class GameObject final : public Object {
   friend class Component;
   friend class Content;
   friend class Object;
+  friend class Transform;
   friend GameObject& NewGameObject(Runtime&, Scene&, std::string, bool);
   GameObject(Runtime& runtime, std::string name);
   void Attach(std::unique_ptr<Component> component);
@@ -158,6 +159,12 @@ class GameObject final : public Object {
   bool isTemplate_ = false;
   bool destroyPending_ = false;
   bool destroyed_ = false;
+  // activeInHierarchy walks every ancestor and is asked many times a frame: keep the answer
+  // until the runtime's hierarchy epoch moves (0 never matches, so a new object computes).
+  mutable std::uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
+
+  void HierarchyChanged();
 };
 
 // ---- Component shorthands ----

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/private_files.h"
 
 namespace velmora::engine {
 namespace {
@@ -42,7 +43,7 @@ Preferences::Preferences() = default;
 Preferences::~Preferences() {
   if (db_) {
     if (!Flush()) Debug::LogError("Preferences: the last changes could not be written");
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
   }
 }
 
@@ -51,21 +52,31 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
   const std::string name = file.generic_string();
   std::error_code ec;
   bool exists = std::filesystem::exists(file, ec);
-  if (!exists && file.has_parent_path())
-    std::filesystem::create_directories(file.parent_path(), ec);
+  if (!exists) {
+    // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
+    // SQLite gives its journal the database file's mode.
+    std::string why;
+    if ((file.has_parent_path() && !CreatePrivateFolders(file.parent_path(), why)) ||
+        !CreatePrivateFile(file, why)) {
+      error = "cannot create the preference store " + name + ": " + why;
+      return nullptr;
+    }
+  }
   sqlite3* db = nullptr;
   // An existing file is opened read-write without create, and checked before anything is written.
   int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, 2000);
+  // close_v2: a failure can come while a statement is still open, and a plain close would then
+  // refuse and leak the connection and its file descriptor; this one closes once it is finalised.
   auto fail = [&](std::string why) {
     error = "the preference store " + name + " is damaged or not a preference store (" + why +
             "); it is left untouched";
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     return nullptr;
   };
   // quick_check reads every page: a damaged file or another kind of file fails here.
@@ -97,7 +108,7 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
               "value NOT NULL)",
               why)) {
       error = "cannot create the preference store " + name + ": " + why;
-      sqlite3_close(db);
+      sqlite3_close_v2(db);
       return nullptr;
     }
   }

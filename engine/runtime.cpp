@@ -215,6 +215,7 @@ void Runtime::Impl::Wake(const std::vector<GameObject*>& roots) {
   for (auto& h : all) {
     GameObject* go = h.Get();
     go->isTemplate_ = false;
+    go->HierarchyChanged();
   }
   for (auto& h : all)
     if (GameObject* go = h.Get())
@@ -313,6 +314,7 @@ void Runtime::Impl::DestroyObjectTree(GameObject& root) {
   };
   std::vector<GameObject*> tree = collect(root);
   for (GameObject* go : tree) go->destroyed_ = true;
+  root.HierarchyChanged();
   // Disable first (the whole subtree), then destroy, as a deactivation followed by removal.
   for (GameObject* go : tree) {
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
@@ -340,9 +342,11 @@ void Runtime::Impl::DestroyObjectTree(GameObject& root) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()),
                    siblings.end());
     root.transform().parent_ = nullptr;
+    root.HierarchyChanged();
   }
   // Callbacks may have attached new children: collect again.
   tree = collect(root);
+  root.HierarchyChanged();
   for (GameObject* go : tree) {
     go->destroyed_ = true;
     for (auto& c : go->components_) {

@@ -36,6 +36,10 @@ struct Runtime::Impl {
   std::unique_ptr<Scene> active;
   std::unique_ptr<Scene> survivors;
 
+  // Bumped by every change that can flip an object's activeInHierarchy (active flags, parents,
+  // destroys, templates becoming live), so that each object can cache the answer until the next.
+  std::uint64_t hierarchyEpoch = 1;
+
   std::vector<Behaviour*> behaviours;  // creation order; null where destroyed
   std::size_t behaviourHoles = 0;
   std::vector<Handle<Behaviour>> pendingStart;

@@ -158,6 +158,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  gameObject().HierarchyChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPos);

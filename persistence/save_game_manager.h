@@ -87,6 +87,9 @@ class SaveGameManager {
 
   // The storage's shutdown: a final save when it has changes and saveOnQuit, then unloaded.
   void OnShutdown();
+  // Forgets every registered handler. The Core calls it when it shuts down: the handlers belong
+  // to services that its next start may no longer make, and those that it makes register again.
+  void UnregisterAllHandlers() { dataHandlers_.clear(); }
 
   [[nodiscard]] SecureStorage& Secure() { return secure_; }
   [[nodiscard]] const SecureStorage& Secure() const { return secure_; }

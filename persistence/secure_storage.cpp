@@ -32,9 +32,13 @@ void SecureStorage::Initialize() {
     if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
       throw std::runtime_error(kMissingKeyMessage);
     AESEncryption keystore;
-    const bool loaded = keystore.LoadData(settings_.key1, settings_.key2);  // throws on bad Base64
+    if (!keystore.LoadData(settings_.key1, settings_.key2)) {  // throws on bad Base64
+      throw std::runtime_error(
+          "Encryption is on, but key1 and key2 of " + settings_.origin +
+          " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
+          "character in either text?). Generate them with velmora-save keygen.");
+    }
     keystore_ = std::move(keystore);
-    if (!loaded) DevLog::LogWarning(kLogCategory, "Could not load data");
   }
   Load();
 }

@@ -24,6 +24,9 @@ struct SecureStorageSettings {
   bool saveOnQuit = true;   // OnShutdown saves pending changes
   int32_t backupSlots = 1;  // slots besides slot 0; must be 0 or more
   std::string preferenceKey = "_secured_";
+  // Not content: where these settings were edited, for configuration errors to name (the Core
+  // puts its asset's path here).
+  std::string origin = "the secure storage settings";
 };
 
 // The whole save game as one in-memory text-to-text dictionary, stored in the preference storage as
@@ -42,8 +45,10 @@ class SecureStorage : public BaseSaveController {
   SecureStorage& operator=(const SecureStorage&) = delete;
 
   // Sets up the cipher (when `encrypted`) and loads. Throws std::runtime_error when a key text is
-  // missing and std::invalid_argument when `key1` is not Base64; the storage then stays unloaded.
-  // Key texts that decode to unusable material log "Could not load data" and leave no cipher.
+  // missing or the key texts do not give a usable key and IV (the message names `origin` and the
+  // fields), and std::invalid_argument when `key1` is not Base64; the storage then stays
+  // unloaded. Storing without encryption because of one wrong character in a key text would
+  // silently turn the protection off.
   void Initialize() override;
 
   // Re-reads the current slot. When its text is present but cannot be decoded, the newest other

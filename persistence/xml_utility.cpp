@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "persistence/number_text.h"
+#include "persistence/serialization_utility.h"
 
 namespace velmora {
 namespace {
@@ -28,18 +29,64 @@ pugi::xml_node FindInOrder(const pugi::xml_node& parent, std::string_view name) 
   return {};
 }
 
-// 1 for the bytes pugixml escapes in element text.
+// 1 for the bytes escaped in element text; 2 for the bytes that XML 1.0 text cannot hold at all
+// (control characters other than tab, line feed and carriage return) and for the lead bytes of
+// longer UTF-8 sequences, which need a closer look.
 struct EscapeTable {
-  bool special[256];
-  constexpr EscapeTable() : special() {
-    for (int c = 0; c < 32; ++c) special[c] = c != '\t' && c != '\n' && c != '\r';
-    special[static_cast<uint8_t>('&')] = special[static_cast<uint8_t>('<')] =
-        special[static_cast<uint8_t>('>')] = true;
+  uint8_t kind[256];
+  constexpr EscapeTable() : kind() {
+    for (int c = 0; c < 32; ++c) kind[c] = (c == '\t' || c == '\n' || c == '\r') ? 0 : 2;
+    for (int c = 0x80; c < 256; ++c) kind[c] = 2;
+    kind[static_cast<uint8_t>('&')] = kind[static_cast<uint8_t>('<')] =
+        kind[static_cast<uint8_t>('>')] = 1;
   }
 };
 constexpr EscapeTable kEscape;
 
+// Length of the UTF-8 sequence at `i` when it is a character XML 1.0 allows in text, else 0:
+// malformed or overlong sequences, surrogates, U+FFFE, U+FFFF and anything past U+10FFFF are not.
+std::size_t XmlCharacterAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  if (lead < 0x80) return kEscape.kind[lead] == 2 ? 0 : 1;
+  std::size_t length = 0;
+  uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF) return 0;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return 0;
+  return length;
+}
+
+constexpr std::string_view kEncodingAttribute = "encoding";
+constexpr std::string_view kBase64Encoding = "base64";
+
 }  // namespace
+
+bool XmlUtility::IsXmlText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = XmlCharacterAt(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 void XmlTextWriter::Indent() {
   out_.insert(out_.end(), static_cast<std::size_t>(depth_), '\t');
@@ -73,26 +120,32 @@ void XmlTextWriter::Element(std::string_view name, std::string_view text) {
   Indent();
   out_.push_back('<');
   Append(name);
-  out_.push_back('>');
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = static_cast<uint8_t>(text[i]);
-    if (!kEscape.special[c]) continue;
-    Append(text.substr(run, i - run));
-    run = i + 1;
-    if (c == '&') {
-      Append("&amp;");
-    } else if (c == '<') {
-      Append("&lt;");
-    } else if (c == '>') {
-      Append("&gt;");
-    } else {
-      const char code[5] = {'&', '#', static_cast<char>('0' + c / 10),
-                            static_cast<char>('0' + c % 10), ';'};
-      Append(std::string_view(code, 5));
+  std::size_t i = 0;
+  std::string escaped;
+  for (; i < text.size(); ++i) {
+    const uint8_t kind = kEscape.kind[static_cast<uint8_t>(text[i])];
+    if (kind == 0) continue;
+    if (kind == 2) {
+      const std::size_t length = XmlCharacterAt(text, i);
+      if (length == 0) break;
+      i += length - 1;
+      continue;
     }
+    escaped.append(text.substr(run, i - run));
+    run = i + 1;
+    escaped.append(text[i] == '&' ? "&amp;" : text[i] == '<' ? "&lt;" : "&gt;");
   }
-  Append(text.substr(run));
+  if (i < text.size()) {
+    // Not text that XML 1.0 can hold: carried as Base64, marked for our reader.
+    Append(" encoding=\"base64\">");
+    Append(SerializationUtility::ToStringBase64(
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  } else {
+    out_.push_back('>');
+    Append(escaped);
+    Append(text.substr(run));
+  }
   Append("</");
   Append(name);
   Append(">\n");
@@ -124,6 +177,13 @@ pugi::xml_node XmlUtility::FindElement(const pugi::xml_node& parent, std::string
 
 std::string XmlUtility::ElementText(const pugi::xml_node& element) {
   std::string text;
+  if (kBase64Encoding == element.attribute(kEncodingAttribute.data()).value()) {
+    const std::string carried = element.child_value();
+    if (auto bytes = SerializationUtility::FromStringBase64(carried)) {
+      return std::string(bytes->begin(), bytes->end());
+    }
+    return carried;
+  }
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
       text += child.value();
@@ -132,7 +192,15 @@ std::string XmlUtility::ElementText(const pugi::xml_node& element) {
 }
 
 void XmlUtility::SetElementText(pugi::xml_node element, std::string_view text) {
-  if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+  if (text.empty()) return;
+  if (IsXmlText(text)) {
+    element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    return;
+  }
+  element.append_attribute(kEncodingAttribute.data()).set_value(kBase64Encoding.data());
+  const std::string carried = SerializationUtility::ToStringBase64(
+      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  element.append_child(pugi::node_pcdata).set_value(carried.c_str());
 }
 
 std::vector<pugi::xml_node> XmlUtility::ChildElements(const pugi::xml_node& element) {

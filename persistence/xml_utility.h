@@ -49,8 +49,9 @@ concept XmlSerializable = requires(const T& value, T& out, pugi::xml_node elemen
 
 // Writes the XML object form straight into bytes, for the forms whose layout is fixed (the envelope
 // and the text dictionary): the same text pugixml writes with XmlUtility's settings, without
-// building a document first. Escapes as pugixml does: &amp; &lt; &gt;, control characters other
-// than tab, line feed and carriage return as &#NN;.
+// building a document first. Escapes as pugixml does: &amp; &lt; &gt;. A text that XML 1.0
+// cannot hold (see XmlUtility::IsXmlText) is written as Base64 with the attribute
+// encoding="base64", as SetElementText does.
 class XmlTextWriter {
  public:
   explicit XmlTextWriter(std::vector<uint8_t>& out) : out_(out) {}
@@ -131,9 +132,16 @@ class XmlUtility {
   // The first element named `name` in document order, or an empty node.
   [[nodiscard]] static pugi::xml_node FindElement(const pugi::xml_node& parent,
                                                   std::string_view name);
-  // The concatenated text and CDATA children of `element`.
+  // Whether `text` is well-formed UTF-8 made only of characters that XML 1.0 allows in element
+  // text (no NUL or other control characters but tab, line feed and carriage return, no
+  // surrogates, U+FFFE or U+FFFF).
+  [[nodiscard]] static bool IsXmlText(std::string_view text);
+  // The concatenated text and CDATA children of `element`; for an element marked
+  // encoding="base64", the bytes its Base64 text carries.
   [[nodiscard]] static std::string ElementText(const pugi::xml_node& element);
   // Gives `element` the text child `text`; an empty text adds none (the element reads <name />).
+  // A text that XML 1.0 cannot hold goes in as Base64, with the attribute encoding="base64", so
+  // that every byte comes back and the document stays well-formed for any XML reader.
   static void SetElementText(pugi::xml_node element, std::string_view text);
   // The element children of `element`, skipping text, comments and processing instructions.
   [[nodiscard]] static std::vector<pugi::xml_node> ChildElements(const pugi::xml_node& element);

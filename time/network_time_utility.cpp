@@ -22,6 +22,26 @@ std::uint32_t ReadBigEndian32(std::span<const std::uint8_t> bytes, std::size_t o
 
 constexpr std::uint8_t kModeServer = 4;
 constexpr std::uint8_t kModeBroadcast = 5;
+constexpr std::uint8_t kLeapUnsynchronised = 3;
+constexpr std::uint8_t kStratumUnsynchronised = 16;
+constexpr std::int64_t kEraSeconds = std::int64_t{1} << 32;
+
+// __DATE__ is "Mmm dd yyyy" (the day padded with a space).
+constexpr std::chrono::year_month_day BuildDate() {
+  constexpr const char* date = __DATE__;
+  constexpr const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  unsigned month = 1;
+  for (unsigned m = 0; m < 12; ++m) {
+    if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] && date[2] == months[3 * m + 2]) {
+      month = m + 1;
+    }
+  }
+  const unsigned day = (date[4] == ' ' ? 0u : static_cast<unsigned>(date[4] - '0')) * 10 +
+                       static_cast<unsigned>(date[5] - '0');
+  int year = 0;
+  for (int i = 7; i < 11; ++i) year = year * 10 + (date[i] - '0');
+  return std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day);
+}
 
 }  // namespace
 
@@ -40,22 +60,50 @@ std::int64_t NetworkTimeUtility::ElapsedTicks(std::int64_t counterDelta, std::in
   return whole * TICKS_PER_SECOND + rest * TICKS_PER_SECOND / frequency;
 }
 
+std::int64_t NetworkTimeUtility::BuildDayTicks() {
+  using namespace std::chrono;
+  constexpr sys_days origin = year(1) / January / 1;
+  constexpr std::int64_t days = (sys_days(BuildDate()) - origin).count();
+  return days * 86'400 * TICKS_PER_SECOND;
+}
+
 std::optional<std::int64_t> NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
-                                                          std::int64_t elapsedTicks) {
-  // A short datagram, a kiss-o'-death or a packet that is not from a server carries no time;
-  // read as one, it would set the clock to 1900 and call it a network time.
+                                                          std::int64_t elapsedTicks,
+                                                          std::int64_t notBeforeTicks) {
+  // A short datagram, a kiss-o'-death, a packet that is not from a server, or a server that says
+  // itself it is not synchronised carries no time; read as one, it would set the clock to 1900
+  // (or any other date) and call it a network time.
   if (reply.size() < PACKET_SIZE) return std::nullopt;
+  const std::uint8_t leap = reply[0] >> 6;
+  const std::uint8_t version = (reply[0] >> 3) & 0x07;
   const std::uint8_t mode = reply[0] & 0x07;
+  const std::uint8_t stratum = reply[1];
   if (mode != kModeServer && mode != kModeBroadcast) return std::nullopt;
-  if (reply[1] == 0) return std::nullopt;
+  if (version != 3 && version != 4) return std::nullopt;
+  if (leap == kLeapUnsynchronised) return std::nullopt;
+  if (stratum == 0 || stratum >= kStratumUnsynchronised) return std::nullopt;
   const std::uint32_t seconds = ReadBigEndian32(reply, 40);
   const std::uint32_t fraction = ReadBigEndian32(reply, 44);
+  // All zeros is "no time" in NTP; all ones is the other value an uninitialised or hostile
+  // sender gives, and would read as the last instant of era 0.
   if (seconds == 0 && fraction == 0) return std::nullopt;
+  if (seconds == 0xFFFFFFFFu && fraction == 0xFFFFFFFFu) return std::nullopt;
+  // A server copies the request's transmit timestamp (zero) into the originate timestamp; a
+  // datagram with anything else there answers some other request, or none.
+  for (std::size_t i = 24; i < 32; ++i) {
+    if (reply[i] != 0) return std::nullopt;
+  }
 
+  // Era 0 ends in February 2036; times with the top bit clear (1900-1968 in era 0) are read in
+  // era 1, so that the clock keeps working after the wrap.
+  std::int64_t fullSeconds = seconds;
+  if ((seconds & 0x80000000u) == 0) fullSeconds += kEraSeconds;
   const auto fractionTicks =
       static_cast<std::int64_t>((std::uint64_t{fraction} * TICKS_PER_SECOND) >> 32);
-  return NTP_EPOCH_TICKS + static_cast<std::int64_t>(seconds) * TICKS_PER_SECOND + fractionTicks +
-         elapsedTicks / 2;
+  const std::int64_t ticks =
+      NTP_EPOCH_TICKS + fullSeconds * TICKS_PER_SECOND + fractionTicks + elapsedTicks / 2;
+  if (ticks < notBeforeTicks) return std::nullopt;
+  return ticks;
 }
 
 std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
@@ -79,16 +127,28 @@ std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
   if (!socket->SetReceiveTimeout(timeoutMs)) return std::nullopt;
   if (!socket->Send(buffer)) return std::nullopt;
 
+  // A stray or forged datagram must not cost the exchange: skip it and wait on for the server's
+  // reply within what is left of the time-out.
   using Clock = std::chrono::steady_clock;
+  const platform::Ipv4Endpoint server{addresses.front(), port};
   const Clock::time_point t0 = Clock::now();
-  const std::optional<std::size_t> received = socket->Receive(buffer);
-  const Clock::time_point t1 = Clock::now();
-  socket->Close();
-  if (!received) return std::nullopt;
-
-  constexpr std::int64_t frequency = Clock::period::den / Clock::period::num;
-  const std::int64_t elapsed = ElapsedTicks((t1 - t0).count(), frequency);
-  return ReadReply(std::span<const std::uint8_t>(buffer.data(), *received), elapsed);
+  const Clock::time_point deadline = t0 + std::max(timeoutMs, std::chrono::milliseconds(1));
+  for (;;) {
+    const std::optional<platform::UdpSocket::Datagram> received = socket->ReceiveFrom(buffer);
+    const Clock::time_point t1 = Clock::now();
+    if (!received) return std::nullopt;
+    if (received->from == server) {
+      constexpr std::int64_t frequency = Clock::period::den / Clock::period::num;
+      const std::int64_t elapsed = ElapsedTicks((t1 - t0).count(), frequency);
+      auto ticks =
+          ReadReply(std::span<const std::uint8_t>(buffer.data(), received->size), elapsed);
+      if (ticks) return ticks;
+    }
+    if (t1 >= deadline) return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - t1);
+    if (!socket->SetReceiveTimeout(left)) return std::nullopt;
+    buffer = MakeRequest();
+  }
 }
 
 std::future<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(

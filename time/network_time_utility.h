@@ -24,7 +24,9 @@ class NetworkTimeUtility {
 
   // Starts one exchange on a worker thread and returns at once; never blocks the caller. The
   // future becomes ready with the network time in UTC ticks, or no value when the exchange
-  // failed (name resolution, no address, socket error, receive time-out, an unusable reply).
+  // failed (name resolution, no address, socket error, receive time-out). Datagrams that are not
+  // a usable reply from the server's address and port are skipped: the wait goes on for a good
+  // one until the time-out, counted from the start of the receive.
   // A missing `ntpServer` (no value) makes the future hold platform::ArgumentNoneError with
   // ParamName "ntpServer".
   // `timeout` is the receive time-out in seconds; the worker may also spend the name-resolution
@@ -40,12 +42,24 @@ class NetworkTimeUtility {
   // The request packet: all zero but byte 0, 0x1B (leap 0, version 3, mode 3 = client).
   [[nodiscard]] static Packet MakeRequest();
 
+  // The first day of the build (UTC ticks): no honest server can report a time before it.
+  [[nodiscard]] static std::int64_t BuildDayTicks();
+
   // Reads a reply of `reply.size()` received bytes that arrived `elapsedTicks` after the receive
-  // began. No value for what is not a server's time: fewer than 48 bytes, a mode other than
-  // server (4) or broadcast (5), stratum 0 (kiss-o'-death) or an all-zero transmit timestamp.
-  // Otherwise: epoch + seconds * 10^7 + floor(fraction * 10^7 / 2^32) + elapsedTicks / 2.
+  // began. No value for what is not a synchronised server's time: fewer than 48 bytes, a version
+  // other than 3 or 4, a mode other than server (4) or broadcast (5), stratum 0 (kiss-o'-death)
+  // or 16 and above, leap indicator 3 (unsynchronised), an originate timestamp other than the
+  // request's (zero), a transmit timestamp of all zeros or all ones, or a result before
+  // `notBeforeTicks`.
+  // Otherwise: epoch + seconds * 10^7 + floor(fraction * 10^7 / 2^32) + elapsedTicks / 2, where
+  // seconds with the top bit clear belong to the era that starts in 2036 (RFC 4330, section 3).
   [[nodiscard]] static std::optional<std::int64_t> ReadReply(std::span<const std::uint8_t> reply,
-                                                             std::int64_t elapsedTicks);
+                                                             std::int64_t elapsedTicks,
+                                                             std::int64_t notBeforeTicks);
+  [[nodiscard]] static std::optional<std::int64_t> ReadReply(std::span<const std::uint8_t> reply,
+                                                             std::int64_t elapsedTicks) {
+    return ReadReply(reply, elapsedTicks, BuildDayTicks());
+  }
 
   // A counter difference of a timestamp source with `frequency` counts per second, as ticks
   // truncated toward zero. `frequency` must be positive.

@@ -25,6 +25,17 @@ ProgramState& State() {
   return state;
 }
 
+// Pause before the frame step starts another refresh after a failed cycle: doubled with every
+// further failed cycle, up to the cap, so that a phone without network makes a few requests a
+// minute at first and then one cycle every few minutes, instead of one cycle after another.
+constexpr std::int64_t kFirstBackOffSeconds = 15;
+constexpr std::int64_t kMaxBackOffSeconds = 240;
+
+std::int64_t BackOffSeconds(std::int32_t failedCycles) {
+  const std::int32_t doublings = std::clamp(failedCycles - 1, 0, 8);
+  return std::min(kFirstBackOffSeconds << doublings, kMaxBackOffSeconds);
+}
+
 std::int64_t ClampToDateRange(std::int64_t ticks) {
   return std::clamp<std::int64_t>(ticks, 0, platform::DateTime::MaxTicks);
 }
@@ -95,13 +106,16 @@ void UnbiasedTime::Awake() {
 
 void UnbiasedTime::Update() {
   ApplyPendingResult();
-  if (TicksSinceLastUpdate() > intervalTicks_) GetTime();
+  if (TicksSinceLastUpdate() > intervalTicks_ && UnscaledTicks() >= retryAfterTicks_) GetTime();
   SetNow(TimeTicks());
 }
 
 void UnbiasedTime::OnApplicationFocus(bool hasFocus) {
   if (!hasFocus) return;
   retryCount_ = 0;
+  // Coming back to the game is a good moment to try again, and the network may be back too.
+  failedCycles_ = 0;
+  retryAfterTicks_ = 0;
   GetTime();
 }
 
@@ -158,6 +172,8 @@ void UnbiasedTime::ApplyPendingResult() {
   if (result) {
     State().status = TimeStatus::Success;
     confidenceIsHigh_ = true;
+    failedCycles_ = 0;
+    retryAfterTicks_ = 0;
     SetTime(*result);
     return;
   }
@@ -167,6 +183,8 @@ void UnbiasedTime::ApplyPendingResult() {
 
 void UnbiasedTime::FinishFailedCycle() {
   State().status = TimeStatus::Failed;
+  ++failedCycles_;
+  retryAfterTicks_ = UnscaledTicks() + BackOffSeconds(failedCycles_) * TICKS_PER_SECOND;
   // The device clock is used once at most: only while no time was ever set.
   if (lastNetworkTicks_ == 0) SetTime(platform::DateTime::UtcNow().Ticks());
 }

@@ -49,8 +49,11 @@ struct UnbiasedTimeSettings {
 // the application's running time at the moment that time arrived, and from then on reports the
 // network time plus the running time elapsed since, in whole seconds. It refreshes after every
 // 64 s of running time, when the application regains focus and on request; each refresh cycle
-// makes up to `maxRetry` requests. When no time was ever set and a cycle fails, it starts from the
-// device's clock once (with low confidence).
+// makes up to `maxRetry` requests. After a failed cycle the frame step waits before it starts
+// the next one (15 s, doubled after every further failed cycle, at most 4 min); a success or
+// regaining focus ends the wait. Requests made by hand (GetTime, Initialize) do not wait. When no
+// time was ever set and a cycle fails, it starts from the device's clock once (with low
+// confidence).
 //
 // A component on its own object "UnbiasedTimeManager", which survives scene loads; Instance()
 // makes it on first use. Main thread only: the blocking network exchange runs on a worker, its
@@ -144,6 +147,8 @@ class UnbiasedTime : public engine::Behaviour {
 
   std::int64_t intervalTicks_ = 640'000'000;
   std::int32_t retryCount_ = 0;
+  std::int32_t failedCycles_ = 0;     // failed cycles since the last success or focus
+  std::int64_t retryAfterTicks_ = 0;  // running ticks before which the frame step waits
   std::int64_t lastGameTicks_ = 0;
   std::int64_t lastNetworkTicks_ = 0;
   platform::DateTime now_;

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <glm/geometric.hpp>
 
-#include "engine/packages/joystick/fixed_joystick.h"
+#include "engine/input/key_directions.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/runtime.h"
 #include "engine/screen.h"
@@ -119,9 +119,7 @@ glm::vec2 InputDevices::KeyDirection() const {
 void InputDevices::Apply() const {
   Runtime* runtime = Runtime::Current();
   if (!runtime) return;
-  const glm::vec2 direction = KeyDirection();
-  for (Behaviour* b : runtime->behaviours())
-    if (auto* stick = dynamic_cast<FixedJoystick*>(b)) stick->SetExternalInput(direction);
+  KeyDirections::Of(*runtime).OnDirection(KeyDirection());
 }
 
 void InputDevices::ReleaseAll() {

@@ -3,8 +3,9 @@
 //  - The left mouse button is a finger (index kMouseFinger) at the pointer, moving with it.
 //  - Touch-screen fingers are fingers (indices from kTouchFingerBase on), at their screen pixels.
 //    The mouse events SDL makes up from touches are ignored, so a touch is one finger, not two.
-//  - Arrow keys and WASD push every enabled fixed joystick (its external input; a finger on the
-//    stick still wins). Opposite keys cancel; diagonals have length 1.
+//  - Arrow keys and WASD are raised as the runtime's KeyDirections; the fixed joystick takes them
+//    as its external input (a finger on the stick still wins). Opposite keys cancel; diagonals
+//    have length 1.
 //  - The space bar is a finger (index kSpaceFinger) held while the key is down, placed at
 //    `spaceFingerPosition` (screen fractions; by default above the joystick's capture area).
 // Losing focus lifts every finger and releases the keys.
@@ -31,7 +32,7 @@ class InputDevices {
 
   // Handles one event; true when it was an input event this class used.
   bool HandleEvent(const SDL_Event& event);
-  // Pushes the keys' direction into the joysticks.
+  // Raises the keys' direction (KeyDirections of the current runtime).
   void Apply() const;
 
   // The keys' direction now (x right, y up, length 0..1).

@@ -1,6 +1,5 @@
 #include "engine/ui/register_ui_types.h"
 
-#include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/render/register_render_types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -15,7 +14,6 @@ namespace velmora::engine {
 
 void RegisterUiTypes(platform::TypeRegistry& registry) {
   RegisterRenderTypes(registry);
-  RegisterJoystickTypes(registry);
   auto ui = registry.BeginAssembly("velmora.engine.ui");
   if (!ui) return;
   ui->Enum<TextAnchor>("TextAnchor")

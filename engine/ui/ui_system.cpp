@@ -10,7 +10,6 @@
 #include <imgui.h>
 
 #include "engine/game_object.h"
-#include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_element.h"
 #include "engine/ui/ui_font.h"
 
 namespace velmora::engine {
@@ -146,16 +146,6 @@ class ImGuiPainter final : public UiPainter {
   std::function<ImTextureID(const Image&)> texture_;
 };
 
-void PaintJoystick(const FixedJoystick& stick, UiPainter& painter) {
-  const glm::vec2 center = stick.CenterPixels();
-  const float radius = stick.RadiusPixels();
-  painter.Circle(center, radius, {0.05f, 0.08f, 0.15f, 0.28f}, true, 0);
-  painter.Circle(center, radius, {1, 1, 1, 0.55f}, false, std::max(2.0f, radius * 0.05f));
-  const glm::vec2 d = stick.Direction();
-  const glm::vec2 knob = center + glm::vec2(d.x, -d.y) * radius;  // the stick's y points up
-  painter.Circle(knob, radius * 0.42f, {1, 1, 1, stick.IsHeld() ? 0.9f : 0.7f}, true, 0);
-}
-
 }  // namespace
 
 UiSystem::UiSystem() : textures_(std::make_unique<Textures>()) {
@@ -245,12 +235,7 @@ GameObject* UiSystem::HitTest(glm::vec2 screen) {
 }
 
 void UiSystem::Paint(UiPainter& painter) const {
-  if (Runtime* runtime = Runtime::Current()) {
-    for (Behaviour* b : runtime->behaviours()) {
-      if (auto* stick = dynamic_cast<FixedJoystick*>(b); stick && stick->isActiveAndEnabled())
-        PaintJoystick(*stick, painter);
-    }
-  }
+  for (const ScreenElement* element : ScreenElement::Enabled()) element->PaintScreen(painter);
   std::vector<Element> elements;
   CollectElements(elements);
   for (const Element& e : elements) e.graphic->Paint(painter, e.rect, e.scale);

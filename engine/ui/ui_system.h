@@ -3,7 +3,8 @@
 //  - routes fingers (engine/packages/touch) to the elements: a press goes to the topmost
 //    raycast-target graphic under the finger (blocking what lies behind it), a release over the
 //    same handler object is a click (pointer_events.h);
-//  - paints, after the 3D frame, every fixed joystick where its layout puts it, then the canvases
+//  - paints, after the 3D frame, the screen elements that paint themselves (screen_element.h: the
+//    fixed joystick), then the canvases
 //    in sorting order, then the debug console, with Dear ImGui into the render system's output.
 //
 // Painting and hit testing need no GL: Paint(painter) and HitTest work headless (tests, bots).
@@ -51,7 +52,7 @@ class UiSystem : public System {
 
   void Render(Runtime& runtime) override;
 
-  // The joystick and the canvases, in drawing order.
+  // The screen elements and the canvases, in drawing order.
   void Paint(UiPainter& painter) const;
   // One visible graphic and its rectangle on screen, in drawing order.
   struct Element {

@@ -20,13 +20,13 @@ int RunScreenshot(Runtime& runtime, const ScreenshotOptions& options) {
   Screen::SetSize(options.width, options.height);
   Presentation presentation;
   std::string error;
-  if (!AttachPresentation(runtime, true, presentation, error)) {
+  if (!AttachPresentation(runtime, true, presentation, options.links, error)) {
     Debug::Write(LogType::Error, "Screenshot", error);
-    ReleasePresentation(presentation);
+    ReleasePresentation(presentation, options.links);
     return 2;
   }
   if (options.firstScene >= 0 && !BootFirstScene(runtime, options.firstScene)) {
-    ReleasePresentation(presentation);
+    ReleasePresentation(presentation, options.links);
     return 1;
   }
 
@@ -44,7 +44,7 @@ int RunScreenshot(Runtime& runtime, const ScreenshotOptions& options) {
     code = 1;
   }
   runtime.Shutdown();
-  ReleasePresentation(presentation);
+  ReleasePresentation(presentation, options.links);
   return code;
 }
 

@@ -8,6 +8,7 @@
 
 namespace velmora::engine {
 
+class PresentationLinks;
 class Runtime;
 
 struct ScreenshotOptions {
@@ -17,6 +18,8 @@ struct ScreenshotOptions {
   int height = 960;
   // Boot the scene of this build index first; negative: the caller built the scene already.
   int firstScene = 0;
+  // The program's wiring to the packages (presentation.h); null: none. Not owned.
+  PresentationLinks* links = nullptr;
 };
 
 // Runs, renders, writes, shuts down. The exit code: 0 when the picture was written, 1 when a scene

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio/audio_output.h"
 #include "engine/content.h"
 #include "engine/headless_runner.h"
 #include "engine/input/input_devices.h"
@@ -13,7 +14,6 @@
 #include "engine/runtime.h"
 #include "engine/screen.h"
 #include "engine/ui/ui_system.h"
-#include "engine/window/audio_output.h"
 #include "engine/window/presentation.h"
 #include "engine/window/window_events.h"
 
@@ -44,15 +44,15 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
   FollowWindowSize(*context, devices, nullptr);
   Presentation presentation;
   std::string error;
-  if (!AttachPresentation(runtime, false, presentation, error)) {
+  if (!AttachPresentation(runtime, false, presentation, options.links, error)) {
     Debug::Write(LogType::Error, "Window", error);
-    ReleasePresentation(presentation);
+    ReleasePresentation(presentation, options.links);
     return 2;
   }
   if (!error.empty()) Debug::Write(LogType::Warning, "Window", error);
   FollowWindowSize(*context, devices, presentation.ui);
   if (options.firstScene >= 0 && !BootFirstScene(runtime, options.firstScene)) {
-    ReleasePresentation(presentation);
+    ReleasePresentation(presentation, options.links);
     return 1;
   }
 
@@ -60,6 +60,8 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
   const std::filesystem::path root = runtime.content().root();
   if (!audio.Open(root.empty() ? root : root / "resources" / "sounds", error)) {
     Debug::Write(LogType::Warning, "Audio", error + " (playing silent)");
+  } else if (options.links) {
+    options.links->AttachAudio(audio);
   }
 
   WindowEvents events;
@@ -84,7 +86,8 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
   // Objects go first (their OnDestroy may still touch the renderer's meshes), then the GL objects
   // while the context lives.
   runtime.Shutdown();
-  ReleasePresentation(presentation);
+  if (options.links && audio.isOpen()) options.links->ReleaseAudio(audio);
+  ReleasePresentation(presentation, options.links);
   return runtime.fatalError().empty() ? 0 : 1;
 }
 

@@ -7,13 +7,15 @@
 //  - Close: the runtime's quit path (Runtime::Shutdown: pause, quit, every object destroyed).
 //  - Resize: the Screen follows the drawable size; the UI rescales.
 //  - F1 or the backquote key: the debug console.
-// Input devices (engine/input) feed the touch layer and the joystick; the feedback player's sounds
-// play through the default sound device (audio_output.h) when there is one.
+// Input devices (engine/input) feed the touch layer and raise the direction keys; the default
+// sound device (engine/audio) opens when there is one, and `links` connect it and the presentation
+// to the packages.
 
 #include <string>
 
 namespace velmora::engine {
 
+class PresentationLinks;
 class Runtime;
 
 struct WindowOptions {
@@ -23,6 +25,8 @@ struct WindowOptions {
   // Boot the scene of this build index first (BootFirstScene); negative: the caller built the
   // scene already.
   int firstScene = 0;
+  // The program's wiring to the packages (presentation.h); null: none. Not owned.
+  PresentationLinks* links = nullptr;
 };
 
 // Runs until the window closes or the game quits. The exit code: 0 for a clean run, 1 when a

@@ -1,17 +1,34 @@
 #include "sdk/facebook/json_lines.h"
 
-#include <fstream>
-#include <system_error>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "engine/private_files.h"
 
 namespace velmora::facebook {
 
 bool AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
-  std::error_code ec;
-  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << line << '\n';
-  out.flush();
-  return static_cast<bool>(out);
+  // The events say what the player did: private to the user, and never written through a link
+  // someone else planted where the file belongs.
+  std::string error;
+  if (!file.parent_path().empty() && !engine::CreatePrivateFolders(file.parent_path(), error))
+    return false;
+  const int fd = engine::OpenPrivateAppend(file, error);
+  if (fd < 0) return false;
+  std::string text(line);
+  text += '\n';
+  // One write of the whole line: with O_APPEND the line lands in one piece.
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return done == text.size();
 }
 
 }  // namespace velmora::facebook

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -82,6 +84,8 @@ const std::string k100(100, 'p');
 const std::string k101(101, 'p');
 const std::string kQuantity0 = Error("Invalid quantity", "> 0", "0");
 const std::string kPrice = Error("Invalid price", ">= 0", "-0.01");
+const std::string kPriceNaN = Error("Invalid price", ">= 0", "NaN");
+const std::string kPriceInfinite = Error("Invalid price", ">= 0", "\u221E");
 const std::string kIdNull = Error("Invalid product ID", "Not null or whitespace", "null");
 const std::string kIdEmpty = Error("Invalid product ID", "Not null or whitespace", "''");
 const std::string kIdBlank = Error("Invalid product ID", "Not null or whitespace", "' \t'");
@@ -111,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"valid", Purchase{}, nullptr},
         CheckCase{"free", With([](Purchase& p) { p.price = 0; }), nullptr},
         CheckCase{"negative price", With([](Purchase& p) { p.price = -0.01; }), kPrice.c_str()},
+        CheckCase{"NaN price", With([](Purchase& p) { p.price = std::nan(""); }),
+                  kPriceNaN.c_str()},
+        CheckCase{"infinite price",
+                  With([](Purchase& p) { p.price = std::numeric_limits<double>::infinity(); }),
+                  kPriceInfinite.c_str()},
         // The price rule comes first, even when everything else is wrong as well.
         CheckCase{"price first", With([](Purchase& p) {
                     p.price = -0.01;

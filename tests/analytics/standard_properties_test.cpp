@@ -241,3 +241,41 @@ TEST_F(StandardPropertiesTest, StandardEventsUseTheWireNamesAndParameterKinds) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class PlayRecordStampTest : public testing::AnalyticsCoreTest {};
+
+// The Core goes on while the clock's first request runs, so a fresh install's record is made
+// before any time is known.
+TEST_F(PlayRecordStampTest, ARecordMadeBeforeTheClockHadATimeIsStampedWhenTheTimeArrives) {
+  analytics = std::make_shared<AnalyticsService>(
+      &analyticsSettings, std::vector<std::shared_ptr<IAnalyticsPlatform>>{});
+  analyticsCreator = std::make_unique<testing::FixedServiceCreator>(analytics);
+  consentCreator.settings = &consentSettings;
+  core->serviceCreators = {analyticsCreator.get(), &consentCreator};
+  core->Initialize();
+  const StandardProperties& record = analytics->standardProperties();
+  const platform::DateTime yearTwo(2, 1, 1, 0, 0, 0, platform::DateTimeKind::Utc);
+  ASSERT_LT(record.FirstSeen(), yearTwo) << "the clock had a time before the record was made";
+
+  world.Step(2);  // the first frame step applies the clock's answer
+  EXPECT_EQ(record.FirstSeen(), kNetworkTime);
+  EXPECT_EQ(record.SessionStart(), kNetworkTime);
+  EXPECT_EQ(record.LastSeen(), kNetworkTime);
+
+  // Later times leave real dates alone.
+  UnbiasedTime::Instance().GetTime();
+  world.Step(120);
+  EXPECT_EQ(record.FirstSeen(), kNetworkTime);
+
+  // The saved block carries the real dates.
+  core->OnQuit();
+  core = MakeCore();
+  StartCore();
+  EXPECT_EQ(analytics->standardProperties().FirstSeen(), kNetworkTime);
+}
+
+}  // namespace
+}  // namespace velmora

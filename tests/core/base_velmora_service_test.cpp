@@ -210,6 +210,37 @@ TEST_F(BaseVelmoraServiceCoreTest, TakesPartInTheSaveGameOfTheRunningCore) {
   next->Shutdown();
 }
 
+// A creator that makes a new service for every start; the locator owns what it makes.
+class FreshCounterCreator : public ServiceCreator {
+ public:
+  std::shared_ptr<IVelmoraService> CreateService() override {
+    return std::make_shared<CounterService>();
+  }
+};
+
+TEST_F(BaseVelmoraServiceCoreTest, AStartAfterShutdownHoldsNoHandlerOfTheServicesItNoLongerMakes) {
+  FreshCounterCreator creator;
+  core->serviceCreators = {&creator};
+  core->Initialize();
+  ASSERT_EQ(core->save().DataHandlers().size(), 1u);
+  core->OnQuit();
+
+  // The new start frees the old locator and its counter; handing that counter a block would read
+  // freed memory.
+  core->serviceCreators = {};
+  core->Initialize();
+  EXPECT_TRUE(core->IsInitialized());
+  EXPECT_THAT(core->save().DataHandlers(), IsEmpty());
+  core->OnQuit();
+
+  // Started with the creator again, the new counter registers and gets the stored block.
+  core->serviceCreators = {&creator};
+  core->Initialize();
+  ASSERT_EQ(core->save().DataHandlers().size(), 1u);
+  EXPECT_EQ(core->save().DataHandlers()[0].first, "Counter");
+  core->OnQuit();
+}
+
 TEST(BaseVelmoraServiceStandaloneTest, InitializeWithoutARunningCoreFails) {
   CounterService service;
   EXPECT_THROW(service.Initialize(), platform::InvalidOperationError);

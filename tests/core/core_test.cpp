@@ -8,9 +8,11 @@
 #include "core/service_locator.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "platform/datetime/time_zone.h"
 #include "platform/errors/errors.h"
 #include "tests/core/core_test_support.h"
 #include "tests/core/dev_log_capture.h"
+#include "tests/persistence/persistence_fakes.h"
 
 namespace velmora {
 namespace {
@@ -333,6 +335,48 @@ TEST_F(CoreTest, ClockTimesAgree) {
   EXPECT_EQ(core->CurrentTimeUtc().Kind(), platform::DateTimeKind::Utc);
   EXPECT_EQ(core->CurrentTimeUtc().Ticks(), testing::kNetworkTime.Ticks());
   EXPECT_EQ(core->CurrentTimeLocal().ToUniversalTime(), core->CurrentTimeUtc());
+}
+
+// In a zone with daylight saving, the network time falls into the hour that is repeated when the
+// clocks go back (01:30 EDT, the first of the two 01:30s): read back from local time it would be
+// one hour late. Before any answer the UTC time is the start of the running time in every zone.
+TEST_F(CoreTest, UtcTimeIsTheClocksOwnUtcInAZoneWithDaylightSaving) {
+  const platform::ScopedTimeZone newYork("EST5EDT,M3.2.0,M11.1.0");
+  const platform::DateTime repeatedHour(2024, 11, 3, 5, 30, 0, platform::DateTimeKind::Utc);
+  std::optional<std::promise<std::optional<std::int64_t>>> answer;
+  UnbiasedTimeSettings settings;
+  settings.requestNetworkTime = [&answer](std::optional<std::string>, std::uint16_t, float) {
+    answer.emplace();
+    return answer->get_future();
+  };
+  UnbiasedTime::SetDefaultSettings(std::move(settings));
+
+  core->Initialize();
+  world.Step(1);
+  EXPECT_EQ(core->CurrentTimeUtc().Ticks(), 0);
+  EXPECT_EQ(core->CurrentTimeUtc().Kind(), platform::DateTimeKind::Utc);
+
+  ASSERT_TRUE(answer.has_value());
+  answer->set_value(repeatedHour.Ticks());
+  world.Step(1);
+  EXPECT_EQ(core->CurrentTimeUtc().Ticks(), repeatedHour.Ticks());
+  EXPECT_EQ(core->CurrentTime(), core->CurrentTimeUtc());
+}
+
+// One wrong character in a key text must not make every save a plain one: the start fails and
+// says where to look.
+TEST_F(CoreTest, KeyTextsThatGiveNoCipherStopTheStartNamingTheAssetAndFields) {
+  core->saveSettings.secure = testing::TestStorageSettings();
+  core->saveSettings.secure.key2 = "another mask";  // key1 still decodes, to no key and IV
+  try {
+    core->Initialize();
+    ADD_FAILURE() << "the Core started with key texts that give no cipher";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("the Core asset made in code (fields "
+                                                   "save.secure.key1, save.secure.key2)"));
+  }
+  EXPECT_FALSE(core->IsInitialized());
+  EXPECT_TRUE(store.strings.empty()) << "nothing was saved";
 }
 
 TEST_F(CoreTest, StackTraceModesFollowThePlatform) {

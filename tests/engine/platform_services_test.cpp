@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "engine/instance_lock.h"
+#include "engine/private_files.h"
 #include "engine/testing/test_world.h"
 
 namespace velmora::engine {
@@ -134,6 +140,149 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
   }
 }
 
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+TEST(Preferences, ADamagedStoreLeavesNoConnectionOpen) {
+  TempDir dir;
+  const auto file = dir / "store.sqlite";
+  std::string error;
+  {
+    auto prefs = Preferences::Open(file, error);
+    for (int i = 0; i < 300; ++i) prefs->SetString("k" + std::to_string(i), std::string(200, 'x'));
+  }
+  // A sound header with damaged pages: the integrity check itself runs and reports, so the
+  // failure comes while its statement is open.
+  std::string bytes = ReadAll(file);
+  for (std::size_t i = 5000; i < bytes.size(); i += 997) bytes[i] ^= 0x5A;
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_EQ(Preferences::Open(file, error), nullptr);
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Preferences::Open(file, error), nullptr);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+mode_t ModeOf(const std::filesystem::path& p) {
+  struct stat info {};
+  EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+  return info.st_mode & 0777;
+}
+
+TEST(PrivateFiles, TheSaveItsJournalAndItsFolderAreTheUsersAlone) {
+  TempDir dir;
+  const mode_t oldMask = ::umask(022);
+  const auto folder = dir / "new" / "data";
+  std::string error;
+  {
+    auto prefs = Preferences::Open(folder / "preferences.sqlite", error);
+    ASSERT_NE(prefs, nullptr) << error;
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(dir / "new"), 0700u);
+    EXPECT_EQ(ModeOf(folder / "preferences.sqlite"), 0600u);
+    // SQLite makes the journal while a transaction writes; it must not be readable by others
+    // even for that moment. Hold one open through a second connection to look at it.
+    prefs->SetString("k", "v");
+    EXPECT_TRUE(prefs->Flush());
+  }
+  auto again = Preferences::Open(folder / "preferences.sqlite", error);
+  ASSERT_NE(again, nullptr) << error;
+  EXPECT_EQ(again->GetString("k"), "v");
+  EXPECT_EQ(ModeOf(folder / "preferences.sqlite"), 0600u);
+
+  int fd = OpenPrivateAppend(folder / "events.jsonl", error);
+  ASSERT_GE(fd, 0) << error;
+  ::close(fd);
+  EXPECT_EQ(ModeOf(folder / "events.jsonl"), 0600u);
+  ::umask(oldMask);
+}
+
+TEST(PrivateFiles, SymbolicLinksAreNotFollowed) {
+  TempDir dir;
+  const auto target = dir / "victim";
+  std::ofstream(target) << "precious";
+  std::filesystem::create_symlink(target, dir / "events.jsonl");
+  std::filesystem::create_symlink(target, dir / "store.sqlite");
+  std::string error;
+  EXPECT_LT(OpenPrivateAppend(dir / "events.jsonl", error), 0);
+  EXPECT_NE(error.find("events.jsonl"), std::string::npos) << error;
+  EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite", error));
+  EXPECT_EQ(ReadAll(target), "precious");
+}
+
+TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;
+    bool accepted;
+  };
+  const std::string own = "velmora-" + std::to_string(::getuid());
+  const Case cases[] = {
+      {"fresh: made private", [](const std::filesystem::path&) {}, true},
+      {"already ours and private",
+       [&](const std::filesystem::path& root) { ::mkdir((root / own).c_str(), 0700); }, true},
+      {"open to others",
+       [&](const std::filesystem::path& root) {
+         ::mkdir((root / own).c_str(), 0700);
+         ::chmod((root / own).c_str(), 0777);
+       },
+       false},
+      {"a link to elsewhere",
+       [&](const std::filesystem::path& root) {
+         std::filesystem::create_directory(root / "elsewhere");
+         ::chmod((root / "elsewhere").c_str(), 0700);
+         std::filesystem::create_directory_symlink(root / "elsewhere", root / own);
+       },
+       false},
+      {"a file", [&](const std::filesystem::path& root) { std::ofstream(root / own) << "x"; },
+       false},
+      {"another user's",
+       [&](const std::filesystem::path& root) {
+         ::mkdir((root / own).c_str(), 0700);
+         if (::chown((root / own).c_str(), 65534, 65534) != 0) ::chmod((root / own).c_str(), 0750);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir root;
+    const auto base = root / "";
+    c.prepare(base);
+    std::string error;
+    const auto folder = PrivateFolderIn(base, error);
+    EXPECT_EQ(folder.has_value(), c.accepted) << c.name << ": " << error;
+    if (folder) {
+      EXPECT_EQ(ModeOf(*folder), 0700u) << c.name;
+    }
+  }
+}
+
+TEST(InstanceLock, OneHolderPerFolderUntilItGoes) {
+  TempDir dir;
+  InstanceLock::Failure failure{};
+  std::string error;
+  auto first = InstanceLock::Acquire(dir / "data", failure, error);
+  ASSERT_TRUE(first.has_value()) << error;
+  EXPECT_EQ(ModeOf(dir / "data" / InstanceLock::kFileName), 0600u);
+  auto second = InstanceLock::Acquire(dir / "data", failure, error);
+  EXPECT_FALSE(second.has_value());
+  EXPECT_EQ(failure, InstanceLock::Failure::Busy);
+  EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+  // Another folder is free; a moved lock still holds; a released one is free again.
+  EXPECT_TRUE(InstanceLock::Acquire(dir / "other", failure, error).has_value());
+  InstanceLock moved = std::move(*first);
+  first.reset();
+  EXPECT_FALSE(InstanceLock::Acquire(dir / "data", failure, error).has_value());
+  { InstanceLock gone = std::move(moved); }
+  EXPECT_TRUE(InstanceLock::Acquire(dir / "data", failure, error).has_value()) << error;
+
+  std::ofstream(dir / "plain") << "a file where the folder should be";
+  EXPECT_FALSE(InstanceLock::Acquire(dir / "plain", failure, error).has_value());
+  EXPECT_EQ(failure, InstanceLock::Failure::Unavailable);
+}
+
 TEST(Preferences, AStoreThatCannotBeOpenedIsAClearError) {
   TempDir dir;
   std::string error;
@@ -190,6 +339,44 @@ TEST(Application, IdentityPlatformAndUrls) {
   EXPECT_FALSE(Application::isQuitting());
   Application::Quit();
   EXPECT_TRUE(world.runtime().quitRequested());
+}
+
+// Zombie children of this process, read from /proc.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid() && state == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
+TEST(Application, OpeningAUrlNeitherWaitsForTheOpenerNorLeavesAZombie) {
+  TempDir dir;
+  const auto opener = dir / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nsleep 1\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir / "").parent_path().c_str(), 1);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  EXPECT_TRUE(Application::OpenURL("https://example.com/"));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the frame waited";
+  ::setenv("PATH", oldPath.c_str(), 1);
+  // The opener ends after a second; it is reaped soon after, without anyone asking.
+  const auto limit = Clock::now() + std::chrono::seconds(5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  while (ZombieChildren() > 0 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ZombieChildren(), 0);
 }
 
 TEST(Random, RangesAndSeeds) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -193,17 +194,21 @@ TEST_F(SecureStorageTest, KeyTextsAreRequiredAndCheckedWhenEncrypting) {
   EXPECT_FALSE(broken.IsInitialized());
 }
 
-TEST_F(SecureStorageTest, UnusableKeyMaterialWarnsAndStoresWithoutEncryption) {
-  LogCapture log;
+TEST_F(SecureStorageTest, UnusableKeyMaterialIsAConfigurationErrorNotAPlainSave) {
   SecureStorageSettings settings = testing::TestStorageSettings();
-  settings.key2 = "another mask";
+  settings.key2 = "another mask";  // key1 still decodes, but to no key and IV
+  settings.origin = "the Core asset 'assets/core/core.json'";
   SecureStorage storage = MakeStorage(settings);
-  storage.Initialize();
-  EXPECT_EQ(log.Count(LogType::Warning, "Could not load data"), 1);
-  EXPECT_EQ(storage.Cipher(), nullptr);
-  storage.SetString("a", "1");
-  ASSERT_TRUE(storage.Save(true));
-  EXPECT_TRUE(testing::ReferenceOpen(store.strings[kSlot1], nullptr, true));
+  try {
+    storage.Initialize();
+    ADD_FAILURE() << "no error for key texts that give no cipher";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("key1 and key2 of the Core asset "
+                                               "'assets/core/core.json'"));
+  }
+  EXPECT_FALSE(storage.IsInitialized());
+  EXPECT_THROW(storage.SetString("a", "1"), std::exception);
+  EXPECT_TRUE(store.strings.empty());
 }
 
 TEST_F(SecureStorageTest, AFailedWriteIsReportedAndRetriedByTheNextSave) {

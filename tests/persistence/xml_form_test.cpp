@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "persistence/save_data_wrapper_xml.h"
+#include "persistence/secure_storage.h"
 #include "persistence/serializable_dictionary.h"
 #include "persistence/serialization_utility.h"
 #include "tests/persistence/persistence_fakes.h"
+#include "tests/persistence/reference_codec.h"
+#include "tests/persistence/temp_dir.h"
 
 namespace velmora {
 namespace {
@@ -83,6 +88,95 @@ TEST(XmlForm, TextsRoundTripExactly) {
     dictionary.Set(text + "#key", text);
   }
   EXPECT_EQ(FromXml<StringDictionary>(XmlText(dictionary)), dictionary);
+}
+
+// What Python's expat, a standard XML 1.0 parser, says of `xml`: "" when it is well-formed,
+// else its error message.
+std::string StandardParserVerdict(const std::string& xml) {
+  const testing::TempDir dir("velmora-xml-");
+  const std::filesystem::path file = dir.path() / "slot.xml";
+  std::ofstream(file, std::ios::binary) << xml;
+  const std::string command =
+      "python3 -c \"import sys, xml.parsers.expat as e\n"
+      "try:\n e.ParserCreate().Parse(open(sys.argv[1], 'rb').read(), True)\n"
+      "except e.ExpatError as x:\n print(x)\" '" +
+      file.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "python3 could not be started";
+  std::string out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  if (pclose(pipe) != 0) return "python3 failed: " + out;
+  return out;
+}
+
+// Bytes that XML 1.0 text cannot hold, one kind per row.
+const std::string kTextsXmlCannotHold[] = {
+    std::string("cut\0here", 8),
+    "control \x01\x1f\x7f end",
+    "escape \x1b[31m red",
+    "invalid UTF-8 \xff\xfe and a lone continuation \x80",
+    "a truncated sequence \xe2\x82",
+    "overlong slash \xc0\xaf",
+    "surrogate \xed\xa0\x80",
+    "not characters \xef\xbf\xbe \xef\xbf\xbf",
+    "past the last code point \xf4\x90\x80\x80",
+    std::string(3, '\0'),
+};
+
+TEST(XmlForm, TextsXmlCannotHoldComeBackByteForByteInWellFormedXml) {
+  StringDictionary dictionary;
+  for (const std::string& text : kTextsXmlCannotHold) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_FALSE(XmlUtility::IsXmlText(text));
+    const SaveDataWrapper wrapper(text, 1);
+    const std::string xml = XmlText(wrapper);
+    EXPECT_EQ(StandardParserVerdict(xml), "") << xml;
+    EXPECT_EQ(FromXml<SaveDataWrapper>(xml), wrapper);
+    dictionary.Set(text, text);
+  }
+  dictionary.Set("plain", "text");
+  const std::string xml = XmlText(dictionary);
+  EXPECT_EQ(StandardParserVerdict(xml), "");
+  EXPECT_EQ(FromXml<StringDictionary>(xml), dictionary);
+  // Texts XML can hold keep their plain form, so stored saves read and write as before.
+  for (const char* text :
+       {"tab\tline\nbreak\r", "a<b&c>d", "\xc3\xa9 \xf0\x9f\x98\x80 \xef\xbf\xbd"}) {
+    EXPECT_TRUE(XmlUtility::IsXmlText(text)) << text;
+    EXPECT_EQ(XmlText(SaveDataWrapper(std::string(text), 1)).find("base64"), std::string::npos);
+  }
+}
+
+// The whole save: a stored slot, opened independently of our pipeline, is XML that a standard
+// parser accepts, and loading it gives every text back.
+TEST(XmlForm, AStoredSlotWithSuchTextsIsWellFormedAndLoadsBack) {
+  testing::FakePreferenceStore store;
+  SecureStorageSettings settings = testing::TestStorageSettings();
+  {
+    SecureStorage storage(settings, store);
+    storage.Initialize();
+    int n = 0;
+    for (const std::string& text : kTextsXmlCannotHold) {
+      storage.SetString("text" + std::to_string(n++), text);
+    }
+    storage.SetObject("block", SaveDataWrapper(std::string("nul \0 inside", 12), 3));
+    ASSERT_TRUE(storage.Save(true));
+  }
+  ASSERT_EQ(store.strings.size(), 1u);
+  const auto cipher = testing::TestCipher();
+  const std::optional<std::string> xml =
+      testing::ReferenceOpen(store.strings.begin()->second, &cipher, true);
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(StandardParserVerdict(*xml), "");
+
+  SecureStorage loaded(settings, store);
+  loaded.Initialize();
+  int n = 0;
+  for (const std::string& text : kTextsXmlCannotHold) {
+    EXPECT_EQ(loaded.GetString("text" + std::to_string(n++), "?"), text);
+  }
+  EXPECT_EQ(loaded.GetObject<SaveDataWrapper>("block", std::nullopt),
+            SaveDataWrapper(std::string("nul \0 inside", 12), 3));
 }
 
 // The direct writer of the envelope and the dictionary must write what pugixml writes.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "platform/errors/errors.h"
@@ -41,6 +42,7 @@ TEST(NetworkTimeUtilityTest, ReadsTransmitTimePlusHalfTheWait) {
   const std::int64_t y2020 = TicksOf(sys_days(2020y / January / 1));
   ASSERT_EQ(y2020, 637'134'336'000'000'000);
   ASSERT_EQ(TicksOf(sys_days(1900y / January / 1)), NetworkTimeUtility::NTP_EPOCH_TICKS);
+  const std::int64_t eraOne = TicksOf(sys_days(2036y / February / 7) + 6h + 28min + 16s);
 
   struct Case {
     const char* name;
@@ -57,15 +59,29 @@ TEST(NetworkTimeUtilityTest, ReadsTransmitTimePlusHalfTheWait) {
       {"odd wait halves toward zero", 3'786'825'600u, 0, 3, y2020 + 1},
       {"seconds above 2^31 read unsigned", 0x80000000u, 0, 0,
        TicksOf(sys_days(1968y / January / 20) + 3h + 14min + 8s)},
-      {"last second of the era", 0xFFFFFFFFu, 0, 0,
+      {"last second of era 0", 0xFFFFFFFFu, 0, 0,
        TicksOf(sys_days(2036y / February / 7) + 6h + 28min + 15s)},
-      {"seconds zero with a fraction is a time", 0, 1u << 31, 0,
-       NetworkTimeUtility::NTP_EPOCH_TICKS + 5'000'000},
+      // The top bit clear means era 1 (RFC 4330): the clock goes on past 2036 instead of 1900.
+      {"top bit clear is era 1", 0, 1u << 31, 0, eraOne + 5'000'000},
+      {"one second reads 2036, not 1900", 1, 0, 0, eraOne + 10'000'000},
+      {"2100 in era 1", testing::NtpTestServer::kSeconds2100, 0, 0,
+       TicksOf(sys_days(2100y / January / 1))},
+      {"last second before era 1's top bit", 0x7FFFFFFFu, 0, 0,
+       TicksOf(sys_days(2104y / February / 26) + 9h + 42min + 23s)},
   };
   for (const Case& c : cases) {
     const auto bytes = ReplyBytes(c.seconds, c.fraction);
-    EXPECT_EQ(NetworkTimeUtility::ReadReply(bytes, c.elapsed), std::optional(c.expected)) << c.name;
+    EXPECT_EQ(NetworkTimeUtility::ReadReply(bytes, c.elapsed, 0), std::optional(c.expected))
+        << c.name;
   }
+  EXPECT_EQ(testing::NtpTestServer::kTicks2100, TicksOf(sys_days(2100y / January / 1)));
+  // Versions 3 and 4, server and broadcast modes, leap indicators 0 to 2 are all real replies.
+  for (const std::uint8_t header : {0x1C, 0x24, 0x1D, 0x25, 0x5C, 0x9C, 0xA4}) {
+    EXPECT_EQ(NetworkTimeUtility::ReadReply(ReplyBytes(3'786'825'600u, 0, header), 0, 0),
+              std::optional(y2020))
+        << int{header};
+  }
+  EXPECT_TRUE(NetworkTimeUtility::ReadReply(ReplyBytes(3'786'825'600u, 0, 0x1C, 15), 0, 0));
 }
 
 TEST(NetworkTimeUtilityTest, RepliesThatCarryNoServerTimeGiveNoValue) {
@@ -73,21 +89,66 @@ TEST(NetworkTimeUtilityTest, RepliesThatCarryNoServerTimeGiveNoValue) {
     const char* name;
     std::vector<std::uint8_t> bytes;
   };
+  auto withOriginate = [](std::vector<std::uint8_t> bytes) {
+    bytes[31] = 1;
+    return bytes;
+  };
   const Case rejected[] = {
       {"kiss-o'-death, stratum 0", ReplyBytes(3'786'825'600u, 0, 0x1C, 0)},
       {"client mode echoed back", ReplyBytes(3'786'825'600u, 0, 0x1B)},
       {"symmetric active mode", ReplyBytes(3'786'825'600u, 0, 0x19)},
       {"mode 0", ReplyBytes(3'786'825'600u, 0, 0x18)},
       {"zero transmit timestamp", ReplyBytes(0, 0)},
+      {"all-ones transmit timestamp", ReplyBytes(0xFFFFFFFFu, 0xFFFFFFFFu)},
       {"47 bytes", ReplyBytes(3'786'825'600u, 0, 0x1C, 2, 47)},
       {"empty", {}},
+      {"leap 3 with stratum 16: unsynchronised", ReplyBytes(3'786'825'600u, 0, 0xDC, 16)},
+      {"leap 3 alone", ReplyBytes(3'786'825'600u, 0, 0xDC, 2)},
+      {"stratum 16", ReplyBytes(3'786'825'600u, 0, 0x1C, 16)},
+      {"stratum 255", ReplyBytes(3'786'825'600u, 0, 0x1C, 255)},
+      {"version 0", ReplyBytes(3'786'825'600u, 0, 0x04)},
+      {"version 2", ReplyBytes(3'786'825'600u, 0, 0x14)},
+      {"version 5", ReplyBytes(3'786'825'600u, 0, 0x2C)},
+      {"version 7", ReplyBytes(3'786'825'600u, 0, 0x3C)},
+      {"answers another request", withOriginate(ReplyBytes(3'786'825'600u, 0))},
   };
   for (const Case& c : rejected) {
-    EXPECT_EQ(NetworkTimeUtility::ReadReply(c.bytes, 0), std::nullopt) << c.name;
+    EXPECT_EQ(NetworkTimeUtility::ReadReply(c.bytes, 0, 0), std::nullopt) << c.name;
   }
-  // Broadcast mode and any leap indicator are still a server's time.
-  EXPECT_TRUE(NetworkTimeUtility::ReadReply(ReplyBytes(3'786'825'600u, 0, 0x1D), 0).has_value());
-  EXPECT_TRUE(NetworkTimeUtility::ReadReply(ReplyBytes(3'786'825'600u, 0, 0xDC), 0).has_value());
+}
+
+TEST(NetworkTimeUtilityTest, TimesBeforeTheBuildAreRefused) {
+  using namespace std::chrono;
+  const std::int64_t build = NetworkTimeUtility::BuildDayTicks();
+  // This test was compiled with the code under test, so "today" is on or after the build day.
+  const std::int64_t today = TicksOf(floor<days>(system_clock::now()));
+  EXPECT_LE(build, today);
+  EXPECT_GT(build, TicksOf(sys_days(2026y / January / 1)));
+
+  const auto y2020 = ReplyBytes(3'786'825'600u, 0);
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(y2020, 0), std::nullopt) << "2020 is before the build";
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(ReplyBytes(0x80000000u, 0), 0), std::nullopt) << "1968";
+  const auto y2100 = ReplyBytes(testing::NtpTestServer::kSeconds2100, 0);
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(y2100, 0), testing::NtpTestServer::kTicks2100);
+  // The bound itself is inclusive; a wait that carries the time over it counts.
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(y2020, 0, 637'134'336'000'000'000),
+            637'134'336'000'000'000);
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(y2020, 0, 637'134'336'000'000'001), std::nullopt);
+  EXPECT_EQ(NetworkTimeUtility::ReadReply(y2020, 2, 637'134'336'000'000'001),
+            637'134'336'000'000'001);
+}
+
+TEST(NetworkTimeUtilityTest, RandomDatagramsAreAlmostNeverTimes) {
+  // 48 random bytes used to read as some date in 2016 or 2024; now every header field, the
+  // originate timestamp and the build day must agree.
+  std::mt19937 random(17);
+  int accepted = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    std::vector<std::uint8_t> bytes(48);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    if (NetworkTimeUtility::ReadReply(bytes, 0)) ++accepted;
+  }
+  EXPECT_EQ(accepted, 0);
 }
 
 TEST(NetworkTimeUtilityTest, ElapsedTicksTruncateAndDoNotOverflow) {
@@ -111,7 +172,7 @@ TEST_F(NetworkExchangeTest, SendsAClientRequestAndCorrectsByHalfTheMeasuredWait)
   Reply reply;
   reply.delay = milliseconds(60);
   server_.SetReply(reply);
-  const std::int64_t transmit = 637'134'336'000'000'000;
+  const std::int64_t transmit = testing::NtpTestServer::kTicks2100;
 
   const auto ticks = Ask();
   ASSERT_TRUE(ticks.has_value());
@@ -140,11 +201,18 @@ TEST_F(NetworkExchangeTest, BadOrMissingRepliesGiveNoValue) {
   text.raw = {'h', 'e', 'l', 'l', 'o'};
   Reply kissOfDeath;
   kissOfDeath.stratum = 0;
+  Reply unsynchronised;
+  unsynchronised.header = 0xDC;
+  unsynchronised.stratum = 16;
+  Reply beforeBuild;
+  beforeBuild.seconds = 3'786'825'600u;  // 2020
   const Case cases[] = {{"silent", silent},
                         {"20-byte reply", shortReply},
                         {"all 0xFF", garbage},
                         {"text", text},
-                        {"kiss-o'-death", kissOfDeath}};
+                        {"kiss-o'-death", kissOfDeath},
+                        {"unsynchronised", unsynchronised},
+                        {"2020, before the build", beforeBuild}};
   for (const Case& c : cases) {
     server_.SetReply(c.reply);
     EXPECT_EQ(Ask(0.2f), std::nullopt) << c.name;
@@ -187,7 +255,43 @@ TEST_F(NetworkExchangeTest, AsynchronousRequestReturnsBeforeTheReplyArrives) {
   ASSERT_EQ(pending.wait_for(milliseconds(5000)), std::future_status::ready);
   const auto ticks = pending.get();
   ASSERT_TRUE(ticks.has_value());
-  EXPECT_GE(*ticks, 637'134'336'000'000'000);
+  EXPECT_GE(*ticks, testing::NtpTestServer::kTicks2100);
+}
+
+TEST_F(NetworkExchangeTest, StrayDatagramsAheadOfTheReplyAreSkipped) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> fromServer, fromOtherPort;
+  };
+  const std::vector<std::uint8_t> y2020 = ReplyBytes(3'786'825'600u, 0);
+  const std::vector<std::uint8_t> forged = ReplyBytes(testing::NtpTestServer::kSeconds2100 + 5, 0);
+  const Case cases[] = {
+      {"garbage from the server's port", {'x', 'y'}, {}},
+      {"a time before the build from the server's port", y2020, {}},
+      {"a well-formed reply from another port", {}, forged},
+      {"both", std::vector<std::uint8_t>(48, 0xFF), forged},
+  };
+  for (const Case& c : cases) {
+    Reply reply;
+    reply.strayFromServer = c.fromServer;
+    reply.strayFromOtherPort = c.fromOtherPort;
+    reply.delay = milliseconds(20);
+    server_.SetReply(reply);
+    const auto ticks = Ask(2.0f);
+    ASSERT_TRUE(ticks.has_value()) << c.name;
+    EXPECT_GE(*ticks - testing::NtpTestServer::kTicks2100, 100'000) << c.name;
+    EXPECT_LT(*ticks - testing::NtpTestServer::kTicks2100, 10'000'000) << c.name;
+  }
+  // Strays alone never end the wait early with a value, nor stretch it past the time-out.
+  Reply onlyStray;
+  onlyStray.strayFromServer = {'x'};
+  onlyStray.raw = y2020;
+  server_.SetReply(onlyStray);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Ask(0.3f), std::nullopt);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, milliseconds(290));
+  EXPECT_LT(waited, milliseconds(2000));
 }
 
 }  // namespace

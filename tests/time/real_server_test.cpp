@@ -94,7 +94,7 @@ TEST_F(ChronyTest, CommandPrintsTheServersTimeAsIsoUtc) {
 TEST(VelmoraTimeCommandTest, PrintsAScriptedTimeOrNoValue) {
   testing::NtpTestServer server;
   testing::NtpTestServer::Reply reply;
-  reply.seconds = 3'786'825'600u;  // 2020-01-01 00:00:00 UTC
+  reply.seconds = testing::NtpTestServer::kSeconds2100;  // 2100-01-01 00:00:00 UTC
   reply.fraction = 1u << 31;       // + 0.5 s
   server.SetReply(reply);
   const std::string at = "--port " + std::to_string(server.port()) + " ";
@@ -102,7 +102,7 @@ TEST(VelmoraTimeCommandTest, PrintsAScriptedTimeOrNoValue) {
   ToolRun run = RunTool(at + "--timeout 2 localhost");
   EXPECT_EQ(run.status, 0);
   // The last digits carry half the loopback wait.
-  EXPECT_EQ(run.output.substr(0, 21), "2020-01-01T00:00:00.5") << run.output;
+  EXPECT_EQ(run.output.substr(0, 21), "2100-01-01T00:00:00.5") << run.output;
   EXPECT_TRUE(ParseIso8601(run.output).has_value()) << run.output;
 
   reply.silent = true;

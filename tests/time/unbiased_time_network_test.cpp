@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr std::int64_t kSecond = UnbiasedTime::TICKS_PER_SECOND;
-constexpr std::int64_t k2020 = 637'134'336'000'000'000;
+constexpr std::int64_t k2100 = testing::NtpTestServer::kTicks2100;
 
 class UnbiasedTimeNetworkTest : public ::testing::Test {
  protected:
@@ -89,8 +89,8 @@ TEST_F(UnbiasedTimeNetworkTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
   FramesUntilCycleEnds();
   ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
   EXPECT_TRUE(clock.ConfidenceIsHigh());
-  // The server's 2020-01-01 plus half the loopback wait, then whole running seconds.
-  const std::int64_t sinceTransmit = clock.UtcNow().Ticks() - k2020;
+  // The server's 2100-01-01 plus half the loopback wait, then whole running seconds.
+  const std::int64_t sinceTransmit = clock.UtcNow().Ticks() - k2100;
   EXPECT_GE(sinceTransmit, 0);
   EXPECT_LT(sinceTransmit, kSecond);
 }

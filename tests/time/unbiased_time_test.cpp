@@ -201,7 +201,7 @@ TEST_F(UnbiasedTimeTest, UnreachableFromTheStartSeedsFromTheDeviceOnce) {
   EXPECT_EQ(received_[0].now.Ticks(), kDevice);
 
   // Once seeded, the device clock plays no part: the next failed cycle keeps the running clock
-  // (and, the refresh being still due, the frame step goes straight on to another cycle).
+  // (and, though the refresh is still due, the frame step waits before another cycle).
   platform::ScopedClockOverride moved(DateTime(2031, 5, 5, DateTimeKind::Utc));
   Advance(65.0);  // due: a new cycle
   ASSERT_EQ(network_.Count(), 4);
@@ -209,13 +209,13 @@ TEST_F(UnbiasedTimeTest, UnreachableFromTheStartSeedsFromTheDeviceOnce) {
     network_.Answer(std::nullopt);
     Advance(0.0);
   }
-  EXPECT_EQ(network_.Count(), 7);
+  EXPECT_EQ(network_.Count(), 6);
   EXPECT_FALSE(clock.ConfidenceIsHigh());
   EXPECT_EQ(clock.UtcNow().Ticks(), kDevice + 65 * kSecond);
   EXPECT_EQ(received_.size(), 1u);
 }
 
-TEST_F(UnbiasedTimeTest, FailedCycleAfterSuccessKeepsConfidenceAndRetriesNextFrame) {
+TEST_F(UnbiasedTimeTest, FailedCycleAfterSuccessKeepsConfidenceAndWaitsBeforeTheNext) {
   UnbiasedTime& clock = UnbiasedTime::Instance();
   network_.Answer(kNetwork);
   Advance(1.0);
@@ -227,12 +227,89 @@ TEST_F(UnbiasedTimeTest, FailedCycleAfterSuccessKeepsConfidenceAndRetriesNextFra
   }
   EXPECT_EQ(network_.Count(), 4);
   network_.Answer(std::nullopt);
-  // The third failure ends the cycle; still due, so the same frame step starts cycle 3.
+  // The third failure ends the cycle; the refresh is still due, but the next cycle waits.
   Advance(0.0);
-  EXPECT_EQ(network_.Count(), 5);
-  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+  EXPECT_EQ(network_.Count(), 4);
+  EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
   EXPECT_TRUE(clock.ConfidenceIsHigh());
   EXPECT_EQ(clock.UtcNow().Ticks(), kNetwork + 65 * kSecond);
+  Advance(14.0);
+  EXPECT_EQ(network_.Count(), 4);
+  Advance(1.0);  // 15 s later
+  EXPECT_EQ(network_.Count(), 5);
+}
+
+// An offline phone, frame by frame over half an hour of running time: every request fails at
+// once. Cycles keep their three tries, the pauses between cycles grow to a cap of a few minutes,
+// and a success or regaining focus starts over from the shortest pause.
+TEST_F(UnbiasedTimeTest, OfflineRefreshesBackOffAndFocusOrSuccessResetsThePause) {
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(kNetwork);
+  Advance(1.0);
+  double running = 1.0;
+  std::vector<double> requestTimes;  // running seconds of every request from here on
+  const auto frame = [&](double seconds) {
+    const int before = network_.Count();
+    Advance(seconds);
+    running += seconds;
+    for (int i = before; i < network_.Count(); ++i) requestTimes.push_back(running);
+  };
+  const auto offlineFor = [&](double seconds) {
+    for (const double end = running + seconds; running < end - 1e-9;) {
+      while (network_.Open() > 0) network_.Answer(std::nullopt);
+      frame(0.25);
+    }
+  };
+  // Starts of cycles: each cycle's three requests go out in consecutive frames.
+  const auto cycleStarts = [&] {
+    std::vector<double> starts;
+    for (std::size_t i = 0; i < requestTimes.size(); i += 3) starts.push_back(requestTimes[i]);
+    return starts;
+  };
+
+  offlineFor(30 * 60);
+  std::vector<double> starts = cycleStarts();
+  ASSERT_GE(starts.size(), 5u);
+  EXPECT_LE(requestTimes.size(), 3u * 14) << "half an hour offline";
+  for (std::size_t i = 0; i + 3 <= requestTimes.size(); i += 3) {
+    EXPECT_LE(requestTimes[i + 2] - requestTimes[i], 1.0) << "a cycle's tries follow at once";
+  }
+  for (std::size_t i = 2; i < starts.size(); ++i) {
+    const double gap = starts[i] - starts[i - 1];
+    EXPECT_GE(gap, starts[i - 1] - starts[i - 2] - 1) << "pauses never shrink while offline";
+    EXPECT_LE(gap, 4 * 60 + 2) << "capped at a few minutes";
+  }
+  EXPECT_GE(starts.back() - starts[starts.size() - 2], 4 * 60 - 2) << "the cap is reached";
+  // The first minute after losing the network: a handful of requests, not hundreds.
+  const double outage = starts.front();
+  int firstMinute = 0;
+  for (const double t : requestTimes) firstMinute += t < outage + 60;
+  EXPECT_LE(firstMinute, 12);
+
+  // Focus tries at once; the pause after that cycle fails is the shortest one again.
+  offlineFor(2);  // the last cycle is over
+  ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+  requestTimes.clear();
+  const auto focus = [&] {
+    const int before = network_.Count();
+    runtime_.SendFocus(true);
+    for (int i = before; i < network_.Count(); ++i) requestTimes.push_back(running);
+  };
+  focus();
+  ASSERT_EQ(network_.Open(), 1) << "focus asked at once";
+  offlineFor(20);
+  EXPECT_EQ(cycleStarts().size(), 2u) << "the focus cycle, and one more 15 s after it failed";
+
+  // After a success, too, the next failed cycle waits the shortest pause only.
+  offlineFor(2);
+  focus();
+  network_.Answer(kNetwork);
+  frame(0.25);
+  ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+  EXPECT_TRUE(clock.ConfidenceIsHigh());
+  requestTimes.clear();
+  offlineFor(64 + 1 + 16);
+  EXPECT_EQ(cycleStarts().size(), 2u) << "the refresh after 64 s, then one 15 s after it failed";
 }
 
 TEST_F(UnbiasedTimeTest, RequestsDuringACycleChangeNothingAndFocusStartsAFreshOne) {

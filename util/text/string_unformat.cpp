@@ -44,6 +44,10 @@ std::vector<std::string> StringUnformat::Unformat(std::string_view input,
   const Regex pattern("^" + groups + "$");
 
   std::vector<std::string> values;
+  // Greedy groups side by side make the backtracking search try every split of the input before
+  // it can say "no match"; the automaton says so in one pass, which leaves the backtracking
+  // search (and its step limit) to inputs that do match.
+  if (pattern.AnyMatch(input) == false) return values;
   const Regex::Groups match = pattern.Find(input);
   if (match.empty()) return values;
   for (int n = 0;; ++n) {

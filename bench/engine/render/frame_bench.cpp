@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/game_object.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/light.h"
@@ -60,14 +61,14 @@ class BenchScene {
     context_ = GlContext::CreateOffscreen(540, 960);
     Screen::SetSize(540, 960);
     std::string error;
-    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, error)) return;
+    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, &links_, error)) return;
     Build();
     runtime_->Frame();  // uploads the meshes once
     ok_ = true;
   }
   ~BenchScene() {
     runtime_->Shutdown();
-    ReleasePresentation(presentation_);
+    ReleasePresentation(presentation_, &links_);
   }
   bool ok() const { return ok_; }
   Runtime& runtime() { return *runtime_; }
@@ -133,6 +134,7 @@ class BenchScene {
   platform::TypeRegistry registry_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<GlContext> context_;
+  PackageLinks links_;
   Presentation presentation_;
   std::vector<std::unique_ptr<Material>> materials_;
   bool ok_ = false;

@@ -1,14 +1,15 @@
 #pragma once
-// FixedJoystick: the on-screen stick of a phone game, fixed in place. A finger that goes down inside
-// its capture area takes the stick until it is lifted; the stick points from the joystick's centre
-// towards the finger. Desktop keys (arrows, WASD) and bots drive it through SetExternalInput.
+// FixedJoystick: the on-screen stick of a phone game, fixed in place. A finger that goes down
+// inside its capture area takes the stick until it is lifted; the stick points from the joystick's
+// centre towards the finger. Desktop keys (arrows, WASD, heard through KeyDirections) and bots
+// drive it through SetExternalInput. It paints itself: a dark disc, a pale ring and the knob.
 //
 // Layout is in screen fractions (0..1 of the screen's width and height, origin top left), so it
 // scales with the window. Direction() is a 2D vector of length 0..1, x right and y up on screen.
 
 #include <glm/vec2.hpp>
 
-#include "engine/behaviour.h"
+#include "engine/ui/screen_element.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -20,13 +21,13 @@ namespace velmora::engine {
 
 struct Finger;
 
-class FixedJoystick : public Behaviour {
+class FixedJoystick : public ScreenElement {
  public:
   // Content fields.
-  glm::vec2 center{0.5f, 0.8f};      // screen fractions
-  float radius = 0.16f;              // fraction of the screen's width: full deflection at this distance
-  float handleRange = 1.0f;          // scales the radius
-  float deadZone = 0.0f;             // deflections below this read as zero
+  glm::vec2 center{0.5f, 0.8f};  // screen fractions
+  float radius = 0.16f;          // fraction of the screen's width: full deflection at this distance
+  float handleRange = 1.0f;      // scales the radius
+  float deadZone = 0.0f;         // deflections below this read as zero
   glm::vec2 captureMin{0.0f, 0.45f};  // capture area, screen fractions
   glm::vec2 captureMax{1.0f, 1.0f};
 
@@ -43,9 +44,13 @@ class FixedJoystick : public Behaviour {
   glm::vec2 CenterPixels() const;
   float RadiusPixels() const;
 
+  void PaintScreen(UiPainter& painter) const override;
+
   static void Reflect(platform::TypeBuilder<FixedJoystick>& type);
 
  protected:
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

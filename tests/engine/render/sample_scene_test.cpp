@@ -15,6 +15,7 @@
 #include "engine/packages/cameras/virtual_camera.h"
 #include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/joystick/fixed_joystick.h"
+#include "engine/packages/links/package_links.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/palette.h"
@@ -25,12 +26,11 @@
 #include "engine/screen.h"
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/register_ui_types.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/presentation.h"
-#include "engine/window/sample_scene.h"
 #include "engine/window/screenshot.h"
 #include "platform/registry/type_registry.h"
+#include "samples/sample_scene.h"
 
 namespace velmora::engine {
 namespace {
@@ -56,7 +56,7 @@ class SampleSceneRender : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a real display, even when DISPLAY is set
-    RegisterUiTypes(registry_);
+    RegisterSampleTypes(registry_);
     RuntimeOptions options;
     options.registry = &registry_;
     runtime_ = std::make_unique<Runtime>(options);
@@ -64,13 +64,13 @@ class SampleSceneRender : public ::testing::Test {
     if (!context_) GTEST_SKIP() << "no offscreen GL: " << GlContext::LastError();
     Screen::SetSize(kWidth, kHeight);
     std::string error;
-    ASSERT_TRUE(AttachPresentation(*runtime_, true, presentation_, error)) << error;
+    ASSERT_TRUE(AttachPresentation(*runtime_, true, presentation_, &links_, error)) << error;
     ASSERT_TRUE(error.empty()) << error;
     scene_ = BuildSampleScene(*runtime_);
   }
   void TearDown() override {
     if (runtime_) runtime_->Shutdown();
-    ReleasePresentation(presentation_);
+    ReleasePresentation(presentation_, &links_);
     runtime_.reset();
     context_.reset();
     Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
@@ -88,6 +88,7 @@ class SampleSceneRender : public ::testing::Test {
   platform::TypeRegistry registry_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<GlContext> context_;
+  PackageLinks links_;
   Presentation presentation_;
   SampleScene scene_;
 };
@@ -223,7 +224,7 @@ TEST_F(SampleSceneRender, FeedbackBurstsAndTheCameraBrainReachTheRenderer) {
 TEST(Screenshot, WritesTheFinalFrameAsAPng) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   platform::TypeRegistry registry;
-  RegisterUiTypes(registry);
+  RegisterSampleTypes(registry);
   RuntimeOptions options;
   options.registry = &registry;
   Runtime runtime(options);
@@ -245,7 +246,7 @@ TEST(Screenshot, WritesTheFinalFrameAsAPng) {
 TEST(Screenshot, AnUnwritablePathIsAFailureNotASilentSuccess) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   platform::TypeRegistry registry;
-  RegisterUiTypes(registry);
+  RegisterSampleTypes(registry);
   RuntimeOptions options;
   options.registry = &registry;
   Runtime runtime(options);

@@ -1,6 +1,7 @@
 // The built game played end to end by its bot: every level won on a fresh data directory (the
 // consent pop-up asked) and again on the same one (consent kept), with the play record kept.
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -78,8 +79,10 @@ void ExpectEveryLevelWon(const std::string& out, bool fresh) {
 // Two seeds (different random next-level orders and aim spreads): the first run on a fresh data
 // directory, the second on the same one.
 TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
-  const fs::path dir = fs::path(testing::TempDir()) / "autoplay_run";
-  fs::remove_all(dir);
+  // A folder of its own: builds of other checkouts may run this test at the same time.
+  std::string pattern = (fs::temp_directory_path() / "velmora-autoplay-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
 
   const GameRun fresh = Play(dir, 3);
   EXPECT_EQ(fresh.status, 0) << fresh.out;

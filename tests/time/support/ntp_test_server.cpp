@@ -105,6 +105,13 @@ void NtpTestServer::Serve() {
 
 void NtpTestServer::Answer(const platform::Ipv4Endpoint& to, const Reply& reply) {
   if (reply.silent) return;
+  if (!reply.strayFromOtherPort.empty()) {
+    if (auto other = platform::UdpSocket::Open();
+        other && other->Bind({platform::Ipv4Endpoint::kLoopback, 0})) {
+      (void)other->SendTo(reply.strayFromOtherPort, to);
+    }
+  }
+  if (!reply.strayFromServer.empty()) (void)socket_.SendTo(reply.strayFromServer, to);
   if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
   std::vector<std::uint8_t> bytes;
   if (!reply.raw.empty()) {

@@ -18,7 +18,8 @@ namespace velmora::testing {
 class NtpTestServer {
  public:
   struct Reply {
-    std::uint32_t seconds = 3'786'825'600;  // 2020-01-01 00:00 UTC
+    // 2100-01-01 00:00 UTC (era 1): after any build of this code, so the client takes it.
+    std::uint32_t seconds = kSeconds2100;
     std::uint32_t fraction = 0;
     std::uint8_t header = 0x1C;  // leap 0, version 3, mode 4 (server)
     std::uint8_t stratum = 2;
@@ -27,7 +28,12 @@ class NtpTestServer {
     bool silent = false;            // receive and never answer
     bool systemClock = false;       // transmit the system clock's time instead of seconds/fraction
     std::vector<std::uint8_t> raw;  // when not empty: send exactly these bytes
+    // When not empty: sent ahead of the reply, from the server's port or from another one.
+    std::vector<std::uint8_t> strayFromServer;
+    std::vector<std::uint8_t> strayFromOtherPort;
   };
+  static constexpr std::uint32_t kSeconds2100 = 2'016'466'304;  // 6 311 433 600 - 2^32
+  static constexpr std::int64_t kTicks2100 = 662'380'416'000'000'000;
 
   NtpTestServer();
   ~NtpTestServer();

@@ -63,15 +63,38 @@ TEST(StringUnformatTest, InvalidPatternsRaise) {
   EXPECT_THROW((void)StringUnformat::Unformat("x", "{0}\xFF"), RegexPatternError);
 }
 
+// Ordinary texts that do not fit the format, up to several kilobytes, with the format's
+// separators occurring all over them (the case that makes a backtracking search try every split).
+TEST(StringUnformatTest, LongTextsThatDoNotMatchGiveNoValues) {
+  std::string words;
+  for (int i = 0; words.size() < 4000; ++i) words += "word" + std::to_string(i) + " ";
+  const struct {
+    std::string input;
+    std::string format;
+  } rows[] = {
+      {std::string(300, 'a') + "!a", "{0} {1} {2} {3} {4}!"},
+      {words, "{0} {1} {2} {3} {4}!"},
+      {words + "of", "{0} of {1}, {2} of {3} ({4})"},
+      {words, "{0}{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}{11}{12}{13}{14}{15}{16}{17}{18}{19}{20}{21}!"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(StringUnformat::Unformat(row.input, row.format), Values{})
+        << row.format << " on " << row.input.size() << " characters";
+  }
+  // The same texts still give their values when they do fit.
+  EXPECT_EQ(StringUnformat::Unformat(words + "!", "{0} {1} {2} {3} {4}!").size(), 5u);
+}
+
 TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {
+  // A back reference (the format's backslash keeps its expression meaning) is beyond the
+  // automaton that rejects other texts in one pass, so the search itself runs into its limit.
   std::string format;
   for (int i = 0; i < 24; ++i) {
     format += '{';
     format += std::to_string(i);
     format += '}';
   }
-  format += "!";
-  // The "!" is present, so only the search itself can find that nothing matches.
+  format += "\\1!";
   const std::string input = std::string(200, 'a') + "!a";
   EXPECT_THROW((void)StringUnformat::Unformat(input, format), RegexLimitError);
 }

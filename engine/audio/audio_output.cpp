@@ -1,10 +1,9 @@
-#include "engine/window/audio_output.h"
+#include "engine/audio/audio_output.h"
 
 #include <SDL.h>
 
 #include "engine/log.h"
-#include "engine/packages/feedback/feedback_player.h"
-#include "engine/window/sound_synth.h"
+#include "engine/audio/sound_synth.h"
 
 namespace velmora::engine {
 namespace {
@@ -46,17 +45,12 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
   sampleRate_ = have.freq;
   channels_ = have.channels;
   clips_.clear();
-  soundHandler_ = FeedbackPlayer::OnSound.Add(
-      [this](const SoundRequest& r) { Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
-  stopHandler_ = FeedbackPlayer::OnStop.Add([this](std::int64_t player) { mixer_.Stop(player); });
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void AudioOutput::Close() {
   if (device_ == 0) return;
-  FeedbackPlayer::OnSound.Remove(soundHandler_);
-  FeedbackPlayer::OnStop.Remove(stopHandler_);
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;

@@ -1,4 +1,4 @@
-#include "engine/window/sound_synth.h"
+#include "engine/audio/sound_synth.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "engine/window/audio_mixer.h"
+#include "engine/audio/audio_mixer.h"
 
 #include <algorithm>
 

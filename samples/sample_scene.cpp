@@ -1,4 +1,4 @@
-#include "engine/window/sample_scene.h"
+#include "samples/sample_scene.h"
 
 #include <cmath>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/palette.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/register_render_types.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/register_ui_types.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
@@ -75,6 +77,12 @@ GameObject& UiObject(const char* name, Transform& parent, glm::vec2 anchor, glm:
 }
 
 }  // namespace
+
+void RegisterSampleTypes(platform::TypeRegistry& registry) {
+  RegisterRenderTypes(registry);
+  RegisterJoystickTypes(registry);
+  RegisterUiTypes(registry);
+}
 
 SampleScene BuildSampleScene(Runtime&) {
   SampleScene scene;

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/packages/feedback/feedback_player.h"
-#include "engine/testing/test_world.h"
-#include "engine/window/audio_mixer.h"
-#include "engine/window/audio_output.h"
-#include "engine/window/sound_synth.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/sound_synth.h"
 
 namespace velmora::engine {
 namespace {
@@ -78,27 +75,6 @@ TEST(AudioMixer, MixesVoicesWithVolumePitchLoopAndStop) {
   EXPECT_FLOAT_EQ(mono[0], 1.0f);
   mixer.Play(11, nullptr, 1, 1, false);  // nothing to play: ignored
   EXPECT_EQ(mixer.voiceCount(), AudioMixer::kMaxVoices);
-}
-
-TEST(AudioOutput, PlaysTheFeedbackPlayersSoundsAndStopsThem) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
-  testing::TestWorld world;
-  AudioOutput audio;
-  std::string error;
-  if (!audio.Open({}, error)) GTEST_SKIP() << error;
-  GameObject& go = world.Create("Feedback");
-  auto& feedback = go.AddComponent<FeedbackPlayer>();
-  SoundFeedback sound;
-  sound.clip = "hit";
-  sound.loop = true;
-  feedback.sounds.push_back(sound);
-  feedback.Play();
-  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
-  feedback.Stop();
-  EXPECT_EQ(audio.mixer().voiceCount(), 0u);
-  audio.Close();
-  feedback.Play();  // closed: no longer listening
-  EXPECT_EQ(audio.mixer().voiceCount(), 0u);
 }
 
 }  // namespace

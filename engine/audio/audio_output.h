@@ -1,17 +1,16 @@
 #pragma once
-// AudioOutput: the feedback player's sounds through an SDL2 audio device. While open it listens to
-// FeedbackPlayer::OnSound (plays the clip: content/resources/sounds/<clip>.wav when that file
-// exists, else a sound made for the name, sound_synth.h) and OnStop (ends that player's sounds).
-// A machine without a sound device runs silent: Open fails with the reason and nothing else
-// changes. Main thread, except the device's own mixing thread.
+// AudioOutput: clips played by name through an SDL2 audio device: content/resources/sounds/<clip>.wav
+// when that file exists, else a sound made for the name (sound_synth.h). Whoever makes sounds (the
+// feedback player, through engine/packages/links) calls Play and Stop. A machine without a sound
+// device runs silent: Open fails with the reason and nothing else changes. Main thread, except the
+// device's own mixing thread.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "engine/window/audio_mixer.h"
-#include "platform/event/handler_id.h"
+#include "engine/audio/audio_mixer.h"
 
 namespace velmora::engine {
 
@@ -22,14 +21,16 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // Opens the default device (48 kHz float stereo or what it offers) and starts listening.
+  // Opens the default device (48 kHz float stereo or what it offers).
   // `soundsFolder` holds optional WAV files named after clips.
   [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
   void Close();
   bool isOpen() const { return device_ != 0; }
 
-  // Plays a clip by name now (what OnSound does).
+  // Plays a clip by name now; `owner` groups sounds for Stop.
   void Play(std::int64_t owner, const std::string& clip, float volume, float pitch, bool loop);
+  // Ends every sound of `owner`.
+  void Stop(std::int64_t owner) { mixer_.Stop(owner); }
   AudioMixer& mixer() { return mixer_; }
   int sampleRate() const { return sampleRate_; }
 
@@ -42,8 +43,6 @@ class AudioOutput {
   int channels_ = 2;
   std::filesystem::path folder_;
   std::map<std::string, AudioMixer::Clip> clips_;
-  platform::HandlerId soundHandler_{};
-  platform::HandlerId stopHandler_{};
 };
 
 }  // namespace velmora::engine

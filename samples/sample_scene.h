@@ -5,7 +5,11 @@
 // gauge, a button, a toggle and the fixed joystick. It is the manual test bench of the renderer
 // and the UI (velmora_render_sample), and what the screenshot tests look at.
 //
-// Built in code into the runtime's active scene. Register the UI types (RegisterUiTypes) first.
+// Built in code into the runtime's active scene. Register its types (RegisterSampleTypes) first.
+
+namespace velmora::platform {
+class TypeRegistry;
+}
 
 namespace velmora::engine {
 
@@ -26,6 +30,8 @@ struct SampleScene {
   GameObject* joystick = nullptr;
 };
 
+// The render, joystick and UI types, in the order the game registers them.
+void RegisterSampleTypes(platform::TypeRegistry& registry);
 SampleScene BuildSampleScene(Runtime& runtime);
 
 }  // namespace velmora::engine

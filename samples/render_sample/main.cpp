@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/packages/links/package_links.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime.h"
-#include "engine/ui/register_ui_types.h"
 #include "engine/ui/ui_system.h"
-#include "engine/window/sample_scene.h"
 #include "engine/window/screenshot.h"
 #include "engine/window/window_host.h"
 #include "platform/registry/type_registry.h"
+#include "samples/sample_scene.h"
 
 using namespace velmora;
 
@@ -41,20 +41,27 @@ int main(int argc, char** argv) {
     }
   }
   platform::TypeRegistry registry;
-  engine::RegisterUiTypes(registry);
+  engine::RegisterSampleTypes(registry);
   engine::RuntimeOptions options;
   options.registry = &registry;
   options.clock = screenshot.empty() ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   engine::BuildSampleScene(runtime);
   engine::UiSystem::Of(runtime).console().SetVisible(console);
+  engine::PackageLinks links;
   if (!screenshot.empty()) {
-    const int code = engine::RunScreenshot(
-        runtime,
-        {.path = screenshot, .frames = frames, .width = width, .height = height, .firstScene = -1});
+    const int code = engine::RunScreenshot(runtime, {.path = screenshot,
+                                                     .frames = frames,
+                                                     .width = width,
+                                                     .height = height,
+                                                     .firstScene = -1,
+                                                     .links = &links});
     if (code == 0) std::fprintf(stderr, "wrote %s (%dx%d)\n", screenshot.c_str(), width, height);
     return code;
   }
-  return engine::RunWindow(
-      runtime, {.title = "Velmora sample", .width = width, .height = height, .firstScene = -1});
+  return engine::RunWindow(runtime, {.title = "Velmora sample",
+                                     .width = width,
+                                     .height = height,
+                                     .firstScene = -1,
+                                     .links = &links});
 }
