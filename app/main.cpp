@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (cl->autoplay) app::StartAutoplay(runtime);
+  app::StartScriptedInput(runtime, cl->script);
 
   int code;
   if (screenshot) {
