@@ -75,6 +75,9 @@ class AutoplayBot final : public engine::System {
     if (done_) return;
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
+    if (engine::FindObjectOfType<game::Gameloop>() &&
+        StopForPicture(engine::Time::time() - sceneStart_))
+      return;
     if (Run()) return;  // a gesture is under way
 
     if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
@@ -119,6 +122,23 @@ class AutoplayBot final : public engine::System {
   }
 
  private:
+  // True once the moment asked for has come (the run then ends).
+  bool StopForPicture(double elapsed) {
+    using StopAt = AutoplayOptions::StopAt;
+    if (options_.stopAt == StopAt::None) return false;
+    if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
+    const auto* loop = engine::FindObjectOfType<game::Gameloop>();
+    if (victoryAt_ < 0 && loop && loop->won()) victoryAt_ = elapsed;
+    const bool due = (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
+                     (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 &&
+                      elapsed >= firstCutAt_ + 0.3) ||
+                     (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 &&
+                      elapsed >= victoryAt_ + 1.5);
+    if (due) Finish(0, {});
+    // Waiting for the victory picture: no next-level press.
+    return due || (options_.stopAt == StopAt::Victory && victoryAt_ >= 0);
+  }
+
   // ---- Bookkeeping ----
   void EnterScene(int scene) {
     scene_ = scene;
@@ -127,6 +147,7 @@ class AutoplayBot final : public engine::System {
     sceneStartReal_ = engine::Time::unscaledTime();
     bestCombo_ = 0;
     reported_ = false;
+    firstCutAt_ = victoryAt_ = -1;
     throws_ = 0;
     stuckWalks_ = 0;
     lastWalkDistance_ = -1;
@@ -602,6 +623,7 @@ class AutoplayBot final : public engine::System {
   static constexpr int kMaxLosses = 20;  // in one run, over every level
 
   AutoplayOptions options_;
+  double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
   engine::Handle<game::Gameloop> level_;  // the level controller of the attempt under way

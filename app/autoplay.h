@@ -18,6 +18,9 @@ namespace velmora::app {
 
 struct AutoplayOptions {
   double levelTimeLimit = 240;  ///< game seconds before a level counts as not won
+  /// End the run (exit code 0) at a moment of the first level played, for a picture of it: 1 s
+  /// after it starts, 0.3 s after its first cut, 1.5 s after its victory. None: play them all.
+  enum class StopAt { None, Start, Cut, Victory } stopAt = StopAt::None;
 };
 
 /// Adds the bot to `runtime` (with the touch and user-interface systems it plays through).

@@ -10,6 +10,7 @@
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
+#include "engine/audio/offline_audio.h"
 #include "engine/headless_runner.h"
 #include "engine/instance_lock.h"
 #include "engine/log.h"
@@ -71,15 +72,31 @@ int main(int argc, char** argv) {
   options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
-  if (cl->autoplay) app::StartAutoplay(runtime);
+  if (cl->autoplay) {
+    using StopAt = app::AutoplayOptions::StopAt;
+    app::AutoplayOptions autoplay;
+    autoplay.stopAt = cl->stopAt == "start"     ? StopAt::Start
+                      : cl->stopAt == "cut"     ? StopAt::Cut
+                      : cl->stopAt == "victory" ? StopAt::Victory
+                                                : StopAt::None;
+    app::StartAutoplay(runtime, autoplay);
+  }
   app::StartScriptedInput(runtime, cl->script);
+
+  // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
+  // headless run exercises the mixer and reports what a player would have heard.
+  engine::PackageLinks links;
+  engine::OfflineAudio* offline = nullptr;
+  if (!windowed) {
+    offline = &runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
+    links.AttachAudio(offline->output());
+  }
 
   int code;
   if (screenshot) {
     // Without --frames a screenshot of a game that never quits on its own would never come:
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
-    engine::PackageLinks links;
     code = engine::RunScreenshot(
         runtime,
         engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
@@ -90,6 +107,12 @@ int main(int argc, char** argv) {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
+  if (offline) {
+    const engine::AudioOutput& mix = offline->output();
+    std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",
+                mix.secondsMixed(), mix.peak(), static_cast<long long>(mix.clippedSamples()));
+    links.ReleaseAudio(offline->output());
+  }
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
   // Nobody watches a headless run: a run that could not save must not pass for a good one.
   if (!windowed && !saving && code == 0) code = 1;

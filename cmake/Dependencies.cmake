@@ -14,10 +14,11 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmpxx gmp)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
 find_package(Bullet REQUIRED)
+# Bullet through one interface target (its CMake module gives only variables).
 add_library(velmora_bullet INTERFACE)
 target_include_directories(velmora_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(velmora_bullet INTERFACE ${BULLET_LIBRARIES})
-add_library(Velmora::Bullet ALIAS velmora_bullet)
+add_library(velmora::bullet ALIAS velmora_bullet)
 
 
 find_package(SDL2 CONFIG REQUIRED)

@@ -12,9 +12,9 @@
 
 #include "engine/game_object.h"
 #include "engine/internal/content_loading.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/layers.h"
 #include "engine/log.h"
-#include "engine/runtime_impl.h"
 #include "engine/scriptable_object.h"
 #include "platform/registry/type_registry.h"
 

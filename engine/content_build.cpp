@@ -6,8 +6,8 @@
 #include "engine/behaviour.h"
 #include "engine/content_event.h"
 #include "engine/game_object.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/layers.h"
-#include "engine/runtime_impl.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::engine::detail {

@@ -1,5 +1,8 @@
 #include "engine/audio/audio_output.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL.h>
 
 #include "engine/log.h"
@@ -7,6 +10,9 @@
 
 namespace velmora::engine {
 namespace {
+
+// Leaves headroom for a few sounds at once before the mixer's limiter has to work.
+constexpr float kMasterVolume = 0.6f;
 
 void Callback(void* userdata, Uint8* stream, int bytes) {
   auto* self = static_cast<AudioOutput*>(userdata);
@@ -44,12 +50,49 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
   }
   sampleRate_ = have.freq;
   channels_ = have.channels;
+  mixer_.SetSampleRate(sampleRate_);
   clips_.clear();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
+void AudioOutput::OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate) {
+  Close();
+  folder_ = soundsFolder;
+  offline_ = true;
+  sampleRate_ = sampleRate;
+  channels_ = 1;
+  mixer_.SetSampleRate(sampleRate);
+  clips_.clear();
+  peak_ = 0;
+  clipped_ = 0;
+  framesMixed_ = 0;
+  owed_ = 0;
+}
+
+void AudioOutput::Advance(double seconds) {
+  if (!offline_) return;
+  owed_ += seconds * sampleRate_;
+  const auto frames = static_cast<std::int64_t>(owed_);
+  if (frames <= 0) return;
+  owed_ -= static_cast<double>(frames);
+  scratch_.resize(static_cast<std::size_t>(frames));
+  mixer_.Mix(scratch_.data(), static_cast<int>(frames), 1);
+  for (float s : scratch_) {
+    peak_ = std::max(peak_, std::abs(s));
+    clipped_ += std::abs(s) >= 0.999f;
+  }
+  framesMixed_ += frames;
+}
+
+void AudioOutput::SetVolume(float volume) {
+  mixer_.masterVolume = kMasterVolume * std::clamp(volume, 0.0f, 1.0f);
+  if (volume <= 0) mixer_.StopAll();
+}
+
 void AudioOutput::Close() {
+  mixer_.StopAll();
+  offline_ = false;
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

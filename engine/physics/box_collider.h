@@ -8,19 +8,13 @@ namespace velmora::engine {
 
 class BoxCollider : public Collider {
  public:
-  Vector3 center() const { return center_; }
-  void SetCenter(Vector3 center);
-  Vector3 size() const { return size_; }
-  void SetSize(Vector3 size);
+  BoxCollider() : Collider(ShapeType::Box) {}
+  Vector3 center() const { return shape_.center; }
+  void SetCenter(Vector3 center) { SetShapeField(&ShapeDef::center, center); }
+  Vector3 size() const { return shape_.size; }
+  void SetSize(Vector3 size) { SetShapeField(&ShapeDef::size, size); }
 
   static void Reflect(platform::TypeBuilder<BoxCollider>& t);
-
- protected:
-  ShapeDef Shape() const override;
-
- private:
-  Vector3 center_{0.0f};
-  Vector3 size_{1.0f};
 };
 
 }  // namespace velmora::engine

@@ -8,25 +8,17 @@ namespace velmora::engine {
 
 class CapsuleCollider : public Collider {
  public:
-  Vector3 center() const { return center_; }
-  void SetCenter(Vector3 center);
-  float radius() const { return radius_; }
-  void SetRadius(float radius);
-  float height() const { return height_; }
-  void SetHeight(float height);
-  int direction() const { return direction_; }
-  void SetDirection(int direction);
+  CapsuleCollider() : Collider(ShapeType::Capsule) {}
+  Vector3 center() const { return shape_.center; }
+  void SetCenter(Vector3 center) { SetShapeField(&ShapeDef::center, center); }
+  float radius() const { return shape_.radius; }
+  void SetRadius(float radius) { SetShapeField(&ShapeDef::radius, radius); }
+  float height() const { return shape_.height; }
+  void SetHeight(float height) { SetShapeField(&ShapeDef::height, height); }
+  int direction() const { return shape_.direction; }
+  void SetDirection(int direction) { SetShapeField(&ShapeDef::direction, direction); }
 
   static void Reflect(platform::TypeBuilder<CapsuleCollider>& t);
-
- protected:
-  ShapeDef Shape() const override;
-
- private:
-  Vector3 center_{0.0f};
-  float radius_ = 0.5f;
-  float height_ = 2.0f;
-  int direction_ = 1;
 };
 
 }  // namespace velmora::engine

@@ -24,36 +24,13 @@ CharacterController::~CharacterController() {
   if (system() && handle().IsSet()) DestroyInWorld(*system());
 }
 
-void CharacterController::SetCenter(Vector3 center) {
-  center_ = center;
-  ShapeChanged();
-}
-void CharacterController::SetRadius(float radius) {
-  radius_ = radius;
-  ShapeChanged();
-}
-void CharacterController::SetHeight(float height) {
-  height_ = height;
-  ShapeChanged();
-}
-
-ShapeDef CharacterController::Shape() const {
-  ShapeDef s;
-  s.type = ShapeType::Capsule;
-  s.center = center_;
-  s.radius = radius_;
-  s.height = height_;
-  s.direction = 1;
-  return s;
-}
-
 CharacterController::Capsule CharacterController::WorldCapsule() const {
   const Transform& t = transform();
   const Vector3 scale = glm::abs(t.lossyScale());
   Capsule c;
-  c.radius = std::max(radius_ * std::max(scale.x, scale.z), 1e-3f);
-  c.height = std::max(height_ * scale.y, 2.0f * c.radius);
-  c.centre = t.position() + center_ * t.lossyScale();
+  c.radius = std::max(shape_.radius * std::max(scale.x, scale.z), 1e-3f);
+  c.height = std::max(shape_.height * scale.y, 2.0f * c.radius);
+  c.centre = t.position() + shape_.center * t.lossyScale();
   return c;
 }
 
@@ -211,9 +188,9 @@ bool CharacterController::SimpleMove(Vector3 speed) {
 
 void CharacterController::Reflect(platform::TypeBuilder<CharacterController>& t) {
   t.Base<Collider>()
-      .Field("center", &CharacterController::center_)
-      .Field("radius", &CharacterController::radius_)
-      .Field("height", &CharacterController::height_)
+      .Field("center", &CharacterController::shape_, &ShapeDef::center)
+      .Field("radius", &CharacterController::shape_, &ShapeDef::radius)
+      .Field("height", &CharacterController::shape_, &ShapeDef::height)
       .Field("slopeLimit", &CharacterController::slopeLimit_)
       .Field("stepOffset", &CharacterController::stepOffset_)
       .Field("skinWidth", &CharacterController::skinWidth_)

@@ -37,7 +37,7 @@ struct ControllerColliderHit {
 
 class CharacterController : public Collider {
  public:
-  CharacterController() = default;
+  CharacterController() : Collider(ShapeType::Capsule) {}
   ~CharacterController() override;
 
   /// Moves by `motion` (world metres). Motions shorter than minMoveDistance do not move.
@@ -56,12 +56,12 @@ class CharacterController : public Collider {
   const std::vector<ControllerColliderHit>& hits() const { return hits_; }
   std::function<void(const ControllerColliderHit&)> onControllerColliderHit;
 
-  Vector3 center() const { return center_; }
-  void SetCenter(Vector3 center);
-  float radius() const { return radius_; }
-  void SetRadius(float radius);
-  float height() const { return height_; }
-  void SetHeight(float height);
+  Vector3 center() const { return shape_.center; }
+  void SetCenter(Vector3 center) { SetShapeField(&ShapeDef::center, center); }
+  float radius() const { return shape_.radius; }
+  void SetRadius(float radius) { SetShapeField(&ShapeDef::radius, radius); }
+  float height() const { return shape_.height; }
+  void SetHeight(float height) { SetShapeField(&ShapeDef::height, height); }
   float slopeLimit() const { return slopeLimit_; }
   void SetSlopeLimit(float degrees) { slopeLimit_ = degrees; }
   float stepOffset() const { return stepOffset_; }
@@ -74,7 +74,6 @@ class CharacterController : public Collider {
   static void Reflect(platform::TypeBuilder<CharacterController>& t);
 
  protected:
-  ShapeDef Shape() const override;
   void CreateInWorld(PhysicsSystem& system) override;
   void DestroyInWorld(PhysicsSystem& system) override;
   void SyncToWorld(PhysicsSystem& system) override;
@@ -89,9 +88,6 @@ class CharacterController : public Collider {
   Capsule WorldCapsule() const;
   void Depenetrate(Vector3& centre, const Capsule& capsule, uint32_t mask);
 
-  Vector3 center_{0.0f};
-  float radius_ = 0.5f;
-  float height_ = 2.0f;
   float slopeLimit_ = 45.0f;
   float stepOffset_ = 0.3f;
   float skinWidth_ = 0.08f;

@@ -101,11 +101,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (!system_) return;
-  PhysicsSystem& system = *system_;
-  if (handle_.IsSet()) DestroyInWorld(system);
-  system.Remove(*this);
-  system_ = nullptr;
+  if (system_) system_->Release(*this);
 }
 
 void Collider::CreateInWorld(PhysicsSystem& system) {

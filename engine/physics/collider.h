@@ -12,6 +12,7 @@
 // shape fields of each subclass.
 
 #include <optional>
+#include <utility>
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
@@ -55,11 +56,19 @@ class Collider : public Behaviour {
   static void Reflect(platform::TypeBuilder<Collider>& t);
 
  protected:
-  Collider() = default;
+  explicit Collider(ShapeType type) { shape_.type = type; }
 
-  /// The shape in the object's local space (before scale).
-  virtual ShapeDef Shape() const = 0;
-  /// Subclasses call this after a change of a shape field.
+  /// The shape in the object's local space (before scale): `shape_`, plus what a subclass keeps
+  /// elsewhere (a mesh's points).
+  virtual ShapeDef Shape() const { return shape_; }
+  /// Sets one field of the shape and rebuilds the simulated shape: the one setter behind every
+  /// collider kind's SetCenter, SetRadius, SetSize...
+  template <class M>
+  void SetShapeField(M ShapeDef::*field, M value) {
+    shape_.*field = std::move(value);
+    ShapeChanged();
+  }
+  /// Rebuilds the simulated shape after a change of what Shape() returns.
   void ShapeChanged();
 
   void OnEnable() override;
@@ -78,6 +87,8 @@ class Collider : public Behaviour {
 
   bool isTrigger_ = false;
   PhysicMaterial* sharedMaterial_ = nullptr;
+  // The one definition of the collider's shape; subclasses reflect its fields as their own.
+  ShapeDef shape_;
 
   ColliderHandle handle_;
   // Last pose (world for a static collider, relative to the body's object for an attached one),

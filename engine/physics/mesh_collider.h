@@ -15,6 +15,7 @@ namespace velmora::engine {
 
 class MeshCollider : public Collider {
  public:
+  MeshCollider() : Collider(ShapeType::ConvexHull) {}
   /// The mesh whose vertices make the hull (shared, not copied; may be null: no shape yet).
   const std::shared_ptr<const Mesh>& sharedMesh() const { return mesh_; }
   void SetSharedMesh(std::shared_ptr<const Mesh> mesh);

@@ -149,20 +149,6 @@ void PhysicsSystem::WriteBack() {
   }
 }
 
-void PhysicsSystem::FixedStep(Runtime& runtime, float seconds) {
-  SyncLayers(runtime);
-  for (FixedJoint* j : std::vector<FixedJoint*>(joints_)) j->EnsureCreated(*this);
-  SyncTransforms();
-  world_.Step(seconds);
-  WriteBack();
-  if (!world_.BrokenJoints().empty()) {
-    const std::vector<JointHandle> broken = world_.BrokenJoints();
-    for (FixedJoint* j : std::vector<FixedJoint*>(joints_))
-      if (std::find(broken.begin(), broken.end(), j->handle_) != broken.end()) j->Broke(*this);
-  }
-  if (!world_.ContactBegins().empty()) Dispatch(world_.ContactBegins());
-}
-
 namespace {
 
 // The objects that hear about a collider's contacts: its own and its rigid body's.
@@ -175,44 +161,108 @@ std::vector<Handle<GameObject>> ReceiversOf(const Collider& c) {
 
 }  // namespace
 
-void PhysicsSystem::Dispatch(const std::vector<ContactBegin>& reported) {
-  struct Pending {
-    Handle<Collider> a, b;
-    Handle<Rigidbody> bodyA, bodyB;
-    std::vector<Handle<GameObject>> receiversA, receiversB;
-    ContactBegin begin;
-  };
-  // Everything is resolved before the first callback: callbacks may change the world freely.
-  std::vector<Pending> pending;
-  pending.reserve(reported.size());
-  for (const ContactBegin& begin : reported) {
+// One begin or end of a pair, resolved into handles before any callback runs: callbacks may
+// change the world freely, and every call checks that both colliders still exist.
+struct PhysicsSystem::Report {
+  Handle<Collider> a, b;
+  Handle<Rigidbody> bodyA, bodyB;
+  std::vector<Handle<GameObject>> receiversA, receiversB;
+  bool trigger = false;
+  bool exit = false;
+  std::vector<WorldContactPoint> points;  // a begin's points (normals from b towards a)
+  Vector3 velocityA{0.0f}, velocityB{0.0f};
+
+  Report(Collider& ca, Collider& cb, bool isTrigger, bool isExit)
+      : a(&ca),
+        b(&cb),
+        bodyA(ca.attachedRigidbody()),
+        bodyB(cb.attachedRigidbody()),
+        receiversA(ReceiversOf(ca)),
+        receiversB(ReceiversOf(cb)),
+        trigger(isTrigger),
+        exit(isExit) {}
+};
+
+void PhysicsSystem::FixedStep(Runtime& runtime, float seconds) {
+  SyncLayers(runtime);
+  for (FixedJoint* j : std::vector<FixedJoint*>(joints_)) j->EnsureCreated(*this);
+  SyncTransforms();
+  world_.Step(seconds);
+  WriteBack();
+  if (!world_.BrokenJoints().empty()) {
+    const std::vector<JointHandle> broken = world_.BrokenJoints();
+    for (FixedJoint* j : std::vector<FixedJoint*>(joints_))
+      if (std::find(broken.begin(), broken.end(), j->handle_) != broken.end()) j->Broke(*this);
+  }
+  if (world_.ContactEnds().empty() && world_.ContactBegins().empty()) return;
+  std::vector<Report> reports;
+  reports.reserve(world_.ContactEnds().size() + world_.ContactBegins().size());
+  // Ends first: a body that leaves one trigger for the next hears it in that order.
+  for (const ContactEnd& end : world_.ContactEnds()) {
+    Collider* a = ColliderOf(end.a);
+    Collider* b = ColliderOf(end.b);
+    if (!a || !b) continue;
+    Report& r = reports.emplace_back(*a, *b, end.trigger, true);
+    if (a->attachedRigidbody()) r.velocityA = world_.Velocity(a->attachedRigidbody()->handle_);
+    if (b->attachedRigidbody()) r.velocityB = world_.Velocity(b->attachedRigidbody()->handle_);
+  }
+  for (const ContactBegin& begin : world_.ContactBegins()) {
     Collider* a = ColliderOf(begin.a);
     Collider* b = ColliderOf(begin.b);
     if (!a || !b) continue;
-    pending.push_back(Pending{a, b, a->attachedRigidbody(), b->attachedRigidbody(), ReceiversOf(*a),
-                              ReceiversOf(*b), begin});
+    Report& r = reports.emplace_back(*a, *b, begin.trigger, false);
+    r.points = begin.points;
+    r.velocityA = begin.impactVelocityA;
+    r.velocityB = begin.impactVelocityB;
   }
-  for (const Pending& p : pending) {
+  Dispatch(reports);
+}
+
+void PhysicsSystem::Release(Collider& collider) {
+  // The pairs it touches end now; both sides are resolved while the collider is still simulated
+  // (its rigid body and receivers are known), and told once it has left the world.
+  std::vector<Report> reports;
+  if (collider.handle_.IsSet()) {
+    for (const ContactEnd& end : world_.TouchingPairs(collider.handle_)) {
+      Collider* a = ColliderOf(end.a);
+      Collider* b = ColliderOf(end.b);
+      if (a && b) reports.emplace_back(*a, *b, end.trigger, true);
+    }
+    collider.DestroyInWorld(*this);
+  }
+  Remove(collider);
+  collider.system_ = nullptr;
+  if (!reports.empty()) Dispatch(reports);
+}
+
+void PhysicsSystem::Dispatch(const std::vector<Report>& reports) {
+  for (const Report& r : reports) {
     for (int side = 0; side < 2; ++side) {
-      const Handle<Collider>& self = side == 0 ? p.a : p.b;
-      const Handle<Collider>& other = side == 0 ? p.b : p.a;
-      for (const Handle<GameObject>& receiver : side == 0 ? p.receiversA : p.receiversB) {
+      const Handle<Collider>& self = side == 0 ? r.a : r.b;
+      const Handle<Collider>& other = side == 0 ? r.b : r.a;
+      for (const Handle<GameObject>& receiver : side == 0 ? r.receiversA : r.receiversB) {
         if (!self || !other || !receiver) break;
-        if (p.begin.trigger) {
-          SendTriggerEnter(*receiver, *other);
+        if (r.trigger) {
+          if (r.exit)
+            SendTriggerExit(*receiver, *other);
+          else
+            SendTriggerEnter(*receiver, *other);
           continue;
         }
         Collision collision;
         collision.other_ = other;
-        collision.otherBody_ = side == 0 ? p.bodyB : p.bodyA;
-        const Vector3 selfVelocity = side == 0 ? p.begin.impactVelocityA : p.begin.impactVelocityB;
-        const Vector3 otherVelocity = side == 0 ? p.begin.impactVelocityB : p.begin.impactVelocityA;
+        collision.otherBody_ = side == 0 ? r.bodyB : r.bodyA;
+        const Vector3 selfVelocity = side == 0 ? r.velocityA : r.velocityB;
+        const Vector3 otherVelocity = side == 0 ? r.velocityB : r.velocityA;
         collision.relativeVelocity_ = otherVelocity - selfVelocity;
-        collision.contacts_.reserve(p.begin.points.size());
-        for (const WorldContactPoint& w : p.begin.points)
+        collision.contacts_.reserve(r.points.size());
+        for (const WorldContactPoint& w : r.points)
           collision.contacts_.push_back(
               ContactPoint{w.point, side == 0 ? w.normal : -w.normal, w.separation, self, other});
-        SendCollisionEnter(*receiver, collision);
+        if (r.exit)
+          SendCollisionExit(*receiver, collision);
+        else
+          SendCollisionEnter(*receiver, collision);
       }
     }
   }

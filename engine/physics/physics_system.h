@@ -1,8 +1,8 @@
 #pragma once
 // PhysicsSystem: the runtime's physics. It owns the PhysicsWorld, keeps the simulated components
 // (rigid bodies, colliders, joints, character controllers) in step with their transforms, runs the
-// fixed physics step and dispatches the contact begins of each step to the behaviours of both
-// objects (OnTriggerEnter, OnCollisionEnter).
+// fixed physics step and dispatches the contact begins and ends of each step to the behaviours of
+// both objects (OnTriggerEnter / OnTriggerExit, OnCollisionEnter / OnCollisionExit).
 //
 // One per Runtime, added on first use by any physics component (PhysicsSystem::Of). The layer
 // collision matrix is taken from the runtime's content (physics_layers.json) at every step.
@@ -13,12 +13,17 @@
 //      that speed) unless it jumped more than kKinematicTeleportDistance, a static collider moves;
 //   2. the world step;
 //   3. dynamic bodies write their poses to their transforms; broken joints are released;
-//   4. every contact begin of the step is dispatched, in a stable order (by collider creation).
-//      Trigger pairs call OnTriggerEnter(other) on both objects, solid pairs OnCollisionEnter on
-//      both, each with its own view of the pair. A receiver is the collider's object and, when
-//      different, the object of its rigid body. The reports are queued before the first call, and
-//      every call first checks that both colliders still exist: a callback may destroy objects,
-//      add components or load a scene.
+//   4. every contact end, then every begin of the step is dispatched, in a stable order (by
+//      collider creation). Trigger pairs call OnTriggerExit / OnTriggerEnter(other) on both
+//      objects, solid pairs OnCollisionExit / OnCollisionEnter on both, each with its own view of
+//      the pair (an exit's Collision has no contact points). A receiver is the collider's object
+//      and, when different, the object of its rigid body. The reports are queued before the first
+//      call, and every call first checks that both colliders still exist: a callback may destroy
+//      objects, add components or load a scene.
+//
+// A collider that leaves the simulation (disabled, its object deactivated or destroyed) ends its
+// pairs at once: the behaviours of both objects that are still active get the exit, the other
+// collider being the one that left for the remaining side.
 
 #include <memory>
 #include <vector>
@@ -81,7 +86,11 @@ class PhysicsSystem final : public System {
   /// Moves one body to its transform when the game moved it (see SyncTransforms).
   void SyncBody(Rigidbody& body);
   void WriteBack();
-  void Dispatch(const std::vector<ContactBegin>& begins);
+  struct Report;
+  void Dispatch(const std::vector<Report>& reports);
+  /// Takes a collider out of the simulation (it was disabled or its object deactivated or
+  /// destroyed); the pairs it touched end, and both sides hear of it.
+  void Release(Collider& collider);
   template <class T>
   static void AddTo(std::vector<T*>& list, T& item);
   template <class T>

@@ -10,77 +10,24 @@
 
 namespace velmora::engine {
 
-void BoxCollider::SetCenter(Vector3 center) {
-  center_ = center;
-  ShapeChanged();
-}
-void BoxCollider::SetSize(Vector3 size) {
-  size_ = size;
-  ShapeChanged();
-}
-ShapeDef BoxCollider::Shape() const {
-  ShapeDef s;
-  s.type = ShapeType::Box;
-  s.center = center_;
-  s.size = size_;
-  return s;
-}
 void BoxCollider::Reflect(platform::TypeBuilder<BoxCollider>& t) {
-  t.Base<Collider>().Field("center", &BoxCollider::center_).Field("size", &BoxCollider::size_);
+  t.Base<Collider>()
+      .Field("center", &BoxCollider::shape_, &ShapeDef::center)
+      .Field("size", &BoxCollider::shape_, &ShapeDef::size);
 }
 
-void SphereCollider::SetCenter(Vector3 center) {
-  center_ = center;
-  ShapeChanged();
-}
-void SphereCollider::SetRadius(float radius) {
-  radius_ = radius;
-  ShapeChanged();
-}
-ShapeDef SphereCollider::Shape() const {
-  ShapeDef s;
-  s.type = ShapeType::Sphere;
-  s.center = center_;
-  s.radius = radius_;
-  return s;
-}
 void SphereCollider::Reflect(platform::TypeBuilder<SphereCollider>& t) {
   t.Base<Collider>()
-      .Field("center", &SphereCollider::center_)
-      .Field("radius", &SphereCollider::radius_);
+      .Field("center", &SphereCollider::shape_, &ShapeDef::center)
+      .Field("radius", &SphereCollider::shape_, &ShapeDef::radius);
 }
 
-void CapsuleCollider::SetCenter(Vector3 center) {
-  center_ = center;
-  ShapeChanged();
-}
-void CapsuleCollider::SetRadius(float radius) {
-  radius_ = radius;
-  ShapeChanged();
-}
-void CapsuleCollider::SetHeight(float height) {
-  height_ = height;
-  ShapeChanged();
-}
-void CapsuleCollider::SetDirection(int direction) {
-  direction_ = direction;
-  ShapeChanged();
-}
-ShapeDef CapsuleCollider::Shape() const {
-  ShapeDef s;
-  s.type = ShapeType::Capsule;
-  s.center = center_;
-  s.radius = radius_;
-  s.height = height_;
-  s.direction = direction_;
-  return s;
-}
 void CapsuleCollider::Reflect(platform::TypeBuilder<CapsuleCollider>& t) {
   t.Base<Collider>()
-      .Field("center", &CapsuleCollider::center_)
-      .Field("radius", &CapsuleCollider::radius_)
-      .Field("height", &CapsuleCollider::height_)
-      .Field("direction", &CapsuleCollider::direction_);
+      .Field("center", &CapsuleCollider::shape_, &ShapeDef::center)
+      .Field("radius", &CapsuleCollider::shape_, &ShapeDef::radius)
+      .Field("height", &CapsuleCollider::shape_, &ShapeDef::height)
+      .Field("direction", &CapsuleCollider::shape_, &ShapeDef::direction);
 }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh) {
@@ -100,8 +47,8 @@ void MeshCollider::OnEnable() {
   SetConvex(convex_);
 }
 ShapeDef MeshCollider::Shape() const {
-  ShapeDef s;
-  s.type = ShapeType::ConvexHull;
+  // The points stay with the shared mesh: a copy is made only for the world to build the hull.
+  ShapeDef s = shape_;
   if (mesh_) s.points = mesh_->positions;
   return s;
 }

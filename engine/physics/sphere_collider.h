@@ -8,19 +8,13 @@ namespace velmora::engine {
 
 class SphereCollider : public Collider {
  public:
-  Vector3 center() const { return center_; }
-  void SetCenter(Vector3 center);
-  float radius() const { return radius_; }
-  void SetRadius(float radius);
+  SphereCollider() : Collider(ShapeType::Sphere) {}
+  Vector3 center() const { return shape_.center; }
+  void SetCenter(Vector3 center) { SetShapeField(&ShapeDef::center, center); }
+  float radius() const { return shape_.radius; }
+  void SetRadius(float radius) { SetShapeField(&ShapeDef::radius, radius); }
 
   static void Reflect(platform::TypeBuilder<SphereCollider>& t);
-
- protected:
-  ShapeDef Shape() const override;
-
- private:
-  Vector3 center_{0.0f};
-  float radius_ = 0.5f;
 };
 
 }  // namespace velmora::engine

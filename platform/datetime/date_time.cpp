@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/datetime/format_tokens.h"
+#include "platform/datetime/internal/format_tokens.h"
 #include "platform/datetime/time_zone.h"
 #include "platform/errors/errors.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/datetime/format_tokens.h"
+#include "platform/datetime/internal/format_tokens.h"
 #include "platform/errors/errors.h"
 
 namespace velmora::platform {

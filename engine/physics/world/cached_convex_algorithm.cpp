@@ -1,4 +1,4 @@
-#include "engine/physics/world/cached_convex_algorithm.h"
+#include "engine/physics/world/internal/cached_convex_algorithm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
-#include "engine/physics/world/face_contacts.h"
+#include "engine/physics/world/internal/face_contacts.h"
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 namespace {
 
 // Relative progress below which GJK counts as converged.
@@ -272,4 +272,4 @@ btCollisionAlgorithm* CachedConvexAlgorithm::CreateFunc::CreateCollisionAlgorith
   return new (memory) CachedConvexAlgorithm(ci, body0, body1, solver, counters);
 }
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail

@@ -1,4 +1,4 @@
-#include "engine/physics/world/collision_shape.h"
+#include "engine/physics/world/internal/collision_shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 namespace {
 
 btVector3 ToBt(glm::vec3 v) {
@@ -221,4 +221,4 @@ BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale) {
   return out;
 }
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail

@@ -1,11 +1,11 @@
-#include "engine/physics/world/face_contacts.h"
+#include "engine/physics/world/internal/face_contacts.h"
 
 #include <algorithm>
 #include <array>
 
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 namespace {
 
 // Working room for a polygon being clipped: each side plane adds at most one corner.
@@ -132,4 +132,4 @@ FaceContacts ClipFaces(const btConvexPolyhedron& a, const btTransform& ta,
   return out;
 }
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail

@@ -125,4 +125,11 @@ struct ContactBegin {
   glm::vec3 impactVelocityB{0.0f};
 };
 
+// A pair of colliders that stopped touching (or would, for TouchingPairs). a < b by handle order.
+struct ContactEnd {
+  ColliderHandle a;
+  ColliderHandle b;
+  bool trigger = false;  // one of the two is a trigger: a trigger exit, else a collision exit
+};
+
 }  // namespace velmora::engine

@@ -7,8 +7,7 @@
 // - A body is a dynamic or kinematic rigid body. Its pose is the pose of the object that carries it
 //   (its pivot), not its centre of mass, which the world derives from the body's solid colliders.
 // - A collider is a shape on an object. A collider attached to a body moves with it (solid ones
-// give
-//   the body its shape and centre of mass); one without a body is static and moves only when told.
+//   give the body its shape and centre of mass); one without a body is static and moves only when told.
 //   A trigger collider takes part in contacts without any response and reports trigger entries.
 // - Pairs are considered only when their layers collide in the layer matrix, and only when it can
 //   matter: a trigger pair needs a body on one side, a solid pair a dynamic body on one side.
@@ -39,8 +38,8 @@ struct PhysicsWorldSettings {
   float bounceThreshold = 2.0f;
   // A body goes to sleep when it moves slower than `sleepLinearSpeed` and turns slower than
   // `sleepAngularSpeed` (or than sleepLinearSpeed / its bounding radius, for small bodies) for
-  // `sleepTime` seconds, together with everything it rests on. Bullet keeps the rest time
-  // process-wide: the last world created sets it.
+  // `sleepTime` seconds, together with everything it rests on. Each world keeps its own (Bullet's
+  // is one process-wide value; the world judges rest itself).
   float sleepLinearSpeed = 0.5f;   // m/s
   float sleepAngularSpeed = 0.5f;  // rad/s
   float sleepTime = 0.5f;          // s
@@ -186,9 +185,14 @@ class PhysicsWorld {
 
   // --- Stepping -------------------------------------------------------------------------------
   // One fixed step of `dt` seconds: pending forces and moves, drag, the Bullet step, contact
-  // begins. Contact begins of the step replace those of the previous one.
+  // begins and ends. The begins and ends of the step replace those of the previous one.
   void Step(float dt);
   const std::vector<ContactBegin>& ContactBegins() const;
+  // Pairs that touched after the previous step and no longer do. A pair whose collider is
+  // destroyed ends without a report here: ask TouchingPairs before destroying it.
+  const std::vector<ContactEnd>& ContactEnds() const;
+  // The pairs `collider` is part of that touched after the last step.
+  std::vector<ContactEnd> TouchingPairs(ColliderHandle collider) const;
   // Joints that broke during the last step.
   const std::vector<JointHandle>& BrokenJoints() const;
 

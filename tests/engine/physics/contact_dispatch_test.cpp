@@ -46,6 +46,109 @@ TEST_F(ContactDispatchTest, TriggerFiresOncePerEntryOnBothObjects) {
   EXPECT_EQ(zoneProbe.triggers.size(), 2u);
 }
 
+TEST_F(ContactDispatchTest, TriggerExitFollowsEachEntryOnBothObjects) {
+  GameObject& zone = MakeZone("Zone", {0, 3, 0});
+  auto& zoneProbe = zone.AddComponent<ContactProbe>();
+  GameObject& ball = MakeBall(world, "Ball", {0, 5, 0});
+  auto& ballProbe = ball.AddComponent<ContactProbe>();
+  world.StepSeconds(0.6);  // about 1.8 m down: inside the zone (y 2.25 .. 3.75, ball radius 0.5)
+  ASSERT_EQ(zoneProbe.triggers.size(), 1u);
+  EXPECT_TRUE(zoneProbe.triggerExits.empty());
+  world.StepSeconds(1.0);  // fallen through
+  EXPECT_EQ(zoneProbe.triggerExits, std::vector<std::string>{"Ball"});
+  EXPECT_EQ(ballProbe.triggerExits, std::vector<std::string>{"Zone"});
+  EXPECT_TRUE(ballProbe.collisionExits.empty());
+}
+
+TEST_F(ContactDispatchTest, CollisionExitWhenABodyLeavesWhatItRestedOn) {
+  GameObject& floor = MakeFloor(world);
+  auto& floorProbe = floor.AddComponent<ContactProbe>();
+  GameObject& ball = MakeBall(world, "Ball", {0, 0.5f, 0});
+  auto& ballProbe = ball.AddComponent<ContactProbe>();
+  world.StepSeconds(1.0);  // resting: one begin, no end however long it rests
+  ASSERT_EQ(floorProbe.collisions.size(), 1u);
+  EXPECT_TRUE(floorProbe.collisionExits.empty());
+  ball.GetComponent<Rigidbody>()->SetVelocity({0, 8, 0});
+  world.StepSeconds(0.3);
+  ASSERT_EQ(floorProbe.collisionExits.size(), 1u);
+  ASSERT_EQ(ballProbe.collisionExits.size(), 1u);
+  EXPECT_EQ(floorProbe.collisionExits[0].other, "Ball");
+  EXPECT_EQ(ballProbe.collisionExits[0].other, "Floor");
+  EXPECT_EQ(ballProbe.collisionExits[0].collision.contactCount(), 0);
+  EXPECT_EQ(floorProbe.collisionExits[0].collision.rigidbody(), ball.GetComponent<Rigidbody>());
+  // Moving away from the floor: the floor sees the ball go up.
+  EXPECT_GT(floorProbe.collisionExits[0].collision.relativeVelocity().y, 0.0f);
+}
+
+// A pair ends when one side leaves the simulation, however it leaves; the side that stays hears it
+// at once, and so does the leaving side while its own behaviours are still active.
+TEST(ContactEnds, PairsEndWhenOneSideLeavesTheSimulation) {
+  enum class Leave { Destroy, DestroyImmediate, Deactivate, DisableCollider };
+  struct Case {
+    const char* name;
+    Leave leave;
+    bool trigger;        // the ball rests in a trigger zone rather than on a floor
+    bool leaverHearsIt;  // the ball's own probe gets the exit too
+  };
+  const Case cases[] = {
+      {"destroy", Leave::Destroy, false, false},
+      {"destroy at once", Leave::DestroyImmediate, false, false},
+      {"deactivate", Leave::Deactivate, false, false},
+      {"disable collider", Leave::DisableCollider, false, true},
+      {"destroy in trigger", Leave::Destroy, true, false},
+      {"disable collider in trigger", Leave::DisableCollider, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWorld local{physics_test::PhysicsOptions()};
+    GameObject& ground = c.trigger ? local.Create("Ground") : MakeFloor(local, "Ground");
+    if (c.trigger) {
+      auto& box = ground.AddComponent<BoxCollider>();
+      box.SetSize({4, 4, 4});
+      box.SetIsTrigger(true);
+    }
+    auto& groundProbe = ground.AddComponent<ContactProbe>();
+    GameObject& ball = MakeBall(local, "Ball", {0, 0.5f, 0});
+    if (c.trigger) ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    auto& ballProbe = ball.AddComponent<ContactProbe>();
+    const Handle<GameObject> ballHandle(ball);
+    local.StepSeconds(0.5);
+    ASSERT_EQ(c.trigger ? groundProbe.triggers.size() : groundProbe.collisions.size(), 1u);
+
+    switch (c.leave) {
+      case Leave::Destroy:
+        Object::Destroy(ball);
+        local.Step();
+        break;
+      case Leave::DestroyImmediate:
+        Object::DestroyImmediate(ball);
+        break;
+      case Leave::Deactivate:
+        ball.SetActive(false);
+        break;
+      case Leave::DisableCollider:
+        ball.GetComponent<SphereCollider>()->SetEnabled(false);
+        break;
+    }
+    const auto exits = [&](ContactProbe& probe) {
+      std::vector<std::string> names = probe.triggerExits;
+      for (const auto& hit : probe.collisionExits) names.push_back(hit.other);
+      return names;
+    };
+    EXPECT_EQ(exits(groundProbe), std::vector<std::string>{"Ball"});
+    EXPECT_EQ(c.trigger ? groundProbe.collisionExits.size() : groundProbe.triggerExits.size(), 0u);
+    if (c.leaverHearsIt) {
+      EXPECT_EQ(exits(ballProbe), std::vector<std::string>{"Ground"});
+    }
+    // Nothing more later: the pair ended once.
+    local.StepSeconds(0.5);
+    EXPECT_EQ(exits(groundProbe).size(), 1u);
+    if (ballHandle) {
+      EXPECT_LE(exits(ballProbe).size(), 1u);
+    }
+  }
+}
+
 TEST_F(ContactDispatchTest, SolidAndTriggerColliderOnOneObjectGetBothReports) {
   // The blade's set-up: a body with a solid and a larger trigger collider lands on the floor.
   MakeFloor(world);

@@ -25,6 +25,8 @@ class ContactProbe : public Behaviour {
   };
   std::vector<std::string> triggers;  // other collider's object names, in call order
   std::vector<Hit> collisions;
+  std::vector<std::string> triggerExits;  // likewise for the exits
+  std::vector<Hit> collisionExits;
   std::function<void(Collider&)> onTrigger;
   std::function<void(const Collision&)> onCollision;
 
@@ -33,12 +35,23 @@ class ContactProbe : public Behaviour {
     triggers.push_back(other.gameObject().name());
     if (onTrigger) onTrigger(other);
   }
+  void OnTriggerExit(Collider& other) override {
+    triggerExits.push_back(other.gameObject().name());
+  }
   void OnCollisionEnter(const Collision& collision) override {
+    collisions.push_back(Record(collision));
+    if (onCollision) onCollision(collision);
+  }
+  void OnCollisionExit(const Collision& collision) override {
+    collisionExits.push_back(Record(collision));
+  }
+
+ private:
+  Hit Record(const Collision& collision) {
     Hit hit{collision.gameObject() ? collision.gameObject()->name() : std::string("<gone>"),
             collision};
     if (Rigidbody* own = GetComponent<Rigidbody>()) hit.ownVelocity = own->velocity();
-    collisions.push_back(std::move(hit));
-    if (onCollision) onCollision(collision);
+    return hit;
   }
 };
 

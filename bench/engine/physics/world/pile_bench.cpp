@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/frame_times.h"
-#include "engine/physics/world/collision_shape.h"
+#include "engine/physics/world/internal/collision_shape.h"
 #include "engine/physics/world/physics_world.h"
 
 namespace velmora::engine {
@@ -100,7 +100,7 @@ void BM_SimplifyHull(benchmark::State& state) {
   for (glm::vec3& p : points)
     p = glm::normalize(glm::vec3(unit(rng), unit(rng), unit(rng)) + 1e-4f);
   for (auto _ : state) {
-    auto hull = physics_internal::SimplifyConvexHull(points);
+    auto hull = detail::SimplifyConvexHull(points);
     benchmark::DoNotOptimize(hull.vertices.data());
   }
 }

@@ -1,6 +1,6 @@
 #include "engine/physics/world/physics_world.h"
 
-#include "engine/physics/world/collision_shape.h"
+#include "engine/physics/world/internal/collision_shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +224,59 @@ TEST_F(WorldTest, TriggerEntryIsReportedOncePerEntry) {
     entries += CountBegins(zone, ball.collider, true);
   }
   EXPECT_EQ(entries, 2);
+}
+
+TEST_F(WorldTest, EachTouchEndsOnceWhenThePairComesApart) {
+  ColliderDef trigger;
+  trigger.shape = Box({4.0f, 0.5f, 4.0f});
+  trigger.position = {0.0f, 5.0f, 0.0f};
+  trigger.isTrigger = true;
+  const ColliderHandle zone = world.CreateCollider(trigger);
+  const ColliderHandle floor = AddFloor();
+  const Ball ball = AddBall({0.0f, 8.0f, 0.0f});
+  // Step by step: +1 for a begin, -1 for an end of each pair; the running sum is whether it
+  // touches, and must never leave 0..1.
+  struct Track {
+    ColliderHandle other;
+    bool trigger;
+    int touching = 0, begins = 0, ends = 0;
+  };
+  Track tracks[] = {{zone, true}, {floor, false}};
+  for (int i = 0; i < 150; ++i) {
+    world.Step(kDt);
+    for (Track& track : tracks) {
+      const int begins = CountBegins(track.other, ball.collider, track.trigger);
+      int ends = 0;
+      for (const ContactEnd& e : world.ContactEnds()) {
+        if ((e.a == track.other && e.b == ball.collider) ||
+            (e.b == track.other && e.a == ball.collider)) {
+          EXPECT_EQ(e.trigger, track.trigger);
+          EXPECT_LT(e.a, e.b);
+          ++ends;
+        }
+      }
+      track.touching += begins - ends;
+      track.begins += begins;
+      track.ends += ends;
+      ASSERT_GE(track.touching, 0) << "an end without a begin at step " << i;
+      ASSERT_LE(track.touching, 1) << "two begins without an end at step " << i;
+    }
+  }
+  // Through the zone once; onto the floor to stay.
+  EXPECT_EQ(tracks[0].begins, 1);
+  EXPECT_EQ(tracks[0].ends, 1);
+  EXPECT_EQ(tracks[1].begins, 1);
+  EXPECT_EQ(tracks[1].ends, 0);
+  // The resting pair is the ball's only one; destroying the floor drops it without a report.
+  const std::vector<ContactEnd> pairs = world.TouchingPairs(ball.collider);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].a == floor ? pairs[0].b : pairs[0].a, ball.collider);
+  EXPECT_FALSE(pairs[0].trigger);
+  EXPECT_EQ(world.TouchingPairs(zone).size(), 0u);
+  world.DestroyCollider(floor);
+  EXPECT_TRUE(world.TouchingPairs(ball.collider).empty());
+  world.Step(kDt);
+  EXPECT_TRUE(world.ContactEnds().empty());
 }
 
 TEST_F(WorldTest, SolidAndTriggerOnOneBodyGiveBothEntriesAgainstOneTarget) {
@@ -470,8 +523,8 @@ TEST_F(WorldTest, DenseHullsAreSimplifiedToAFewDozenVertices) {
   ColliderDef col;
   col.shape = cloud;
   const ColliderHandle sphere = world.CreateCollider(col);
-  EXPECT_LE(world.HullVertexCount(sphere), physics_internal::kMaxHullVertices);
-  EXPECT_GE(world.HullVertexCount(sphere), physics_internal::kMaxHullVertices / 2);
+  EXPECT_LE(world.HullVertexCount(sphere), detail::kMaxHullVertices);
+  EXPECT_GE(world.HullVertexCount(sphere), detail::kMaxHullVertices / 2);
   // Still close to the unit sphere it approximates.
   const auto hit = world.Raycast({5.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f});
   ASSERT_TRUE(hit);
@@ -625,7 +678,7 @@ TEST_F(WorldTest, FaceOnContactsGetTheirWholePatchInOneTest) {
     floor.position = {0.0f, -0.5f, 0.0f};
     const ColliderHandle floorCollider = fresh.CreateCollider(floor);
     BodyDef def;
-    def.position = {0.0f, c.lowest + physics_internal::kShapeMargin + 0.005f, 0.0f};
+    def.position = {0.0f, c.lowest + detail::kShapeMargin + 0.005f, 0.0f};
     def.rotation = c.rotation;
     ColliderDef col;
     col.shape = cube;
@@ -960,6 +1013,44 @@ TEST_F(WorldTest, FrictionDecidesWhetherABoxSlidesDownASlope) {
     else
       EXPECT_GT(moved, 1.0f);
   }
+}
+
+// Bullet judges rest against one process-wide time; each world here must keep its own, whichever
+// was made last.
+TEST(TwoWorlds, EachSleepsByItsOwnRestTime) {
+  PhysicsWorldSettings quick, slow;
+  quick.sleepTime = 0.2f;
+  slow.sleepTime = 3.0f;
+  PhysicsWorld quickWorld(quick);
+  PhysicsWorld slowWorld(slow);  // made last
+  auto restingBox = [](PhysicsWorld& w) {
+    ColliderDef floor;
+    floor.shape = Box({10.0f, 1.0f, 10.0f});
+    floor.position = {0.0f, -0.5f, 0.0f};
+    w.CreateCollider(floor);
+    BodyDef body;
+    body.position = {0.0f, 0.5f, 0.0f};
+    const BodyHandle h = w.CreateBody(body);
+    ColliderDef box;
+    box.shape = Box({1.0f, 1.0f, 1.0f});
+    box.position = body.position;
+    box.body = h;
+    w.CreateCollider(box);
+    return h;
+  };
+  const BodyHandle quickBox = restingBox(quickWorld);
+  const BodyHandle slowBox = restingBox(slowWorld);
+  auto stepBoth = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+      quickWorld.Step(kDt);
+      slowWorld.Step(kDt);
+    }
+  };
+  stepBoth(1.5f);
+  EXPECT_TRUE(quickWorld.IsSleeping(quickBox));
+  EXPECT_FALSE(slowWorld.IsSleeping(slowBox));
+  stepBoth(2.5f);
+  EXPECT_TRUE(slowWorld.IsSleeping(slowBox));
 }
 
 }  // namespace

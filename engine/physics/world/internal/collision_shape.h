@@ -1,5 +1,5 @@
 #pragma once
-// Turns a collider's shape description into a Bullet shape (internal to the physics folder).
+// Turns a collider's shape description into a Bullet shape.
 //
 // Every built shape is centred on its own centroid: the Bullet shape's origin sits at `centroid` in
 // the owning object's scaled local space. Convex hulls are simplified to at most kMaxHullVertices
@@ -15,7 +15,7 @@
 
 class btCollisionShape;
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 
 // Upper bound of the vertices of a simplified hull: the support points in this many directions.
 // Contact cost grows with it; sixteen keep cut pieces recognisable and piles affordable.
@@ -50,4 +50,4 @@ struct BuiltShape {
 // the collider still exists.
 BuiltShape BuildShape(const ShapeDef& def, glm::vec3 scale);
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail

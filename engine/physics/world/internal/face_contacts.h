@@ -1,5 +1,5 @@
 #pragma once
-// Contact points of two convex polyhedra that touch face-on (internal to the physics folder).
+// Contact points of two convex polyhedra that touch face-on.
 //
 // GJK and the penetration solver find one pair of closest points per test. A piece lying flat on
 // the floor or on another piece needs a whole contact patch to rest: fed one point per step, its
@@ -18,7 +18,7 @@
 
 class btConvexPolyhedron;
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 
 // Smallest cosine between the test's normal and the reference face's normal for a face-on
 // contact (about 25 degrees). Edge-on contacts keep the single closest point.
@@ -43,4 +43,4 @@ FaceContacts ClipFaces(const btConvexPolyhedron& a, const btTransform& ta,
                        const btConvexPolyhedron& b, const btTransform& tb, const btVector3& normal,
                        float marginA, float marginB, float maxDistance);
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail

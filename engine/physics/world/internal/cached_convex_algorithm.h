@@ -1,6 +1,6 @@
 #pragma once
 // Narrowphase of convex hulls against hulls and boxes that reuses what it learnt about a pair in
-// the previous steps (internal to the physics folder).
+// the previous steps.
 //
 // A pile of cut pieces spends most of its steps on pairs that touch or nearly touch and barely
 // move. Bullet's convex algorithm starts each test from scratch: an intersection pre-test, GJK from
@@ -29,7 +29,7 @@
 class btConvexPenetrationDepthSolver;
 class btPersistentManifold;
 
-namespace velmora::engine::physics_internal {
+namespace velmora::engine::detail {
 
 // Travel (metres) below which a touching pair keeps its contacts without a new test: a tenth of the
 // shapes' margin, so a contact that a skipped test would have found is at most that deep.
@@ -94,4 +94,4 @@ class CachedConvexAlgorithm : public btActivatingCollisionAlgorithm {
   btVector3 axisIn0_{0.0f, 1.0f, 0.0f};
 };
 
-}  // namespace velmora::engine::physics_internal
+}  // namespace velmora::engine::detail
