@@ -12,6 +12,7 @@
 #include "game/progress/register_progress_types.h"
 #include "persistence/serialization_utility.h"
 #include "tests/core/core_test_support.h"
+#include "tests/game/progress/game_core.h"
 
 namespace velmora::game {
 namespace {
@@ -30,11 +31,7 @@ class KeptDataTest : public ::testing::Test {
 
   // One start of the game: a new Core over the same store and the same assets.
   void Start() {
-    core = std::make_unique<Core>();
-    core->saveSettings.secure.encrypted = false;
-    core->SetPreferenceStore(&store);
-    core->serviceCreators = {&settingsAsset, &progressAsset};
-    core->Initialize();
+    core = test::StartGameCore(store, settingsAsset, progressAsset);
     ASSERT_TRUE(core->IsInitialized());
   }
   void Quit() {

@@ -30,6 +30,7 @@
 #include "game/slice_thrower.h"
 #include "game/sliceable.h"
 #include "tests/core/core_test_support.h"
+#include "tests/game/progress/game_core.h"
 
 namespace velmora::game {
 namespace {
@@ -38,11 +39,7 @@ class ScreensTest : public ::testing::Test {
  protected:
   ScreensTest() {
     GameLoader::menuDue = false;
-    core = std::make_unique<Core>();
-    core->saveSettings.secure.encrypted = false;
-    core->SetPreferenceStore(&store);
-    core->serviceCreators = {&settingsAsset, &progressAsset};
-    core->Initialize();
+    core = test::StartGameCore(store, settingsAsset, progressAsset);
   }
   ~ScreensTest() override {
     core->Shutdown();
