@@ -11,9 +11,10 @@
 namespace velmora::game::test {
 
 inline std::unique_ptr<Core> StartGameCore(IPreferenceStore& store, GameSettings& settings,
-                                           GameProgress& progress) {
+                                           GameProgress& progress, int backupSlots = 1) {
   auto core = std::make_unique<Core>();
   core->saveSettings.secure.encrypted = false;
+  core->saveSettings.secure.backupSlots = backupSlots;
   core->SetPreferenceStore(&store);
   core->serviceCreators = {&settings, &progress};
   core->Initialize();
