@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "game/combat/thrower.h"
 #include "game/double_tap_detector.h"
+#include "game/gameloop.h"
 #include "game/non_physics_character.h"
 #include "game/progress/level_goals.h"
 #include "game/screens/game_menu.h"
@@ -78,6 +79,8 @@ void PauseController::Pause() {
 
 void PauseController::PauseFrom(bool platformPause) {
   if (menu && menu->isOpen()) return;
+  // A lost level has its own screen, which offers the way on.
+  if (const Gameloop* loop = engine::FindObjectOfType<Gameloop>(); loop && loop->lost()) return;
   Hold();
   if (goalsText) {
     const LevelGoals* goals = LevelGoals::Find();

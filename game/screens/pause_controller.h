@@ -37,7 +37,8 @@ class PauseController : public engine::Behaviour {
   engine::Handle<engine::Text> goalsText;          ///< the level's star rules, on the overlay
   engine::Handle<GameMenu> menu;
 
-  /// Holds the level and shows the overlay. Nothing while the menu is open.
+  /// Holds the level and shows the overlay. Nothing while the menu is open or once the level is
+  /// lost (its own screen is up).
   void Pause();
   /// Hides the overlay and the menu and lets the level run on.
   void Resume();

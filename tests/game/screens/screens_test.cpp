@@ -136,6 +136,8 @@ TEST_F(ScreensTest, ALostLevelOffersTryAgainWhichStartsItFreshAndRecordsNothing)
   EXPECT_FALSE(Shown("Lost Screen")) << "a moment passes before the screen";
   world.StepSeconds(1);
   ASSERT_TRUE(Shown("Lost Screen"));
+  engine::KeyInput::Press(engine::Key::Escape);
+  EXPECT_FALSE(Shown("Pause Overlay")) << "the lost screen is the way on";
 
   ButtonNamed("Try Again Button").Press();
   world.Step();
