@@ -75,16 +75,14 @@ class AutoplayBot final : public engine::System {
     if (done_) return;
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
-    if (engine::FindObjectOfType<game::Gameloop>() &&
-        StopForPicture(engine::Time::time() - sceneStart_))
-      return;
+    if (Find(loop_) && StopForPicture(engine::Time::time() - sceneStart_)) return;
     if (Run()) return;  // a gesture is under way
 
-    if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
+    if (auto* popup = Find(popup_)) {
       HandlePopup(*popup);
       return;
     }
-    if (auto* menu = engine::FindObjectOfType<game::GameMenu>(); menu && menu->isOpen()) {
+    if (auto* menu = Find(menu_); menu && menu->isOpen()) {
       // The menu over the first level: PLAY, as a player would.
       if (engine::GameObject* play = engine::GameObject::Find("Play Button")) {
         Tap(Centre(*play->GetComponent<engine::RectTransform>()));
@@ -92,8 +90,9 @@ class AutoplayBot final : public engine::System {
       }
       return;
     }
-    game::Gameloop* loop = engine::FindObjectOfType<game::Gameloop>();
+    game::Gameloop* loop = Find(loop_);
     if (!loop) {
+      // Unscaled: a level held by its menu keeps game time still.
       if (engine::Time::unscaledTime() - sceneStartReal_ > 60)
         Finish(1, "autoplay: no level started");
       return;
@@ -127,7 +126,7 @@ class AutoplayBot final : public engine::System {
     using StopAt = AutoplayOptions::StopAt;
     if (options_.stopAt == StopAt::None) return false;
     if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
-    const auto* loop = engine::FindObjectOfType<game::Gameloop>();
+    const game::Gameloop* loop = Find(loop_);
     if (victoryAt_ < 0 && loop && loop->won()) victoryAt_ = elapsed;
     const bool due = (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
                      (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 &&
@@ -157,6 +156,41 @@ class AutoplayBot final : public engine::System {
     sliceables_.clear();
     for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>())
       sliceables_.emplace_back(s);
+    loop_ = {};
+    menu_ = {};
+    popup_ = {};
+    character_ = {};
+    blade_ = {};
+    stick_ = {};
+    bumpers_.reset();
+  }
+
+  // The bot asks for the same few objects every frame; searching the scene for each (a cast per
+  // component) cost more than the game it plays. A found object is kept until it dies; one not
+  // found is looked for again a few times a second, as it may come later in the scene.
+  template <class T>
+  struct Sought {
+    engine::Handle<T> object;
+    int lookAgainIn = 0;
+  };
+  template <class T>
+  T* Find(Sought<T>& found) {
+    if (T* object = found.object.Get()) return object;
+    if (found.lookAgainIn-- > 0) return nullptr;
+    found.object = engine::FindObjectOfType<T>();
+    found.lookAgainIn = found.object ? 0 : 10;
+    return found.object.Get();
+  }
+  // Bumpers stand still for a whole level: gathered once per scene.
+  std::vector<game::Bumper*> Bumpers() {
+    if (!bumpers_) {
+      bumpers_.emplace();
+      for (game::Bumper* b : engine::FindObjectsOfType<game::Bumper>()) bumpers_->emplace_back(b);
+    }
+    std::vector<game::Bumper*> out;
+    for (const auto& b : *bumpers_)
+      if (b) out.push_back(b.Get());
+    return out;
   }
 
   int Cuts() const {
@@ -283,9 +317,9 @@ class AutoplayBot final : public engine::System {
   }
 
   void Play(game::Gameloop& loop) {
-    auto* character = engine::FindObjectOfType<game::NonPhysicsCharacter>();
-    auto* blade = engine::FindObjectOfType<game::Slicer>();
-    auto* stick = engine::FindObjectOfType<engine::FixedJoystick>();
+    auto* character = Find(character_);
+    auto* blade = Find(blade_);
+    auto* stick = Find(stick_);
     if (!character || !blade || !stick) return;
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
@@ -429,7 +463,7 @@ class AutoplayBot final : public engine::System {
     if (Clear(from, t, &goal)) return engine::Normalized(Flat(t - from));
     float best = 1e9f;
     Vector3 bestDir(0.0f);
-    for (game::Bumper* bumper : engine::FindObjectsOfType<game::Bumper>()) {
+    for (game::Bumper* bumper : Bumpers()) {
       const engine::Transform& b = bumper->transform();
       Vector3 n = Flat(b.forward());
       n = engine::Normalized(n);
@@ -641,6 +675,13 @@ class AutoplayBot final : public engine::System {
   bool done_ = false;
   std::set<int> won_;
   std::vector<engine::Handle<game::Sliceable>> sliceables_;
+  Sought<game::Gameloop> loop_;
+  Sought<game::GameMenu> menu_;
+  Sought<game::UserConsentPopup> popup_;
+  Sought<game::NonPhysicsCharacter> character_;
+  Sought<game::Slicer> blade_;
+  Sought<engine::FixedJoystick> stick_;
+  std::optional<std::vector<engine::Handle<game::Bumper>>> bumpers_;
 };
 
 }  // namespace
