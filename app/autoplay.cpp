@@ -48,7 +48,6 @@ constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
 const glm::vec2 kOpenScreen{150, 420};
 
-int exitCode = 1;
 
 Vector3 Flat(Vector3 v) {
   return {v.x, 0, v.z};
@@ -66,6 +65,8 @@ struct Step {
 class AutoplayBot final : public engine::System {
  public:
   explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
+
+  int exitCode() const { return exitCode_; }
 
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
@@ -109,11 +110,10 @@ class AutoplayBot final : public engine::System {
     if (options_.stopAt == StopAt::None) return false;
     if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
     if (victoryAt_ < 0 && game::Gameloop::GameEnded) victoryAt_ = elapsed;
-    const bool due = (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
-                     (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 &&
-                      elapsed >= firstCutAt_ + 0.3) ||
-                     (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 &&
-                      elapsed >= victoryAt_ + 1.5);
+    const bool due =
+        (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
+        (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 && elapsed >= firstCutAt_ + 0.3) ||
+        (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 && elapsed >= victoryAt_ + 1.5);
     if (due) Finish(0, {});
     // Waiting for the victory picture: no next-level press.
     return due || (options_.stopAt == StopAt::Victory && victoryAt_ >= 0);
@@ -180,7 +180,7 @@ class AutoplayBot final : public engine::System {
   void Finish(int code, const std::string& line) {
     if (!line.empty()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    exitCode = code;
+    exitCode_ = code;
     done_ = true;
     engine::Touch::ReleaseAll();
     engine::Application::Quit();
@@ -601,6 +601,7 @@ class AutoplayBot final : public engine::System {
   }
 
   AutoplayOptions options_;
+  int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
@@ -627,14 +628,14 @@ class AutoplayBot final : public engine::System {
 }  // namespace
 
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
-  exitCode = 1;
   engine::TouchSystem::Of(runtime);
   engine::UiSystem::Of(runtime);
   runtime.AddSystem<AutoplayBot>(options);
 }
 
-int AutoplayExitCode() {
-  return exitCode;
+int AutoplayExitCode(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->exitCode() : 1;
 }
 
 }  // namespace velmora::app

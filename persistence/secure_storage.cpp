@@ -26,32 +26,37 @@ bool IsBlank(std::string_view text) {
 SecureStorage::SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences)
     : settings_(std::move(settings)), preferences_(preferences) {}
 
-void SecureStorage::Initialize() {
-  data_.reset();
-  keystore_.reset();
-  if (settings_.backupSlots < 0 || settings_.backupSlots > kMaxBackupSlots) {
-    throw std::invalid_argument("backupSlots of " + settings_.origin + " must be from 0 to " +
+std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSettings& settings) {
+  if (settings.backupSlots < 0 || settings.backupSlots > kMaxBackupSlots) {
+    throw std::invalid_argument("backupSlots of " + settings.origin + " must be from 0 to " +
                                 std::to_string(kMaxBackupSlots) + ", not " +
-                                std::to_string(settings_.backupSlots));
+                                std::to_string(settings.backupSlots));
   }
-  if (settings_.maxSaveBytes < 1024 ||
-      static_cast<std::size_t>(settings_.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
-    throw std::invalid_argument("maxSaveBytes of " + settings_.origin + " must be from 1024 to " +
+  if (settings.maxSaveBytes < 1024 ||
+      static_cast<std::size_t>(settings.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
+    throw std::invalid_argument("maxSaveBytes of " + settings.origin + " must be from 1024 to " +
                                 std::to_string(ZipUtility::kMaxUnzippedBytes) + ", not " +
-                                std::to_string(settings_.maxSaveBytes));
+                                std::to_string(settings.maxSaveBytes));
   }
-  if (settings_.encrypted) {
-    if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
+  if (settings.encrypted) {
+    if (IsBlank(settings.key1) || IsBlank(settings.key2))
       throw std::runtime_error(kMissingKeyMessage);
     AESEncryption keystore;
-    if (!keystore.LoadData(settings_.key1, settings_.key2)) {  // throws on bad Base64
+    if (!keystore.LoadData(settings.key1, settings.key2)) {  // throws on bad Base64
       throw std::runtime_error(
-          "Encryption is on, but key1 and key2 of " + settings_.origin +
+          "Encryption is on, but key1 and key2 of " + settings.origin +
           " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
           "character in either text?). Generate them with velmora-save keygen.");
     }
-    keystore_ = std::move(keystore);
+    return keystore;
   }
+  return std::nullopt;
+}
+
+void SecureStorage::Initialize() {
+  data_.reset();
+  keystore_.reset();
+  keystore_ = CheckSettings(settings_);  // throws: the storage stays unloaded
   Load();
 }
 

@@ -59,6 +59,11 @@ class SecureStorage : public BaseSaveController {
   // because of one wrong character in a key text would silently turn the protection off.
   void Initialize() override;
 
+  // The configuration checks of Initialize without loading: throws as Initialize does, and
+  // returns the key store when `encrypted` (none otherwise).
+  [[nodiscard]] static std::optional<AESEncryption> CheckSettings(
+      const SecureStorageSettings& settings);
+
   // Re-reads the current slot. When its text is present but cannot be decoded, or the recorded
   // slot number names no slot, the newest other slot that decodes is loaded instead (and logged);
   // when none does, or the slot is empty, the dictionary starts empty. The cipher stays as set up.
