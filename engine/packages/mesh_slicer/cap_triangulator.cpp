@@ -39,7 +39,12 @@ bool CapTriangulator::RightOf(int32_t edge, int32_t node) const {
   if (Above(bottom, top)) std::swap(top, bottom);
   const Node &t = nodes_[top], &b = nodes_[bottom], &p = nodes_[node];
   // Edges crossing the sweep line run downwards, so their left side (in the orientation sense) is +x.
-  return Orient(t.x, t.y, b.x, b.y, p.x, p.y) > 0.0;
+  const double o = Orient(t.x, t.y, b.x, b.y, p.x, p.y);
+  if (o != 0.0) return o > 0.0;
+  // On the edge's line (loops touching at a point): decide as if every x were moved right by a hair
+  // times the node's number, the same order Above() gives points of equal height.
+  const double ot = t.orig, ob = b.orig, op = p.orig;
+  return (ob - ot) * (p.y - t.y) - (b.y - t.y) * (op - ot) > 0.0;
 }
 
 int32_t CapTriangulator::EdgeLeftOf(int32_t node) const {
@@ -385,7 +390,7 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
   if (loopStarts.size() < 2) return;
 
   // Loop nodes, without the points that lie on the line between their neighbours. Each loop is
-  // walked from its lowest point, which is a true corner.
+  // walked from a point that is a true corner.
   double area = 0.0;
   auto addNode = [&](uint32_t point) {
     Node node;
@@ -397,24 +402,41 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
     runBegin_.push_back(static_cast<uint32_t>(run_.size()));
     runEnd_.push_back(static_cast<uint32_t>(run_.size()));
   };
+  // Where loops touch they share a point; it must stay a corner of both, even when it lies on a
+  // straight run of one of them.
+  pinned_.assign(points.size(), 0);
+  order_.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) order_[i] = static_cast<int32_t>(i);
+  std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
+    return points[a].x != points[b].x ? points[a].x < points[b].x : points[a].y < points[b].y;
+  });
+  for (size_t i = 1; i < order_.size(); ++i) {
+    if (points[order_[i]] == points[order_[i - 1]]) pinned_[order_[i]] = pinned_[order_[i - 1]] = 1;
+  }
   for (size_t l = 0; l + 1 < loopStarts.size(); ++l) {
     const uint32_t b = loopStarts[l], e = loopStarts[l + 1];
     if (e < b + 3) continue;
     const uint32_t count = e - b;
-    uint32_t lowest = b;
+    // The point farthest from the first is a corner of the loop's convex hull, also where rounding
+    // bends a straight run (the lowest point may then lie inside a run).
+    uint32_t corner = b;
+    double farthest = -1.0;
     for (uint32_t i = b; i < e; ++i) {
-      const glm::dvec2 &p = points[i], &q = points[lowest];
-      if (p.y < q.y || (p.y == q.y && p.x < q.x)) lowest = i;
+      const glm::dvec2 &p = points[i], d = p - points[b];
+      if (d.x * d.x + d.y * d.y > farthest) {
+        farthest = d.x * d.x + d.y * d.y;
+        corner = i;
+      }
       const glm::dvec2& next = points[i + 1 < e ? i + 1 : b];
       area += p.x * next.y - next.x * p.y;
     }
     const size_t firstNode = nodes_.size(), firstRun = run_.size();
-    addNode(lowest);
-    uint32_t kept = lowest;
+    addNode(corner);
+    uint32_t kept = corner;
     for (uint32_t step = 1; step < count; ++step) {
-      const uint32_t i = b + (lowest - b + step) % count;
-      const uint32_t next = b + (lowest - b + step + 1) % count;
-      if (OnSegment(points[kept], points[i], points[next], collinearTolerance)) {
+      const uint32_t i = b + (corner - b + step) % count;
+      const uint32_t next = b + (corner - b + step + 1) % count;
+      if (!pinned_[i] && OnSegment(points[kept], points[i], points[next], collinearTolerance)) {
         run_.push_back(i);
         ++runEnd_.back();
       } else {
@@ -427,7 +449,7 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
       runBegin_.resize(firstNode);
       runEnd_.resize(firstNode);
       run_.resize(firstRun);
-      for (uint32_t step = 0; step < count; ++step) addNode(b + (lowest - b + step) % count);
+      for (uint32_t step = 0; step < count; ++step) addNode(b + (corner - b + step) % count);
     }
     const auto first = static_cast<int32_t>(firstNode), end = static_cast<int32_t>(nodes_.size());
     for (int32_t i = first; i < end; ++i) {
