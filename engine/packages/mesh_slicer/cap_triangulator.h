@@ -71,7 +71,7 @@ class CapTriangulator {
   std::vector<uint32_t> runBegin_, runEnd_;  // per loop node: left-out points on its outgoing edge
   std::vector<uint32_t> run_;
   std::vector<uint8_t> kind_, pinned_;
-  std::vector<int32_t> order_;
+  std::vector<int32_t> order_, pointNode_;
   std::vector<int32_t> status_;  // edges crossing the sweep line, left to right
   std::vector<int32_t> helper_;
   std::vector<uint8_t> inStatus_;
