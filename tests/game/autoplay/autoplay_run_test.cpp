@@ -56,6 +56,18 @@ void ExpectEveryLevelWon(const std::string& out) {
   EXPECT_EQ(levels, expected) << out;
 }
 
+// Without a sound device the game's sounds are still mixed: the run reports what a player would
+// have heard, and a whole playthrough of cuts, blasts and combos never clips.
+void ExpectHeardWithoutClipping(const std::string& out) {
+  const std::regex line(R"(audio: ([0-9.]+) s mixed offline, peak ([0-9.]+), (\d+) samples clipped)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, line)) << out;
+  EXPECT_GT(std::stod(m[1]), 30.0) << "the whole run was mixed";
+  EXPECT_GT(std::stod(m[2]), 0.1) << "and something was heard";
+  EXPECT_LT(std::stod(m[2]), 0.95);
+  EXPECT_EQ(m[3], "0");
+}
+
 // Two seeds (different random next-level orders and aim spreads): the first run on a fresh data
 // directory, the second on the same one.
 TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
@@ -68,6 +80,7 @@ TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
   EXPECT_EQ(fresh.status, 0) << fresh.out;
   EXPECT_NE(fresh.out.find("consent: asked\n"), std::string::npos) << fresh.out;
   ExpectEveryLevelWon(fresh.out);
+  ExpectHeardWithoutClipping(fresh.out);
 
   const GameRun again = Play(dir, 17);
   EXPECT_EQ(again.status, 0) << again.out;

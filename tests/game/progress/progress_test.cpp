@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/packages/feedback/sound_switch.h"
 #include "game/progress/game_progress.h"
 #include "game/progress/game_settings.h"
 #include "game/progress/level_goals.h"
@@ -79,6 +80,24 @@ TEST_F(KeptDataTest, SettingsStartFromTheAssetAndAreKeptAcrossARestart) {
   EXPECT_TRUE(settings().haptics());
   EXPECT_TRUE(settings().aimAssist());
   EXPECT_FALSE(settings().IsDirtySaveData()) << "a loaded block is written again only on change";
+}
+
+// What the player hears follows the kept setting: the engine's sound switch (which the effects
+// and the mix read) takes the stored value at start, after each change and after a restart.
+TEST_F(KeptDataTest, TheSoundSwitchFollowsTheKeptSoundSetting) {
+  Start();
+  EXPECT_TRUE(engine::SoundSwitch::IsOn());
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.6f);
+  settings().SetSoundOn(false);
+  EXPECT_FALSE(engine::SoundSwitch::IsOn());
+  settings().SetVolume(0.3f);
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.3f);
+  engine::SoundSwitch::Set(true, 1.0f);  // as a fresh process would start
+  Restart();
+  EXPECT_FALSE(engine::SoundSwitch::IsOn()) << "kept across a restart";
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.3f);
+  settings().SetSoundOn(true);
+  settings().SetVolume(1.0f);
 }
 
 TEST_F(KeptDataTest, ABlockWrittenInAPauseSurvivesAKill) {
