@@ -48,7 +48,6 @@ constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
 const glm::vec2 kOpenScreen{150, 420};
 
-int exitCode = 1;
 
 Vector3 Flat(Vector3 v) {
   return {v.x, 0, v.z};
@@ -67,17 +66,20 @@ class AutoplayBot final : public engine::System {
  public:
   explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
 
+  int exitCode() const { return exitCode_; }
+
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
+    if (Find(loop_) && StopForPicture(engine::Time::time() - sceneStart_)) return;
     if (Run()) return;  // a gesture is under way
 
-    if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
+    if (auto* popup = Find(popup_)) {
       HandlePopup(*popup);
       return;
     }
-    game::Gameloop* loop = engine::FindObjectOfType<game::Gameloop>();
+    game::Gameloop* loop = Find(loop_);
     if (!loop) {
       if (engine::Time::time() - sceneStart_ > 60) Finish(1, "autoplay: no level started");
       return;
@@ -88,6 +90,7 @@ class AutoplayBot final : public engine::System {
     }
     bestCombo_ = std::max(bestCombo_, loop->currentCombo());
     const double elapsed = engine::Time::time() - sceneStart_;
+
     if (game::Gameloop::GameEnded) {
       Victory(*loop);
       return;
@@ -101,12 +104,28 @@ class AutoplayBot final : public engine::System {
   }
 
  private:
+  // True once the moment asked for has come (the run then ends).
+  bool StopForPicture(double elapsed) {
+    using StopAt = AutoplayOptions::StopAt;
+    if (options_.stopAt == StopAt::None) return false;
+    if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
+    if (victoryAt_ < 0 && game::Gameloop::GameEnded) victoryAt_ = elapsed;
+    const bool due =
+        (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
+        (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 && elapsed >= firstCutAt_ + 0.3) ||
+        (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 && elapsed >= victoryAt_ + 1.5);
+    if (due) Finish(0, {});
+    // Waiting for the victory picture: no next-level press.
+    return due || (options_.stopAt == StopAt::Victory && victoryAt_ >= 0);
+  }
+
   // ---- Bookkeeping ----
   void EnterScene(int scene) {
     scene_ = scene;
     sceneStart_ = engine::Time::time();
     bestCombo_ = 0;
     reported_ = false;
+    firstCutAt_ = victoryAt_ = -1;
     throws_ = 0;
     stuckWalks_ = 0;
     lastWalkDistance_ = -1;
@@ -116,6 +135,40 @@ class AutoplayBot final : public engine::System {
     sliceables_.clear();
     for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>())
       sliceables_.emplace_back(s);
+    loop_ = {};
+    popup_ = {};
+    character_ = {};
+    blade_ = {};
+    stick_ = {};
+    bumpers_.reset();
+  }
+
+  // The bot asks for the same few objects every frame; searching the scene for each (a cast per
+  // component) cost more than the game it plays. A found object is kept until it dies; one not
+  // found is looked for again a few times a second, as it may come later in the scene.
+  template <class T>
+  struct Sought {
+    engine::Handle<T> object;
+    int lookAgainIn = 0;
+  };
+  template <class T>
+  T* Find(Sought<T>& found) {
+    if (T* object = found.object.Get()) return object;
+    if (found.lookAgainIn-- > 0) return nullptr;
+    found.object = engine::FindObjectOfType<T>();
+    found.lookAgainIn = found.object ? 0 : 10;
+    return found.object.Get();
+  }
+  // Bumpers stand still for a whole level: gathered once per scene.
+  std::vector<game::Bumper*> Bumpers() {
+    if (!bumpers_) {
+      bumpers_.emplace();
+      for (game::Bumper* b : engine::FindObjectsOfType<game::Bumper>()) bumpers_->emplace_back(b);
+    }
+    std::vector<game::Bumper*> out;
+    for (const auto& b : *bumpers_)
+      if (b) out.push_back(b.Get());
+    return out;
   }
 
   int Cuts() const {
@@ -127,7 +180,7 @@ class AutoplayBot final : public engine::System {
   void Finish(int code, const std::string& line) {
     if (!line.empty()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    exitCode = code;
+    exitCode_ = code;
     done_ = true;
     engine::Touch::ReleaseAll();
     engine::Application::Quit();
@@ -210,9 +263,9 @@ class AutoplayBot final : public engine::System {
   }
 
   void Play(game::Gameloop& loop) {
-    auto* character = engine::FindObjectOfType<game::NonPhysicsCharacter>();
-    auto* blade = engine::FindObjectOfType<game::Slicer>();
-    auto* stick = engine::FindObjectOfType<engine::FixedJoystick>();
+    auto* character = Find(character_);
+    auto* blade = Find(blade_);
+    auto* stick = Find(stick_);
     if (!character || !blade || !stick) return;
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
@@ -356,7 +409,7 @@ class AutoplayBot final : public engine::System {
     if (Clear(from, t, &goal)) return engine::Normalized(Flat(t - from));
     float best = 1e9f;
     Vector3 bestDir(0.0f);
-    for (game::Bumper* bumper : engine::FindObjectsOfType<game::Bumper>()) {
+    for (game::Bumper* bumper : Bumpers()) {
       const engine::Transform& b = bumper->transform();
       Vector3 n = Flat(b.forward());
       n = engine::Normalized(n);
@@ -548,6 +601,8 @@ class AutoplayBot final : public engine::System {
   }
 
   AutoplayOptions options_;
+  int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
+  double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
   double sceneStart_ = 0;
@@ -562,19 +617,25 @@ class AutoplayBot final : public engine::System {
   bool done_ = false;
   std::set<int> won_;
   std::vector<engine::Handle<game::Sliceable>> sliceables_;
+  Sought<game::Gameloop> loop_;
+  Sought<game::UserConsentPopup> popup_;
+  Sought<game::NonPhysicsCharacter> character_;
+  Sought<game::Slicer> blade_;
+  Sought<engine::FixedJoystick> stick_;
+  std::optional<std::vector<engine::Handle<game::Bumper>>> bumpers_;
 };
 
 }  // namespace
 
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
-  exitCode = 1;
   engine::TouchSystem::Of(runtime);
   engine::UiSystem::Of(runtime);
   runtime.AddSystem<AutoplayBot>(options);
 }
 
-int AutoplayExitCode() {
-  return exitCode;
+int AutoplayExitCode(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->exitCode() : 1;
 }
 
 }  // namespace velmora::app

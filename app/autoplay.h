@@ -18,12 +18,16 @@ namespace velmora::app {
 
 struct AutoplayOptions {
   double levelTimeLimit = 240;  ///< game seconds before a level counts as not won
+  /// End the run (exit code 0) at a moment of the first level played, for a picture of it: 1 s
+  /// after it starts, 0.3 s after its first cut, 1.5 s after its victory. None: play them all.
+  enum class StopAt { None, Start, Cut, Victory } stopAt = StopAt::None;
 };
 
 /// Adds the bot to `runtime` (with the touch and user-interface systems it plays through).
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options = {});
 
-/// 0 when every level was won, 1 otherwise (also before the run ended).
-int AutoplayExitCode();
+/// 0 when every level was won by the bot of `runtime`, 1 otherwise (also before the run ended or
+/// without a bot).
+int AutoplayExitCode(const engine::Runtime& runtime);
 
 }  // namespace velmora::app

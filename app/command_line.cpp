@@ -13,7 +13,8 @@ bool Number(const std::string& text, T& out) {
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
-         "                 [--real-time] [--level N] [--autoplay] [--screenshot FILE]\n";
+         "                 [--real-time] [--level N] [--autoplay [--stop-at start|cut|victory]]\n"
+         "                 [--screenshot FILE]\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -60,6 +61,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.level = level;
+    } else if (a == "--stop-at") {
+      if (!value(v)) return std::nullopt;
+      if (v != "start" && v != "cut" && v != "victory") {
+        error = "--stop-at needs start, cut or victory, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.stopAt = v;
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       cl.dataDir = v;

@@ -1,7 +1,7 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay] [--screenshot FILE] [--help]
+//             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE] [--help]
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +21,9 @@ struct CommandLine {
   bool realTime = false;             ///< headless with real clocks instead of 1/60 s per frame
   std::optional<int> level;          ///< for the game (read by later stages)
   bool autoplay = false;
+  /// With --autoplay: end the run at a moment of the first level played ("start", "cut",
+  /// "victory"), so a screenshot shows it. Empty: play every level.
+  std::string stopAt;
   std::filesystem::path screenshot;
 };
 

@@ -9,6 +9,7 @@
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
+#include "engine/audio/offline_audio.h"
 #include "engine/headless_runner.h"
 #include "engine/instance_lock.h"
 #include "engine/log.h"
@@ -16,7 +17,6 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "engine/window/screenshot.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
   }
+  // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
+  const bool screenshot = !cl->screenshot.empty();
+  const bool windowed = !cl->headless && !screenshot;
+  // Before anything is opened or locked: the window host takes the whole run over.
+  if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
 
   if (cl->seed) engine::Random::InitState(*cl->seed);
   if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
@@ -64,30 +69,48 @@ int main(int argc, char** argv) {
   options.contentRoot = cl->contentDir.empty()
                             ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
                             : cl->contentDir;
-  // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
-  const bool screenshot = !cl->screenshot.empty();
-  bool windowed = !cl->headless && !screenshot;
   options.clock = windowed || cl->realTime ? engine::ClockMode::Real : engine::ClockMode::Fixed;
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
-  if (cl->autoplay) app::StartAutoplay(runtime);
+  if (cl->autoplay) {
+    using StopAt = app::AutoplayOptions::StopAt;
+    app::AutoplayOptions autoplay;
+    autoplay.stopAt = cl->stopAt == "start"     ? StopAt::Start
+                      : cl->stopAt == "cut"     ? StopAt::Cut
+                      : cl->stopAt == "victory" ? StopAt::Victory
+                                                : StopAt::None;
+    app::StartAutoplay(runtime, autoplay);
+  }
+
+  // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
+  // headless run exercises the mixer and reports what a player would have heard.
+  engine::PackageLinks links;
+  engine::OfflineAudio* offline = nullptr;
+  if (!windowed) {
+    offline =
+        &runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
+    links.AttachAudio(offline->output());
+  }
 
   int code;
   if (screenshot) {
     // Without --frames a screenshot of a game that never quits on its own would never come:
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
-    engine::PackageLinks links;
-    code = engine::RunScreenshot(
-        runtime,
-        engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
+    code = app::RunScreenshot(runtime, *cl, frames, links);
   } else if (windowed) {
     // A player may play on without a save, but must know that the progress goes with the window.
     code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
-  if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
+  if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
+  if (offline) {
+    const engine::AudioOutput& mix = offline->output();
+    std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",
+                mix.secondsMixed(), mix.peak(), static_cast<long long>(mix.clippedSamples()));
+    links.ReleaseAudio(offline->output());
+  }
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
   // Nobody watches a headless run: a run that could not save must not pass for a good one.
   if (!windowed && !saving && code == 0) code = 1;

@@ -1,4 +1,4 @@
-# Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
+# Third-party libraries, all from Debian 12 packages (scripts/install-deps installs them).
 # Each becomes an imported target that folders link by name.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -1,6 +1,9 @@
 # Target helpers. A folder's target is named after its path below the repository root,
 # with "/" turned into "_": engine/physics -> velmora_engine_physics, alias velmora::engine_physics.
-# Sources are the folder's own *.cpp files (not those of sub-folders, which are targets of their own).
+# Each folder lists its sources (SOURCES) and its sub-folders (add_subdirectory), so the structure
+# stands in the CMakeLists themselves; the layers test (tests/structure) fails on a .cpp or a
+# folder that is not listed. A folder without SOURCES still takes its own *.cpp files while its
+# list is being settled (engine/physics, being split on another branch).
 
 set(VELMORA_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -19,11 +22,20 @@ function(velmora_warnings target)
   endif()
 endfunction()
 
-# velmora_library([DEPS public deps...] [PRIVATE_DEPS ...])
+# The sources of a target: SOURCES when given, else the folder's own *.cpp files.
+macro(velmora_sources out)
+  if(DEFINED ARG_SOURCES)
+    set(${out} ${ARG_SOURCES})
+  else()
+    file(GLOB ${out} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+endmacro()
+
+# velmora_library([SOURCES ...] [DEPS public deps...] [PRIVATE_DEPS ...]); no sources: headers only.
 function(velmora_library)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   velmora_target_name(name)
-  file(GLOB cpp_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  velmora_sources(cpp_sources)
   if(NOT cpp_sources)
     # A folder of headers only.
     add_library(velmora_${name} INTERFACE)
@@ -33,8 +45,7 @@ function(velmora_library)
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS velmora_${name})
     return()
   endif()
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(velmora_${name} STATIC ${cpp_sources} ${headers})
+  add_library(velmora_${name} STATIC ${cpp_sources})
   add_library(velmora::${name} ALIAS velmora_${name})
   target_include_directories(velmora_${name} PUBLIC ${VELMORA_ROOT})
   target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -42,11 +53,12 @@ function(velmora_library)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS velmora_${name})
 endfunction()
 
-# velmora_test([DEPS ...] [LABELS ...]): one GoogleTest binary per test folder, each test a CTest case.
+# velmora_test([SOURCES ...] [DEPS ...] [LABELS ...]): one GoogleTest binary per test folder, each
+# test a CTest case.
 function(velmora_test)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   velmora_target_name(name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  velmora_sources(sources)
   if(NOT sources)
     return()
   endif()
@@ -61,11 +73,11 @@ function(velmora_test)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# velmora_bench([DEPS ...]): a Google Benchmark binary, not part of the test suite.
+# velmora_bench([SOURCES ...] [DEPS ...]): a Google Benchmark binary, not part of the test suite.
 function(velmora_bench)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   velmora_target_name(name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  velmora_sources(sources)
   if(NOT sources)
     return()
   endif()
@@ -112,32 +124,4 @@ function(velmora_executable target)
   target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${VELMORA_ROOT}")
   velmora_warnings(${target})
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS ${target})
-endfunction()
-
-# While several folders are being written at once, a folder may name a velmora:: target that does
-# not exist yet. With VELMORA_TOLERATE_MISSING (default on) such links are dropped with a warning at
-# the end of configuration instead of failing it; the link step still fails if the code needs them.
-function(velmora_drop_missing_links)
-  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY VELMORA_TARGETS)
-  foreach(t IN LISTS targets)
-    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(type ${t} TYPE)
-      if(type STREQUAL "INTERFACE_LIBRARY" AND prop STREQUAL "LINK_LIBRARIES")
-        continue()
-      endif()
-      get_target_property(libs ${t} ${prop})
-      if(NOT libs)
-        continue()
-      endif()
-      set(kept "")
-      foreach(lib IN LISTS libs)
-        if(lib MATCHES "^velmora::" AND NOT TARGET ${lib})
-          message(WARNING "${t}: ${lib} does not exist (yet); link dropped")
-        else()
-          list(APPEND kept ${lib})
-        endif()
-      endforeach()
-      set_target_properties(${t} PROPERTIES ${prop} "${kept}")
-    endforeach()
-  endforeach()
 endfunction()

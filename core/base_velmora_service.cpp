@@ -4,7 +4,7 @@
 #include "core/log/dev_log.h"
 #include "platform/errors/errors.h"
 
-namespace velmora::service_detail {
+namespace velmora::detail {
 
 void RegisterWithRunningCore(ISaveDataHandler& handler) {
   Core* core = Core::Instance();
@@ -20,4 +20,4 @@ void LogUndecodableSaveData(std::string_view serviceKey) {
   DevLog::LogError(serviceKey, "Unable to deserialize save data!");
 }
 
-}  // namespace velmora::service_detail
+}  // namespace velmora::detail

@@ -67,12 +67,12 @@ class BaseVelmoraService<TSettings> : public BaseVelmoraService<> {
   virtual void SetSettings(TSettings value) { settings = std::move(value); }
 };
 
-namespace service_detail {
+namespace detail {
 // Registers `handler` with the running Core's save-game manager (base_velmora_service.cpp), so
 // that this header need not see the Core.
 void RegisterWithRunningCore(ISaveDataHandler& handler);
 void LogUndecodableSaveData(std::string_view serviceKey);
-}  // namespace service_detail
+}  // namespace detail
 
 // The save-data layer. TSaveData is a record with a public parameterless constructor that
 // implements IVelmoraSaveData and is XML-serialisable (registered with its fields).
@@ -89,7 +89,7 @@ class BaseVelmoraService<TSettings, TSaveData> : public BaseVelmoraService<TSett
   // the save game is already loaded, else at its next load), then sets the flag. Needs a running
   // Core.
   void Initialize() override {
-    service_detail::RegisterWithRunningCore(*this);
+    detail::RegisterWithRunningCore(*this);
     BaseVelmoraService<TSettings>::Initialize();
   }
 
@@ -144,7 +144,7 @@ class BaseVelmoraService<TSettings, TSaveData> : public BaseVelmoraService<TSett
     if (state) {
       state->Initialize(SaveDataHandler());
     } else {
-      service_detail::LogUndecodableSaveData(this->ServiceKey());
+      detail::LogUndecodableSaveData(this->ServiceKey());
     }
   }
 

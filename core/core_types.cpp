@@ -47,6 +47,7 @@ void RegisterSaveSettings(platform::AssemblyBuilder& assembly, platform::TypeReg
         .Field("encrypted", &SecureStorageSettings::encrypted)
         .Field("saveOnQuit", &SecureStorageSettings::saveOnQuit)
         .Field("backupSlots", &SecureStorageSettings::backupSlots)
+        .Field("maxSaveBytes", &SecureStorageSettings::maxSaveBytes)
         .Field("preferenceKey", &SecureStorageSettings::preferenceKey);
   }
   if (registry.Find<SaveGameManagerSettings>() == nullptr) {

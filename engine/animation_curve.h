@@ -62,12 +62,12 @@ struct ValueCodec<engine::AnimationCurve> {
     return ValueShape{ValueKind::Record, &typeid(engine::AnimationCurve), nullptr};
   }
   static Value Write(const engine::AnimationCurve& v, const TypeRegistry& r) {
-    return codec_detail::WriteRecord(r, typeid(engine::AnimationCurve), &v);
+    return detail::WriteRecord(r, typeid(engine::AnimationCurve), &v);
   }
   static bool Read(engine::AnimationCurve& out, const Value& in, const TypeRegistry& r,
                    std::string& error) {
     engine::AnimationCurve curve;
-    if (!codec_detail::ReadRecord(r, typeid(engine::AnimationCurve), &curve, in, error))
+    if (!detail::ReadRecord(r, typeid(engine::AnimationCurve), &curve, in, error))
       return false;
     curve.SortKeys();
     out = std::move(curve);

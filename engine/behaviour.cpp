@@ -1,7 +1,7 @@
 #include "engine/behaviour.h"
 
 #include "engine/game_object.h"
-#include "engine/runtime_impl.h"
+#include "engine/internal/runtime_impl.h"
 
 namespace velmora::engine {
 

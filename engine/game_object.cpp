@@ -4,7 +4,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/instantiate.h"
-#include "engine/runtime_impl.h"
+#include "engine/internal/runtime_impl.h"
 
 namespace velmora::engine {
 
@@ -53,7 +53,9 @@ bool GameObject::activeInHierarchy() const {
   return active;
 }
 
-void GameObject::HierarchyChanged() { ++runtime_->impl().hierarchyEpoch; }
+void GameObject::HierarchyChanged() {
+  ++runtime_->impl().hierarchyEpoch;
+}
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/behaviour.h"
-#include "engine/runtime_impl.h"
+#include "engine/internal/runtime_impl.h"
 
 namespace velmora::engine {
 namespace {

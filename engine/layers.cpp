@@ -183,7 +183,7 @@ bool ValueCodec<engine::LayerMask>::Read(engine::LayerMask& out, const Value& in
     return true;
   }
   std::uint64_t bits = 0;
-  if (!codec_detail::ReadInteger(in, -2147483648LL, 0xFFFFFFFFull, ValueKind::UInt32, bits, error))
+  if (!detail::ReadInteger(in, -2147483648LL, 0xFFFFFFFFull, ValueKind::UInt32, bits, error))
     return false;
   out.value = static_cast<std::uint32_t>(bits);
   return true;

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "engine/game_object.h"
-#include "engine/runtime_impl.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/scriptable_object.h"
 
 namespace velmora::engine {
@@ -99,7 +99,7 @@ Object* ResolveReference(const platform::Value& in, const std::type_info& type,
   }
   const platform::ObjectReference* ref = in.As<platform::ObjectReference>();
   if (!ref) {
-    error = platform::codec_detail::KindMismatch(platform::ValueKind::Reference, in);
+    error = platform::detail::KindMismatch(platform::ValueKind::Reference, in);
     return nullptr;
   }
   Object* target = static_cast<Object*>(ref->target);

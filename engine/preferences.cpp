@@ -101,6 +101,13 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
     }
   }
   if (!hasTable && tableCount > 0) return fail("it holds other tables");
+  // With a write-ahead log a durable commit costs one sync of the log instead of the rollback
+  // journal's four (journal twice, folder, database); the log goes back into the file when the
+  // store closes. Set before the table is made, so that a new store starts in it.
+  {
+    std::string why;
+    if (!Exec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
+  }
   if (!hasTable) {
     std::string why;
     if (!Exec(db,

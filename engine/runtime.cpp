@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "engine/instantiate.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/register_types.h"
-#include "engine/runtime_impl.h"
 
 namespace velmora::engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/game_object.h"
+#include "engine/internal/runtime_impl.h"
 #include "engine/log.h"
-#include "engine/runtime_impl.h"
 
 namespace velmora::engine {
 namespace {

@@ -4,8 +4,8 @@
 
 namespace velmora::game {
 
-void Play(const engine::Handle<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
+void Play(const engine::Handle<engine::FeedbackPlayer>& feedback, float intensity) {
+  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play(intensity);
 }
 
 void Stop(const engine::Handle<engine::FeedbackPlayer>& feedback) {

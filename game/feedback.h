@@ -10,7 +10,7 @@ class FeedbackPlayer;
 
 namespace velmora::game {
 
-void Play(const engine::Handle<engine::FeedbackPlayer>& feedback);
+void Play(const engine::Handle<engine::FeedbackPlayer>& feedback, float intensity = 1.0f);
 void Stop(const engine::Handle<engine::FeedbackPlayer>& feedback);
 
 }  // namespace velmora::game

@@ -68,6 +68,7 @@ void NonPhysicsCharacter::OnDestroy() {
 
 void NonPhysicsCharacter::HandleFingerDown(engine::Finger*) {
   if (taps_ == 1 && summonStyle == SummonStyle::TapOrHold) Summon();
+  if (!charging_ && IsHoldingSlicer() && enabled()) Play(chargeFeedbacks);
   charging_ = true;
 }
 
@@ -86,6 +87,7 @@ void NonPhysicsCharacter::HandleFingerUp(engine::Finger*) {
   if (IsHoldingSlicer()) {
     Slicer& slicer = *catcher->currentSlicer;
     const float strength = ChargeRatio();
+    Stop(chargeFeedbacks);
     if (strength >= 1) Play(maxChargeThrowFeedbacks);
     thrower->ThrowSlicer(slicer, strength);
     ListenToSlicer(slicer);
@@ -124,6 +126,12 @@ void NonPhysicsCharacter::HandleSlicerCaught() {
   SetNavMeshCut(true);
   directionIndicator->gameObject().SetActive(true);
   TriggerAnimation(chargeAnimKey);
+  if (charging_) {
+    Play(catchIntoChargeFeedbacks);
+    Play(chargeFeedbacks);
+  } else {
+    Play(catchFeedbacks);
+  }
 }
 
 void NonPhysicsCharacter::HandleSliceDuringCharge() {
@@ -242,6 +250,9 @@ void NonPhysicsCharacter::Reflect(platform::TypeBuilder<NonPhysicsCharacter>& t)
       .Field("summonFeedback", &NonPhysicsCharacter::summonFeedback)
       .Field("maxChargeFeedbacks", &NonPhysicsCharacter::maxChargeFeedbacks)
       .Field("maxChargeThrowFeedbacks", &NonPhysicsCharacter::maxChargeThrowFeedbacks)
+      .Field("chargeFeedbacks", &NonPhysicsCharacter::chargeFeedbacks)
+      .Field("catchFeedbacks", &NonPhysicsCharacter::catchFeedbacks)
+      .Field("catchIntoChargeFeedbacks", &NonPhysicsCharacter::catchIntoChargeFeedbacks)
       .Field("camFollowTarget", &NonPhysicsCharacter::camFollowTarget)
       .Field("camFollowTargetOffset", &NonPhysicsCharacter::camFollowTargetOffset)
       .Field("camFollowLerpFactor", &NonPhysicsCharacter::camFollowLerpFactor)

@@ -77,6 +77,13 @@ class NonPhysicsCharacter : public engine::Behaviour {
   engine::Handle<engine::FeedbackPlayer> summonFeedback;
   engine::Handle<engine::FeedbackPlayer> maxChargeFeedbacks;
   engine::Handle<engine::FeedbackPlayer> maxChargeThrowFeedbacks;
+  // The feel of the gesture (each optional): a charge (from the press with the blade in hand, or
+  // from a catch while the finger is down) until the release; a catch with the finger up; and a
+  // catch while the finger is still down, which goes on as a charge, so that this surprise is
+  // felt as its own thing. (The throw's own effect is the thrower's.)
+  engine::Handle<engine::FeedbackPlayer> chargeFeedbacks;
+  engine::Handle<engine::FeedbackPlayer> catchFeedbacks;
+  engine::Handle<engine::FeedbackPlayer> catchIntoChargeFeedbacks;
   engine::Handle<engine::Transform> camFollowTarget;
   float camFollowTargetOffset = 5;  ///< metres ahead along +z at a full upward stick
   float camFollowLerpFactor = 10;   ///< per second

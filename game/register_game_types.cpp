@@ -14,13 +14,17 @@
 #include "engine/register_types.h"
 #include "engine/render/register_render_types.h"
 #include "engine/ui/register_ui_types.h"
+#include "game/aim_assist_look.h"
 #include "game/bumper.h"
 #include "game/cam_bounds_finder.h"
 #include "game/combo_view.h"
 #include "game/double_tap_detector.h"
 #include "game/enemy.h"
+#include "game/feedback_on_enable.h"
 #include "game/gameloop.h"
 #include "game/haptic_toggle.h"
+#include "game/hide_at_victory.h"
+#include "game/hit_pips.h"
 #include "game/non_physics_character.h"
 #include "game/scene_resetter.h"
 #include "game/simple_slicer.h"
@@ -30,6 +34,7 @@
 #include "game/sliceable.h"
 #include "game/sliced_object.h"
 #include "game/slicer.h"
+#include "game/sound_toggle.h"
 #include "game/speed_indicator.h"
 #include "platform/registry/type_registry.h"
 
@@ -87,6 +92,11 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<HapticToggle>("HapticToggle");
   game->Type<SceneResetter>("SceneResetter");
   game->Type<DoubleTapDetector>("DoubleTapDetector");
+  game->Type<SoundToggle>("SoundToggle");
+  game->Type<HideAtVictory>("HideAtVictory");
+  game->Type<HitPips>("HitPips");
+  game->Type<AimAssistLook>("AimAssistLook");
+  game->Type<FeedbackOnEnable>("FeedbackOnEnable");
 }
 
 }  // namespace velmora::game

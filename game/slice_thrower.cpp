@@ -5,6 +5,8 @@
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/transform.h"
+#include "engine/packages/feedback/feedback_player.h"
+#include "game/feedback.h"
 #include "game/sliceable.h"
 #include "game/slicer.h"
 #include "platform/registry/type_registry.h"
@@ -31,6 +33,7 @@ void SliceThrower::ThrowSlicer(Slicer& slicer, float strengthPercentage) {
   slicer.Launch(engine::Normalized(dir) * maxThrowForce * k);
   slicer.SetThrower(this);
   Thrown.Raise();
+  Play(throwFeedbacks, strengthPercentage);
 }
 
 Sliceable* SliceThrower::AimAssist(engine::Vector3 direction, float maxAngle,
@@ -56,6 +59,7 @@ void SliceThrower::Reflect(platform::TypeBuilder<SliceThrower>& t) {
       .Field("maxAimAssistAngleRotMode", &SliceThrower::maxAimAssistAngleRotMode)
       .Field("maxAimAssistAngleJoystickMode", &SliceThrower::maxAimAssistAngleJoystickMode)
       .Field("strengthToForceCurve", &SliceThrower::strengthToForceCurve)
+      .Field("throwFeedbacks", &SliceThrower::throwFeedbacks)
       .Method("SetUseAimAssist", &SliceThrower::SetUseAimAssist);
 }
 

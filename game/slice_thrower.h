@@ -16,6 +16,7 @@ class TypeBuilder;
 }
 
 namespace velmora::engine {
+class FeedbackPlayer;
 class Transform;
 }
 
@@ -39,6 +40,8 @@ class SliceThrower : public engine::Behaviour {
   float maxAimAssistAngleRotMode = 45;                ///< degrees, full cone opening
   float maxAimAssistAngleJoystickMode = 20;           ///< degrees, full cone opening
   engine::AnimationCurve strengthToForceCurve;
+  /// Played on every throw with the strength (0..1) as intensity: a whoosh that rises with it.
+  engine::Handle<engine::FeedbackPlayer> throwFeedbacks;
 
   /// Bend throws towards a target (off at start; content may bind a switch to it).
   bool UseAimAssist() const { return useAimAssist_; }

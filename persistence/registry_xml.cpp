@@ -314,7 +314,7 @@ std::string RootName(const std::type_info& type) {
 
 void WriteRecord(const std::type_info& type, const void* instance, pugi::xml_node element) {
   const platform::TypeInfo& info = RecordType(type);
-  const Value value = platform::codec_detail::WriteRecord(Registry(), type, instance);
+  const Value value = platform::detail::WriteRecord(Registry(), type, instance);
   WriteFields(info, *value.As<platform::ValueRecord>(), element);
 }
 
@@ -323,7 +323,7 @@ bool ReadRecord(const std::type_info& type, void* instance, pugi::xml_node eleme
   if (info == nullptr) return false;
   const std::optional<Value> value = ReadFields(*info, element);
   std::string error;
-  return value && platform::codec_detail::ReadRecord(Registry(), type, instance, *value, error);
+  return value && platform::detail::ReadRecord(Registry(), type, instance, *value, error);
 }
 
 }  // namespace velmora::registry_xml

@@ -123,10 +123,11 @@ std::string SaveGameManager::ExportSaveData() {
 bool SaveGameManager::ImportSaveData(std::string_view data) {
   if (!secure_.IsInitialized()) secure_.Initialize();
   // Checked before anything is written: an undecodable text would otherwise replace a good slot.
-  if (!SecureStorage::DeserializeData(data, secure_.Settings().compressed, secure_.Cipher())) {
+  if (!SecureStorage::DeserializeData(data, secure_.Settings().compressed, secure_.Cipher(),
+                                      secure_.MaxSaveBytes())) {
     DevLog::LogError(kLogCategory,
-                     "ImportSaveData: the text does not decode with this save game's keys; "
-                     "nothing was stored");
+                     "ImportSaveData: the text does not decode with this save game's keys, or "
+                     "inflates past maxSaveBytes; nothing was stored");
     return false;
   }
   const std::string key = secure_.PreferenceKey();

@@ -1,5 +1,6 @@
 #include "persistence/secure_storage.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/log/dev_log.h"
@@ -13,6 +14,9 @@ constexpr const char* kMissingKeyMessage =
     "AppKey "
     "button, save the generated key, then never touch it again!";
 
+constexpr const char* kUndecodable =
+    "does not decode with the configured keys (damaged, or written with other keys)";
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
@@ -22,24 +26,37 @@ bool IsBlank(std::string_view text) {
 SecureStorage::SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences)
     : settings_(std::move(settings)), preferences_(preferences) {}
 
-void SecureStorage::Initialize() {
-  data_.reset();
-  keystore_.reset();
-  if (settings_.backupSlots < 0) {
-    throw std::invalid_argument("SecureStorage backupSlots must be 0 or more");
+std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSettings& settings) {
+  if (settings.backupSlots < 0 || settings.backupSlots > kMaxBackupSlots) {
+    throw std::invalid_argument("backupSlots of " + settings.origin + " must be from 0 to " +
+                                std::to_string(kMaxBackupSlots) + ", not " +
+                                std::to_string(settings.backupSlots));
   }
-  if (settings_.encrypted) {
-    if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
+  if (settings.maxSaveBytes < 1024 ||
+      static_cast<std::size_t>(settings.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
+    throw std::invalid_argument("maxSaveBytes of " + settings.origin + " must be from 1024 to " +
+                                std::to_string(ZipUtility::kMaxUnzippedBytes) + ", not " +
+                                std::to_string(settings.maxSaveBytes));
+  }
+  if (settings.encrypted) {
+    if (IsBlank(settings.key1) || IsBlank(settings.key2))
       throw std::runtime_error(kMissingKeyMessage);
     AESEncryption keystore;
-    if (!keystore.LoadData(settings_.key1, settings_.key2)) {  // throws on bad Base64
+    if (!keystore.LoadData(settings.key1, settings.key2)) {  // throws on bad Base64
       throw std::runtime_error(
-          "Encryption is on, but key1 and key2 of " + settings_.origin +
+          "Encryption is on, but key1 and key2 of " + settings.origin +
           " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
           "character in either text?). Generate them with velmora-save keygen.");
     }
-    keystore_ = std::move(keystore);
+    return keystore;
   }
+  return std::nullopt;
+}
+
+void SecureStorage::Initialize() {
+  data_.reset();
+  keystore_.reset();
+  keystore_ = CheckSettings(settings_);  // throws: the storage stays unloaded
   Load();
 }
 
@@ -52,45 +69,61 @@ void SecureStorage::Load() {
   // encryption: a load before the set-up does the set-up.
   if (settings_.encrypted && !keystore_) return Initialize();
   data_.reset();
-  const int32_t current = CurrentSlot();
+  skipped_.clear();
+  const int32_t recorded = CurrentSlot();
+  const bool slotExists = recorded >= 0 && recorded <= settings_.backupSlots;
+  // A recorded number that names no slot is damage, like an undecodable text: with no slot to
+  // read it must not become an empty save that the pause and quit saves write over every slot.
+  // The ring walk then starts at slot 0, the newest slot once every slot has been written.
+  const int32_t current = slotExists ? recorded : 0;
   loadedSlot_ = current;
   const std::string text = preferences_.GetString(SlotKey(current));
-  if (text.empty()) {
-    data_.emplace();
-    return;
+  if (slotExists) {
+    if (text.empty()) {
+      data_.emplace();
+      return;
+    }
+    data_ = DeserializeData(text, settings_.compressed, Cipher(), MaxSaveBytes());
+    if (data_) return;
+    skipped_.push_back({current, kUndecodable});
+  } else {
+    skipped_.push_back(
+        {recorded, "is recorded as the slot written last, but there is no such slot"});
   }
-  data_ = DeserializeData(text, settings_.compressed, Cipher());
-  if (data_) return;
 
   // A damaged current slot must not turn into an empty save that the next save writes over the
   // backups: fall back to the newest slot that still decodes.
+  const std::string what =
+      slotExists ? "Save slot '" + SlotKey(current) + "' could not be decoded"
+                 : "The recorded save slot " + std::to_string(recorded) + " does not exist";
   const int32_t slots = settings_.backupSlots + 1;
-  for (int32_t back = 1; back < slots; ++back) {
+  for (int32_t back = slotExists ? 1 : 0; back < slots; ++back) {
     const int32_t slot = ((current - back) % slots + slots) % slots;
     const std::string backup = preferences_.GetString(SlotKey(slot));
-    if (backup.empty()) continue;
-    data_ = DeserializeData(backup, settings_.compressed, Cipher());
+    if (backup.empty()) {
+      skipped_.push_back({slot, "is empty"});
+      continue;
+    }
+    data_ = DeserializeData(backup, settings_.compressed, Cipher(), MaxSaveBytes());
+    if (!data_) skipped_.push_back({slot, kUndecodable});
     if (data_) {
       loadedSlot_ = slot;
-      DevLog::LogError(kLogCategory, "Save slot '" + SlotKey(current) +
-                                         "' could not be decoded; loaded the older slot '" +
-                                         SlotKey(slot) + "' instead");
+      DevLog::LogError(kLogCategory, what + "; loaded the slot '" + SlotKey(slot) + "' instead");
       return;
     }
   }
-  DevLog::LogError(kLogCategory, "Save slot '" + SlotKey(current) +
-                                     "' could not be decoded and no other slot could; "
-                                     "starting with an empty save");
+  DevLog::LogError(kLogCategory, what + " and no other slot could; starting with an empty save");
   data_.emplace();
 }
 
 std::optional<StringDictionary> SecureStorage::DeserializeData(std::string_view data,
                                                                bool compressed,
-                                                               const AesCipher* encryption) {
+                                                               const AesCipher* encryption,
+                                                               std::size_t maxBytes) {
   if (data.empty()) return std::nullopt;
   try {
-    return SerializationUtility::DeserializeFromBase64<StringDictionary>(data, std::nullopt,
-                                                                         compressed, encryption);
+    return SerializationUtility::DeserializeFromBase64<StringDictionary>(
+        data, std::nullopt, compressed, encryption, maxBytes);
   } catch (const std::exception& e) {
     DevLog::LogError(kLogCategory, std::string("DeserializeData error: ") + e.what());
     return std::nullopt;
@@ -109,6 +142,16 @@ bool SecureStorage::Save(bool useBackup) {
   const std::string text = SerializeData(*data_, settings_.compressed, Cipher());
   if (IsBlank(text)) {
     DevLog::LogError(kLogCategory, "Save skipped due to previous error");
+    return false;
+  }
+  // A save that the next load would refuse as too large must not replace one it accepts. Only a
+  // text long enough to possibly inflate past the floor needs the check (real saves never do).
+  if (settings_.compressed &&
+      text.size() / 4 * 3 * 1032 > std::min(ZipUtility::kInflationFloor, MaxSaveBytes()) &&
+      !DeserializeData(text, settings_.compressed, Cipher(), MaxSaveBytes())) {
+    DevLog::LogError(kLogCategory, "Save skipped: it is larger than maxSaveBytes (" +
+                                       std::to_string(settings_.maxSaveBytes) +
+                                       ") or compresses past what a load accepts");
     return false;
   }
   const int32_t target = useBackup ? NextSlot(loadedSlot_) : 0;
@@ -188,7 +231,14 @@ std::string SecureStorage::LastSlotKey() const {
 }
 
 int32_t SecureStorage::NextSlot(int32_t after) const {
-  return (after + 1) % (settings_.backupSlots + 1);
+  // In 64 bits: neither the slot after INT32_MAX nor the count of INT32_MAX + 1 slots fits in 32.
+  const std::int64_t slots = std::int64_t{settings_.backupSlots} + 1;
+  const std::int64_t next = ((std::int64_t{after} + 1) % slots + slots) % slots;
+  return static_cast<int32_t>(next);
+}
+
+std::size_t SecureStorage::MaxSaveBytes() const {
+  return static_cast<std::size_t>(std::max(settings_.maxSaveBytes, 0));
 }
 
 std::string SecureStorage::SlotKey(int32_t slot) const {

@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persistence/aes_encryption.h"
 #include "persistence/base_save_controller.h"
 #include "persistence/preference_store.h"
 #include "persistence/serializable_dictionary.h"
+#include "persistence/zip_utility.h"
 
 namespace velmora {
 
@@ -22,7 +24,11 @@ struct SecureStorageSettings {
   bool compressed = true;   // GZip the XML before encryption
   bool encrypted = true;    // AES-CBC with the key from key1/key2
   bool saveOnQuit = true;   // OnShutdown saves pending changes
-  int32_t backupSlots = 1;  // slots besides slot 0; must be 0 or more
+  int32_t backupSlots = 1;  // slots besides slot 0; 0 to SecureStorage::kMaxBackupSlots
+  // The largest save XML read back or written, in bytes (1 KiB to 512 MiB). A save of this game
+  // is a few kilobytes; 16 MiB leaves a thousandfold room and still inflates in milliseconds,
+  // while a hostile slot text can no longer cost every start seconds and gigabytes.
+  int32_t maxSaveBytes = 16 << 20;
   std::string preferenceKey = "_secured_";
   // Not content: where these settings were edited, for configuration errors to name (the Core
   // puts its asset's path here).
@@ -39,6 +45,8 @@ class SecureStorage : public BaseSaveController {
  public:
   static constexpr std::string_view kLogCategory = "Save";
   static constexpr std::string_view kLastSlotSuffix = "_LastSlot";
+  // Every slot is a whole copy of the save; more than this many is a configuration mistake.
+  static constexpr int32_t kMaxBackupSlots = 1000;
 
   SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences);
   SecureStorage(const SecureStorage&) = delete;
@@ -46,14 +54,19 @@ class SecureStorage : public BaseSaveController {
 
   // Sets up the cipher (when `encrypted`) and loads. Throws std::runtime_error when a key text is
   // missing or the key texts do not give a usable key and IV (the message names `origin` and the
-  // fields), and std::invalid_argument when `key1` is not Base64; the storage then stays
-  // unloaded. Storing without encryption because of one wrong character in a key text would
-  // silently turn the protection off.
+  // fields), and std::invalid_argument when `key1` is not Base64 or `backupSlots` or
+  // `maxSaveBytes` is out of range; the storage then stays unloaded. Storing without encryption
+  // because of one wrong character in a key text would silently turn the protection off.
   void Initialize() override;
 
-  // Re-reads the current slot. When its text is present but cannot be decoded, the newest other
-  // slot that decodes is loaded instead (and logged); when none does, or the slot is empty, the
-  // dictionary starts empty. The cipher stays as set up.
+  // The configuration checks of Initialize without loading: throws as Initialize does, and
+  // returns the key store when `encrypted` (none otherwise).
+  [[nodiscard]] static std::optional<AESEncryption> CheckSettings(
+      const SecureStorageSettings& settings);
+
+  // Re-reads the current slot. When its text is present but cannot be decoded, or the recorded
+  // slot number names no slot, the newest other slot that decodes is loaded instead (and logged);
+  // when none does, or the slot is empty, the dictionary starts empty. The cipher stays as set up.
   void Load();
 
   // Writes the dictionary when it changed since the last save: to the next slot when `useBackup`,
@@ -86,18 +99,31 @@ class SecureStorage : public BaseSaveController {
   [[nodiscard]] const SecureStorageSettings& Settings() const { return settings_; }
   [[nodiscard]] IPreferenceStore& Preferences() const { return preferences_; }
 
-  // Base64 -> decrypt -> decompress -> XML dictionary; nullopt for an empty or undecodable text.
-  [[nodiscard]] static std::optional<StringDictionary> DeserializeData(std::string_view data,
-                                                                       bool compressed,
-                                                                       const AesCipher* encryption);
+  // Base64 -> decrypt -> decompress -> XML dictionary; nullopt for an empty or undecodable text,
+  // and for one whose XML would pass `maxBytes` or the inflation ratio (ZipUtility).
+  [[nodiscard]] static std::optional<StringDictionary> DeserializeData(
+      std::string_view data, bool compressed, const AesCipher* encryption,
+      std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes);
   // The stored text of `data` (empty when serialisation failed).
   [[nodiscard]] static std::string SerializeData(const StringDictionary& data, bool compressed,
                                                  const AesCipher* encryption);
+
+  // The slot the last Load read (or, when none decoded, the recorded one it started empty on).
+  [[nodiscard]] int32_t LoadedSlot() const { return loadedSlot_; }
+  // The slots the last Load passed over on its way to the one it read, in the order it tried
+  // them, each with the reason; the read slot itself is among them when no slot decoded.
+  struct SkippedSlot {
+    int32_t slot;
+    std::string reason;
+  };
+  [[nodiscard]] const std::vector<SkippedSlot>& SkippedSlots() const { return skipped_; }
 
   // Slot arithmetic over the base key.
   [[nodiscard]] int32_t CurrentSlot() const;
   [[nodiscard]] int32_t NextSlot(int32_t after) const;
   [[nodiscard]] std::string SlotKey(int32_t slot) const;
+  // settings().maxSaveBytes as a size.
+  [[nodiscard]] std::size_t MaxSaveBytes() const;
 
  private:
   // The preference entry that records the slot written last.
@@ -110,6 +136,7 @@ class SecureStorage : public BaseSaveController {
   std::optional<AESEncryption> keystore_;
   std::optional<StringDictionary> data_;
   int32_t loadedSlot_ = 0;
+  std::vector<SkippedSlot> skipped_;
   bool hasChanged_ = false;
 };
 

@@ -132,7 +132,8 @@ std::vector<uint8_t> SerializationUtility::FinishSerialization(std::vector<uint8
 
 std::optional<std::vector<uint8_t>> SerializationUtility::OpenBytes(std::vector<uint8_t> data,
                                                                     bool compressed,
-                                                                    const AesCipher* encryption) {
+                                                                    const AesCipher* encryption,
+                                                                    std::size_t maxBytes) {
   if (encryption != nullptr) {
     std::optional<std::vector<uint8_t>> plain = AESEncryption::Decrypt(data, encryption);
     if (!plain) return std::nullopt;
@@ -140,7 +141,8 @@ std::optional<std::vector<uint8_t>> SerializationUtility::OpenBytes(std::vector<
   }
   if (!compressed) return data;
   std::vector<uint8_t> output;
-  if (!ZipUtility::UnzipBytes(output, data)) return std::nullopt;
+  if (!ZipUtility::UnzipBytes(output, data, ZipUtility::InflationLimit(data.size(), maxBytes)))
+    return std::nullopt;
   return output;
 }
 

@@ -11,6 +11,7 @@
 
 #include "persistence/aes_encryption.h"
 #include "persistence/save_data_wrapper_xml.h"
+#include "persistence/zip_utility.h"
 #include "persistence/serializable_dictionary.h"
 #include "persistence/xml_utility.h"
 
@@ -42,22 +43,25 @@ class SerializationUtility {
     return ToStringBase64(SerializeToByteArray(obj, compress, encryption));
   }
 
+  // `maxBytes` bounds the decompressed XML (see ZipUtility::InflationLimit for the ratio that
+  // applies as well); a text that would inflate past it gives `defaultValue`.
   template <XmlSerializable T>
   [[nodiscard]] static std::optional<T> DeserializeFromByteArray(
       std::span<const uint8_t> serializedData, std::optional<T> defaultValue, bool compressed,
-      const AesCipher* encryption) {
+      const AesCipher* encryption, std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes) {
     return DeserializeOwned<T>(std::vector<uint8_t>(serializedData.begin(), serializedData.end()),
-                               std::move(defaultValue), compressed, encryption);
+                               std::move(defaultValue), compressed, encryption, maxBytes);
   }
 
   template <XmlSerializable T>
   [[nodiscard]] static std::optional<T> DeserializeFromBase64(
       std::string_view data, std::optional<T> defaultValue = std::nullopt, bool compressed = false,
-      const AesCipher* encrypted = nullptr) {
+      const AesCipher* encrypted = nullptr, std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes) {
     if (data.empty()) return defaultValue;
     std::optional<std::vector<uint8_t>> bytes = FromStringBase64(data);
     if (!bytes) return defaultValue;
-    return DeserializeOwned<T>(std::move(*bytes), std::move(defaultValue), compressed, encrypted);
+    return DeserializeOwned<T>(std::move(*bytes), std::move(defaultValue), compressed, encrypted,
+                               maxBytes);
   }
 
   // Base64 with the standard alphabet and padding, no line breaks (RFC 4648).
@@ -77,19 +81,20 @@ class SerializationUtility {
                                                                 bool compress,
                                                                 const AesCipher* encryption);
   // The reverse: decrypt when a cipher is given, then decompress when `compressed`. nullopt on
-  // failure.
-  [[nodiscard]] static std::optional<std::vector<uint8_t>> OpenBytes(std::vector<uint8_t> data,
-                                                                     bool compressed,
-                                                                     const AesCipher* encryption);
+  // failure, or when the GZip stream inflates past ZipUtility::InflationLimit(size, maxBytes).
+  [[nodiscard]] static std::optional<std::vector<uint8_t>> OpenBytes(
+      std::vector<uint8_t> data, bool compressed, const AesCipher* encryption,
+      std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes);
 
  private:
   // Deserialises bytes it owns, so that the large buffers are moved along rather than copied.
   template <XmlSerializable T>
   static std::optional<T> DeserializeOwned(std::vector<uint8_t> bytes,
                                            std::optional<T> defaultValue, bool compressed,
-                                           const AesCipher* encryption) {
+                                           const AesCipher* encryption, std::size_t maxBytes) {
     try {
-      std::optional<std::vector<uint8_t>> xml = OpenBytes(std::move(bytes), compressed, encryption);
+      std::optional<std::vector<uint8_t>> xml =
+          OpenBytes(std::move(bytes), compressed, encryption, maxBytes);
       if (!xml) return defaultValue;
       pugi::xml_document reader;  // parses inside *xml, which outlives it
       if (!XmlUtility::CreateXmlReaderInPlace(*xml, reader)) return defaultValue;

@@ -95,8 +95,18 @@ bool ZipUtility::HandleDecompression(bool compressed, std::span<const uint8_t> d
   return true;
 }
 
-bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data) {
+std::size_t ZipUtility::InflationLimit(std::size_t compressedSize, std::size_t maxBytes) {
+  const std::size_t ceiling = std::min(maxBytes, kMaxUnzippedBytes);
+  const std::size_t byRatio = compressedSize > ceiling / kMaxInflationRatio
+                                  ? ceiling
+                                  : compressedSize * kMaxInflationRatio;
+  return std::min(ceiling, std::max(kInflationFloor, byRatio));
+}
+
+bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data,
+                            std::size_t maxBytes) {
   output.clear();
+  const std::size_t limit = std::min(maxBytes, kMaxUnzippedBytes);
   z_stream* decompressor = tInflater.Begin();
   if (decompressor == nullptr) return false;
   z_stream& zs = *decompressor;
@@ -109,15 +119,15 @@ bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_
     const uint8_t* t = data.data() + data.size() - 4;
     const std::size_t isize = std::size_t{t[0]} | (std::size_t{t[1]} << 8) |
                               (std::size_t{t[2]} << 16) | (std::size_t{t[3]} << 24);
-    if (isize <= data.size() * 1032 && isize <= kMaxUnzippedBytes) expected = isize + 1;
+    if (isize <= data.size() * 1032 && isize <= limit) expected = isize + 1;
   }
-  output.resize(std::max(kReadChunk, expected));
+  output.resize(std::min(std::max(kReadChunk, expected), std::max<std::size_t>(limit, 1)));
   std::size_t written = 0;
   bool ok = false;
   while (true) {
     if (written == output.size()) {
-      if (output.size() >= kMaxUnzippedBytes) break;
-      output.resize(std::min(kMaxUnzippedBytes, output.size() * 2));
+      if (output.size() >= limit) break;
+      output.resize(std::min(limit, output.size() * 2));
     }
     zs.next_out = output.data() + written;
     zs.avail_out = static_cast<uInt>(output.size() - written);

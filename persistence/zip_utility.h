@@ -13,6 +13,16 @@ class ZipUtility {
  public:
   // Decompressed output is capped so that a damaged or hostile stream cannot exhaust memory.
   static constexpr std::size_t kMaxUnzippedBytes = std::size_t{512} << 20;
+  // XML of the kind saved here shrinks 5 to 30 times under GZip; a stream that claims to grow far
+  // more is a bomb, not a save. Small inputs always get room for kInflationFloor bytes, so that
+  // no real save of a few kilobytes trips the ratio.
+  static constexpr std::size_t kMaxInflationRatio = 200;
+  static constexpr std::size_t kInflationFloor = std::size_t{1} << 20;
+
+  // How many bytes `compressedSize` bytes may inflate to: the ratio bound, at least the floor, at
+  // most `maxBytes` (and never above kMaxUnzippedBytes).
+  [[nodiscard]] static std::size_t InflationLimit(std::size_t compressedSize,
+                                                  std::size_t maxBytes = kMaxUnzippedBytes);
 
   // Replaces the bytes of `stream` by their GZip form. `bufferSize` is the write granularity.
   // Throws std::runtime_error when zlib fails.
@@ -27,8 +37,10 @@ class ZipUtility {
                                                 std::vector<uint8_t>& output);
 
   // Replaces `output` by the decompressed bytes of the first GZip member in `data`, read in
-  // 4096-byte chunks. False on a damaged, truncated or non-GZip input.
-  [[nodiscard]] static bool UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data);
+  // 4096-byte chunks. False on a damaged, truncated or non-GZip input, and when the output would
+  // pass `maxBytes` (it stops there rather than reading on).
+  [[nodiscard]] static bool UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data,
+                                       std::size_t maxBytes = kMaxUnzippedBytes);
   // The same over a memory stream.
   [[nodiscard]] static bool UnzipStream(std::vector<uint8_t>& output,
                                         const std::vector<uint8_t>& mem) {

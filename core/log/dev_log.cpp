@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/log/platform_sink.h"
+#include "core/log/internal/platform_sink.h"
 #include "platform/errors/errors.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "core/log/platform_sink.h"
+#include "core/log/internal/platform_sink.h"
 
 #include <cxxabi.h>
 

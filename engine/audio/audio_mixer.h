@@ -1,7 +1,15 @@
 #pragma once
 // AudioMixer: plays clips (mono float samples) on a small number of voices and mixes them into the
-// device's buffer. Play and Stop come from the main thread, Mix from the audio device's thread; a
-// mutex keeps them apart. With more than kMaxVoices playing, the oldest voice gives way.
+// device's buffer. Play and Stop come from the main thread, Mix from the audio device's thread (or
+// the offline pump of a run without a device); a mutex keeps them apart.
+//
+// Many of the same sound at once (ten cuts in one frame) must not stack into noise or clip:
+//  - a clip started again within kClipCooldown seconds of its last start is not started twice;
+//    the voice already playing takes the louder of the two volumes instead;
+//  - at most kMaxVoicesPerClip voices of one clip play; a new one replaces the oldest of them;
+//  - at most kMaxVoices voices play in all; a new one replaces the oldest;
+//  - the sum passes a limiter (instant attack, ~80 ms release) that keeps it under kCeiling, so
+//    loud moments get quieter instead of clipping.
 
 #include <cstdint>
 #include <memory>
@@ -12,18 +20,26 @@ namespace velmora::engine {
 
 class AudioMixer {
  public:
-  static constexpr std::size_t kMaxVoices = 32;
+  static constexpr std::size_t kMaxVoices = 24;
+  static constexpr std::size_t kMaxVoicesPerClip = 3;
+  static constexpr double kClipCooldown = 0.05;  // seconds
+  static constexpr float kCeiling = 0.89f;       // about -1 dB of full scale
   using Clip = std::shared_ptr<const std::vector<float>>;
 
+  explicit AudioMixer(int sampleRate = 48000) : sampleRate_(sampleRate) {}
+
   // `pitch` scales the playback speed (2: an octave up and half as long); `volume` 0..1 (more
-  // clips). `owner` groups voices for Stop (0: none).
+  // clips). `owner` groups voices for Stop (0: none). Clips are told apart by identity.
   void Play(std::int64_t owner, Clip clip, float volume, float pitch, bool loop);
   // Ends every voice of `owner`.
   void Stop(std::int64_t owner);
+  // Ends every voice.
+  void StopAll();
   // Writes `frames` frames of `channels` interleaved samples (the same on every channel), the sum
-  // of the voices times `masterVolume`, clipped to -1..1. Finished voices are dropped.
+  // of the voices times `masterVolume` through the limiter. Finished voices are dropped.
   void Mix(float* out, int frames, int channels);
   std::size_t voiceCount() const;
+  void SetSampleRate(int rate);
 
   float masterVolume = 0.6f;
 
@@ -35,9 +51,13 @@ class AudioMixer {
     float volume;
     float pitch;
     bool loop;
+    std::int64_t startedAt;  // mixer frames
   };
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;
+  int sampleRate_;
+  std::int64_t framesMixed_ = 0;
+  float limiterGain_ = 1.0f;
 };
 
 }  // namespace velmora::engine

@@ -1,14 +1,17 @@
 #pragma once
-// AudioOutput: clips played by name through an SDL2 audio device: content/resources/sounds/<clip>.wav
-// when that file exists, else a sound made for the name (sound_synth.h). Whoever makes sounds (the
-// feedback player, through engine/packages/links) calls Play and Stop. A machine without a sound
-// device runs silent: Open fails with the reason and nothing else changes. Main thread, except the
-// device's own mixing thread.
+// AudioOutput: clips played by name through an SDL2 audio device:
+// content/resources/sounds/<clip>.wav when that file exists, else a sound made for the name
+// (sound_synth.h). Whoever makes sounds (the feedback player, through engine/packages/links) calls
+// Play and Stop. A machine without a sound device runs silent: Open fails with the reason and
+// nothing else changes. OpenOffline plays the same way without a device: whoever opened it pulls
+// the mix with Advance (a headless run, once a frame, offline_audio.h), so runs without sound still
+// exercise the mixer. Main thread, except the device's own mixing thread.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_mixer.h"
 
@@ -21,11 +24,23 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // Opens the default device (48 kHz float stereo or what it offers).
-  // `soundsFolder` holds optional WAV files named after clips.
+  // Opens the default device (48 kHz float stereo or what it offers); audio_device.cpp, the one
+  // part that needs SDL, so that a program that only mixes offline does not load it.
+  // `soundsFolder` holds optional WAV files named after clips (wav_file.h).
   [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
+  // Mixes at `sampleRate` without a device; never fails.
+  void OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate = 48000);
   void Close();
-  bool isOpen() const { return device_ != 0; }
+  bool isOpen() const { return device_ != 0 || offline_; }
+
+  // Offline: mixes `seconds` of sound into a scratch buffer (what a device would have played).
+  void Advance(double seconds);
+  // Offline: the loudest sample mixed so far (0..1) and how many samples reached full scale.
+  float peak() const { return peak_; }
+  std::int64_t clippedSamples() const { return clipped_; }
+  double secondsMixed() const { return static_cast<double>(framesMixed_) / sampleRate_; }
+  // The player's volume setting (0..1) on top of the mix's own headroom; 0 also ends every sound.
+  void SetVolume(float volume);
 
   // Plays a clip by name now; `owner` groups sounds for Stop.
   void Play(std::int64_t owner, const std::string& clip, float volume, float pitch, bool loop);
@@ -39,10 +54,17 @@ class AudioOutput {
 
   AudioMixer mixer_;
   std::uint32_t device_ = 0;
+  void (*closeDevice_)(std::uint32_t device) = nullptr;  // set by Open
   int sampleRate_ = 48000;
   int channels_ = 2;
   std::filesystem::path folder_;
   std::map<std::string, AudioMixer::Clip> clips_;
+  bool offline_ = false;
+  std::vector<float> scratch_;
+  double owed_ = 0;  // frames not yet mixed (fractions of a frame carry over)
+  float peak_ = 0;
+  std::int64_t clipped_ = 0;
+  std::int64_t framesMixed_ = 0;
 };
 
 }  // namespace velmora::engine

@@ -52,21 +52,44 @@ std::vector<float> SynthesizeSound(std::string_view clip, int sampleRate) {
   Noise random{Hash(name) | 1u};
   std::vector<float> out;
   const int r = sampleRate;
-  if (has("throw")) {
+  // More specific words first: "charge_catch" is a catch into a charge, not a charge.
+  if (has("grab")) {
+    // A catch that goes on as a charge: three quick rising notes and a low buzz under them.
+    const float notes[] = {440.0f, 659.25f, 987.77f};
+    for (int i = 0; i < 3; ++i) Tone(out, r, 0.1f, notes[i], notes[i], 22, 0, random, 0.045f * i);
+    Tone(out, r, 0.3f, 110, 220, 8, 0.15f, random);
+  } else if (has("throw") || has("whoosh")) {
     Tone(out, r, 0.28f, 500, 180, 9, 0.85f, random);
   } else if (has("hit") || has("cut") || has("slice")) {
     Tone(out, r, 0.05f, 2000, 1500, 60, 0.9f, random);
     Tone(out, r, 0.18f, 900, 300, 18, 0.2f, random);
+  } else if (has("knock") || has("thud")) {
+    Tone(out, r, 0.16f, 160, 70, 22, 0.3f, random);
   } else if (has("catch")) {
     Tone(out, r, 0.07f, 620, 620, 25, 0, random);
     Tone(out, r, 0.09f, 930, 930, 25, 0, random, 0.06f);
   } else if (has("bounce") || has("bump")) {
     Tone(out, r, 0.22f, 260, 150, 16, 0.1f, random);
-  } else if (has("explo")) {
+  } else if (has("explo") || has("blast")) {
     Tone(out, r, 0.7f, 90, 40, 5, 0.75f, random);
   } else if (has("victory") || has("win")) {
     const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
     for (int i = 0; i < 4; ++i) Tone(out, r, 0.25f, notes[i], notes[i], 8, 0, random, 0.12f * i);
+  } else if (has("combo")) {
+    // A bright chime, a major third; the pitch of the request lifts it for bigger combos.
+    Tone(out, r, 0.3f, 880, 880, 10, 0, random);
+    Tone(out, r, 0.3f, 1108.7f, 1108.7f, 10, 0, random, 0.07f);
+  } else if (has("full") || has("ding")) {
+    Tone(out, r, 0.45f, 1318.5f, 1318.5f, 7, 0, random);
+    Tone(out, r, 0.45f, 1975.5f, 1975.5f, 9, 0, random);
+  } else if (has("hum")) {
+    // A steady hum with an edge, meant to be layered at rising pitches while a charge builds.
+    Tone(out, r, 1.1f, 150, 150, 0.6f, 0.08f, random);
+    Tone(out, r, 1.1f, 300, 300, 1.5f, 0, random);
+  } else if (has("summon") || has("call")) {
+    Tone(out, r, 0.35f, 300, 900, 5, 0.05f, random);
+  } else if (has("launch") || has("fire") || has("shot")) {
+    Tone(out, r, 0.16f, 1300, 260, 14, 0.15f, random);
   } else if (has("charge") || has("spin")) {
     Tone(out, r, 0.4f, 200, 700, 2, 0.05f, random);
   } else {

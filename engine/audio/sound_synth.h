@@ -1,8 +1,10 @@
 #pragma once
 // Sounds made on the spot for the feedback player's clips, so the game has audio without sound
-// files: each clip name picks a recipe by the word it contains ("throw", "hit"/"cut"/"slice",
-// "catch", "bounce"/"bump", "explo", "victory"/"win", "charge"/"spin"); any other name gets a short
-// blip. The same name always gives the same samples.
+// files: each clip name picks a recipe by the word it contains, the first of: "grab" (a catch
+// that goes on as a charge), "throw"/"whoosh", "hit"/"cut"/"slice", "knock"/"thud", "catch",
+// "bounce"/"bump", "explo"/"blast", "victory"/"win", "combo", "full"/"ding" (full charge), "hum"
+// (a charge building), "summon"/"call", "launch"/"fire"/"shot", "charge"/"spin"; any other name
+// gets a short blip. The same name always gives the same samples. All made here, by our own code.
 
 #include <string_view>
 #include <vector>

@@ -21,6 +21,7 @@
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen_element.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_font.h"
 
 namespace velmora::engine {
@@ -157,13 +158,15 @@ UiSystem::UiSystem() : textures_(std::make_unique<Textures>()) {
   io.FontDefault = &UiConsoleFont();
   ImGui::StyleColorsDark();
   ImGui::SetCurrentContext(previous ? previous : imgui_);
-  Touch::OnFingerDown.Add(this, &UiSystem::HandleFingerDown);
-  Touch::OnFingerUp.Add(this, &UiSystem::HandleFingerUp);
+  Touch::OnClaimedDown.Add(this, &UiSystem::HandleFingerDown);
+  Touch::OnClaimedUp.Add(this, &UiSystem::HandleFingerUp);
+  Touch::SetClaimTest([](glm::vec2 screen) { return Claims(screen); });
 }
 
 UiSystem::~UiSystem() {
-  Touch::OnFingerDown.Remove(this, &UiSystem::HandleFingerDown);
-  Touch::OnFingerUp.Remove(this, &UiSystem::HandleFingerUp);
+  Touch::SetClaimTest(nullptr);
+  Touch::OnClaimedDown.Remove(this, &UiSystem::HandleFingerDown);
+  Touch::OnClaimedUp.Remove(this, &UiSystem::HandleFingerUp);
   ImGui::SetCurrentContext(imgui_);
   if (graphics_) ImGui_ImplOpenGL3_Shutdown();
   textures_.reset();
@@ -232,6 +235,17 @@ GameObject* UiSystem::HitTest(glm::vec2 screen) {
     if (it->graphic->raycastTarget && it->rect.Contains(screen)) return &it->graphic->gameObject();
   }
   return nullptr;
+}
+
+bool UiSystem::Claims(glm::vec2 screen) {
+  GameObject* target = HitTest(screen);
+  if (!target) return false;
+  // A button that is switched off lets the finger through: pressing it does nothing here.
+  if (auto* selectable = FindHandler<IPointerDownHandler>(target)) {
+    if (auto* s = dynamic_cast<Selectable*>(selectable)) return s->IsInteractable();
+    return true;
+  }
+  return FindHandler<IPointerUpHandler>(target) || FindHandler<IPointerClickHandler>(target);
 }
 
 void UiSystem::Paint(UiPainter& painter) const {

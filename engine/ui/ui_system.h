@@ -1,11 +1,13 @@
 #pragma once
 // UiSystem: the frame hook of the user interface. It
-//  - routes fingers (engine/packages/touch) to the elements: a press goes to the topmost
-//    raycast-target graphic under the finger (blocking what lies behind it), a release over the
-//    same handler object is a click (pointer_events.h);
+//  - claims every finger that lands on an interactable element (a pointer handler under the
+//    topmost raycast-target graphic, not a switched-off button): that finger is the UI's until it
+//    lifts and gameplay never sees it (engine/packages/touch). A press goes to the topmost
+//    raycast-target graphic under the finger, a release over the same handler object is a click
+//    (pointer_events.h);
 //  - paints, after the 3D frame, the screen elements that paint themselves (screen_element.h: the
-//    fixed joystick), then the canvases
-//    in sorting order, then the debug console, with Dear ImGui into the render system's output.
+//    fixed joystick), then the canvases in sorting order, then the debug console, with Dear ImGui
+//    into the render system's output.
 //
 // Painting and hit testing need no GL: Paint(painter) and HitTest work headless (tests, bots).
 // InitializeGraphics needs the current GL context of the render system. Add the UI system after
@@ -64,6 +66,8 @@ class UiSystem : public System {
   // The object that would receive a press at `screen`: the topmost raycast-target graphic's object;
   // null when none.
   static GameObject* HitTest(glm::vec2 screen);
+  // Whether a finger going down at `screen` is the UI's (see the top of this file).
+  static bool Claims(glm::vec2 screen);
 
   DebugConsole& console() { return console_; }
 

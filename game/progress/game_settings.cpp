@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/packages/feedback/sound_switch.h"
 #include "game/progress/running_service.h"
 #include "game/progress/register_progress_types.h"
 #include "platform/registry/type_registry.h"
@@ -45,6 +46,8 @@ void GameSettings::SetAimAssist(bool on) {
 
 void GameSettings::Initialize() {
   RegisterProgressRecords(platform::TypeRegistry::Default());
+  // The engine's sound switch follows the kept setting: the effects and the mix read it.
+  Changed.Add([this] { engine::SoundSwitch::Set(soundOn(), volume()); });
   BaseVelmoraService::Initialize();
 }
 

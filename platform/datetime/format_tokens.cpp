@@ -1,4 +1,4 @@
-#include "platform/datetime/format_tokens.h"
+#include "platform/datetime/internal/format_tokens.h"
 
 namespace velmora::platform::format_tokens {
 

@@ -226,12 +226,12 @@ std::string Decimal::ToString() const {
 std::string Decimal::ToString(std::string_view format, const Culture& culture) const {
   const NumberFormat& symbols = culture.Numbers();
   if (format.empty()) {
-    std::string text = negative_ ? symbols.negative_sign : std::string();
+    std::string text = negative_ ? symbols.negativeSign : std::string();
     const std::string plain = ToString();
     const size_t point = plain.find('.');
     const size_t start = negative_ ? 1 : 0;
     text.append(plain, start, point == std::string::npos ? std::string::npos : point - start);
-    if (point != std::string::npos) text.append(symbols.decimal_separator).append(plain, point + 1);
+    if (point != std::string::npos) text.append(symbols.decimalSeparator).append(plain, point + 1);
     return text;
   }
   const std::string digits = IsZero() ? std::string() : MantissaDigits();

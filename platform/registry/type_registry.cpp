@@ -7,7 +7,7 @@
 namespace velmora::platform {
 
 // ---- codec helpers ----
-namespace codec_detail {
+namespace detail {
 
 const EnumInfo* FindEnum(const TypeRegistry& registry, const std::type_info& type) {
   return registry.FindEnum(type);
@@ -121,7 +121,7 @@ bool ReadRecord(const TypeRegistry& registry, const std::type_info& type, void* 
   return true;
 }
 
-}  // namespace codec_detail
+}  // namespace detail
 
 // ---- FieldInfo, MethodInfo ----
 

@@ -241,7 +241,7 @@ class EnumBuilder {
   EnumInfo& info_;
 };
 
-namespace registry_detail {
+namespace detail {
 template <class T>
 concept Reflectable = requires(TypeBuilder<T>& b) {
   T::Reflect(b);
@@ -264,7 +264,7 @@ bool ReadArgument(const Value* argument, const TypeRegistry& registry, Param<A>&
   }
   return ValueCodec<Param<A>>::Read(out, *argument, registry, error);
 }
-}  // namespace registry_detail
+}  // namespace detail
 
 /// Declares the base, interfaces, fields and methods of T. Obtained from AssemblyBuilder::Type.
 template <class T>
@@ -303,23 +303,23 @@ class TypeBuilder {
   /// A parameterless member method (any return type, discarded).
   template <class R, class C>
   TypeBuilder& Method(std::string name, R (C::*fn)()) {
-    return AddMember(std::move(name), [fn](T& self) { registry_detail::CallDiscard(fn, self); });
+    return AddMember(std::move(name), [fn](T& self) { detail::CallDiscard(fn, self); });
   }
   template <class R, class C>
   TypeBuilder& Method(std::string name, R (C::*fn)() const) {
-    return AddMember(std::move(name), [fn](T& self) { registry_detail::CallDiscard(fn, self); });
+    return AddMember(std::move(name), [fn](T& self) { detail::CallDiscard(fn, self); });
   }
   /// A one-argument member method; the argument type needs a ValueCodec.
   template <class R, class C, class A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A)) {
-    return AddMember1<A>(std::move(name), [fn](T& self, registry_detail::Param<A>& arg) {
-      registry_detail::CallDiscard(fn, self, arg);
+    return AddMember1<A>(std::move(name), [fn](T& self, detail::Param<A>& arg) {
+      detail::CallDiscard(fn, self, arg);
     });
   }
   template <class R, class C, class A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A) const) {
-    return AddMember1<A>(std::move(name), [fn](T& self, registry_detail::Param<A>& arg) {
-      registry_detail::CallDiscard(fn, self, arg);
+    return AddMember1<A>(std::move(name), [fn](T& self, detail::Param<A>& arg) {
+      detail::CallDiscard(fn, self, arg);
     });
   }
   /// A parameterless static method.
@@ -328,7 +328,7 @@ class TypeBuilder {
     MethodInfo m = NewMethod(std::move(name));
     m.isStatic = true;
     m.call = [fn](void*, const Value*, const TypeRegistry&, std::string&) {
-      registry_detail::CallDiscard(fn);
+      detail::CallDiscard(fn);
       return true;
     };
     AddMethod(std::move(m));
@@ -339,11 +339,11 @@ class TypeBuilder {
   TypeBuilder& StaticMethod(std::string name, R (*fn)(A)) {
     MethodInfo m = NewMethod(std::move(name));
     m.isStatic = true;
-    m.parameter = ValueCodec<registry_detail::Param<A>>::Shape();
+    m.parameter = ValueCodec<detail::Param<A>>::Shape();
     m.call = [fn](void*, const Value* argument, const TypeRegistry& r, std::string& error) {
-      registry_detail::Param<A> arg{};
-      if (!registry_detail::ReadArgument<A>(argument, r, arg, error)) return false;
-      registry_detail::CallDiscard(fn, arg);
+      detail::Param<A> arg{};
+      if (!detail::ReadArgument<A>(argument, r, arg, error)) return false;
+      detail::CallDiscard(fn, arg);
       return true;
     };
     AddMethod(std::move(m));
@@ -366,10 +366,10 @@ class TypeBuilder {
   template <class A, class F>
   TypeBuilder& AddMember1(std::string name, F f) {
     MethodInfo m = NewMethod(std::move(name));
-    m.parameter = ValueCodec<registry_detail::Param<A>>::Shape();
+    m.parameter = ValueCodec<detail::Param<A>>::Shape();
     m.call = [f](void* instance, const Value* argument, const TypeRegistry& r, std::string& error) {
-      registry_detail::Param<A> arg{};
-      if (!registry_detail::ReadArgument<A>(argument, r, arg, error)) return false;
+      detail::Param<A> arg{};
+      if (!detail::ReadArgument<A>(argument, r, arg, error)) return false;
       f(*static_cast<T*>(instance), arg);
       return true;
     };
@@ -611,7 +611,7 @@ TypeBuilder<T> AssemblyBuilder::Type(std::string name) {
   }
   info.delete_ = [](void* p) { delete static_cast<T*>(p); };
   TypeBuilder<T> builder(*registry_, info);
-  if constexpr (registry_detail::Reflectable<T>) T::Reflect(builder);
+  if constexpr (detail::Reflectable<T>) T::Reflect(builder);
   return builder;
 }
 
@@ -621,7 +621,7 @@ TypeBuilder<I> AssemblyBuilder::Interface(std::string name) {
   info.interface_ = true;
   info.abstract_ = true;
   TypeBuilder<I> builder(*registry_, info);
-  if constexpr (registry_detail::Reflectable<I>) I::Reflect(builder);
+  if constexpr (detail::Reflectable<I>) I::Reflect(builder);
   return builder;
 }
 

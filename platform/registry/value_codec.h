@@ -40,7 +40,7 @@ struct ValueShape {
 template <class T, class Enable = void>
 struct ValueCodec;
 
-namespace codec_detail {
+namespace detail {
 // Non-template helpers defined in the registry's .cpp (they need the complete registry).
 const EnumInfo* FindEnum(const TypeRegistry& registry, const std::type_info& type);
 bool ReadEnum(const EnumInfo* info, const Value& in, std::int64_t& out, std::string& error);
@@ -56,7 +56,7 @@ template <class T>
 ValueShape MakeShape(ValueKind kind) {
   return ValueShape{kind, &typeid(T), nullptr};
 }
-}  // namespace codec_detail
+}  // namespace detail
 
 /// A type has a codec when ValueCodec<T>::Shape() exists.
 template <class T>
@@ -66,19 +66,19 @@ concept HasValueCodec = requires {
 
 template <>
 struct ValueCodec<bool> {
-  static ValueShape Shape() { return codec_detail::MakeShape<bool>(ValueKind::Bool); }
+  static ValueShape Shape() { return detail::MakeShape<bool>(ValueKind::Bool); }
   static Value Write(bool v, const TypeRegistry&) { return Value(v); }
   static bool Read(bool& out, const Value& in, const TypeRegistry&, std::string& error) {
     if (const bool* b = in.As<bool>()) {
       out = *b;
       return true;
     }
-    error = codec_detail::KindMismatch(ValueKind::Bool, in);
+    error = detail::KindMismatch(ValueKind::Bool, in);
     return false;
   }
 };
 
-namespace codec_detail {
+namespace detail {
 template <class T, ValueKind K>
 struct IntegerCodec {
   static ValueShape Shape() { return MakeShape<T>(K); }
@@ -116,47 +116,47 @@ struct ExactCodec {
     return false;
   }
 };
-}  // namespace codec_detail
+}  // namespace detail
 
 template <>
-struct ValueCodec<std::uint8_t> : codec_detail::IntegerCodec<std::uint8_t, ValueKind::UInt8> {};
+struct ValueCodec<std::uint8_t> : detail::IntegerCodec<std::uint8_t, ValueKind::UInt8> {};
 template <>
-struct ValueCodec<std::int32_t> : codec_detail::IntegerCodec<std::int32_t, ValueKind::Int32> {};
+struct ValueCodec<std::int32_t> : detail::IntegerCodec<std::int32_t, ValueKind::Int32> {};
 template <>
-struct ValueCodec<std::uint32_t> : codec_detail::IntegerCodec<std::uint32_t, ValueKind::UInt32> {};
+struct ValueCodec<std::uint32_t> : detail::IntegerCodec<std::uint32_t, ValueKind::UInt32> {};
 template <>
-struct ValueCodec<std::int64_t> : codec_detail::IntegerCodec<std::int64_t, ValueKind::Int64> {};
+struct ValueCodec<std::int64_t> : detail::IntegerCodec<std::int64_t, ValueKind::Int64> {};
 template <>
-struct ValueCodec<std::uint64_t> : codec_detail::IntegerCodec<std::uint64_t, ValueKind::UInt64> {};
+struct ValueCodec<std::uint64_t> : detail::IntegerCodec<std::uint64_t, ValueKind::UInt64> {};
 template <>
-struct ValueCodec<float> : codec_detail::FloatingCodec<float, ValueKind::Float> {};
+struct ValueCodec<float> : detail::FloatingCodec<float, ValueKind::Float> {};
 template <>
-struct ValueCodec<double> : codec_detail::FloatingCodec<double, ValueKind::Double> {};
+struct ValueCodec<double> : detail::FloatingCodec<double, ValueKind::Double> {};
 template <>
-struct ValueCodec<std::string> : codec_detail::ExactCodec<std::string, ValueKind::String> {};
+struct ValueCodec<std::string> : detail::ExactCodec<std::string, ValueKind::String> {};
 template <>
-struct ValueCodec<glm::vec2> : codec_detail::ExactCodec<glm::vec2, ValueKind::Vector2> {};
+struct ValueCodec<glm::vec2> : detail::ExactCodec<glm::vec2, ValueKind::Vector2> {};
 template <>
-struct ValueCodec<glm::vec3> : codec_detail::ExactCodec<glm::vec3, ValueKind::Vector3> {};
+struct ValueCodec<glm::vec3> : detail::ExactCodec<glm::vec3, ValueKind::Vector3> {};
 template <>
-struct ValueCodec<glm::vec4> : codec_detail::ExactCodec<glm::vec4, ValueKind::Vector4> {};
+struct ValueCodec<glm::vec4> : detail::ExactCodec<glm::vec4, ValueKind::Vector4> {};
 template <>
-struct ValueCodec<glm::quat> : codec_detail::ExactCodec<glm::quat, ValueKind::Quaternion> {};
+struct ValueCodec<glm::quat> : detail::ExactCodec<glm::quat, ValueKind::Quaternion> {};
 template <>
-struct ValueCodec<Color> : codec_detail::ExactCodec<Color, ValueKind::Color> {};
+struct ValueCodec<Color> : detail::ExactCodec<Color, ValueKind::Color> {};
 
 /// Registered enumerations (the EnumInfo is looked up when read or written). Reads accept an
 /// EnumValue, an integer, or a member name ("A", and "A, B" for flags).
 template <class E>
 struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static ValueShape Shape() { return codec_detail::MakeShape<E>(ValueKind::Enum); }
+  static ValueShape Shape() { return detail::MakeShape<E>(ValueKind::Enum); }
   static Value Write(E v, const TypeRegistry& registry) {
     return Value(
-        EnumValue{codec_detail::FindEnum(registry, typeid(E)), static_cast<std::int64_t>(v)});
+        EnumValue{detail::FindEnum(registry, typeid(E)), static_cast<std::int64_t>(v)});
   }
   static bool Read(E& out, const Value& in, const TypeRegistry& registry, std::string& error) {
     std::int64_t raw = 0;
-    if (!codec_detail::ReadEnum(codec_detail::FindEnum(registry, typeid(E)), in, raw, error))
+    if (!detail::ReadEnum(detail::FindEnum(registry, typeid(E)), in, raw, error))
       return false;
     out = static_cast<E>(raw);
     return true;
@@ -168,7 +168,7 @@ struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct ValueCodec<std::vector<T>, std::enable_if_t<HasValueCodec<T>>> {
   static ValueShape Shape() {
-    ValueShape s = codec_detail::MakeShape<std::vector<T>>(ValueKind::List);
+    ValueShape s = detail::MakeShape<std::vector<T>>(ValueKind::List);
     s.element = std::make_shared<const ValueShape>(ValueCodec<T>::Shape());
     return s;
   }
@@ -182,7 +182,7 @@ struct ValueCodec<std::vector<T>, std::enable_if_t<HasValueCodec<T>>> {
                    std::string& error) {
     const ValueList* list = in.As<ValueList>();
     if (!list) {
-      error = codec_detail::KindMismatch(ValueKind::List, in);
+      error = detail::KindMismatch(ValueKind::List, in);
       return false;
     }
     std::vector<T> result(list->size());
@@ -206,12 +206,12 @@ struct IsRecordType<std::vector<T, A>> : std::false_type {};
 /// Any other class type is a record of its registered fields.
 template <class T>
 struct ValueCodec<T, std::enable_if_t<IsRecordType<T>::value>> {
-  static ValueShape Shape() { return codec_detail::MakeShape<T>(ValueKind::Record); }
+  static ValueShape Shape() { return detail::MakeShape<T>(ValueKind::Record); }
   static Value Write(const T& v, const TypeRegistry& registry) {
-    return codec_detail::WriteRecord(registry, typeid(T), &v);
+    return detail::WriteRecord(registry, typeid(T), &v);
   }
   static bool Read(T& out, const Value& in, const TypeRegistry& registry, std::string& error) {
-    return codec_detail::ReadRecord(registry, typeid(T), &out, in, error);
+    return detail::ReadRecord(registry, typeid(T), &out, in, error);
   }
 };
 

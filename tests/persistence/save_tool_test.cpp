@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -6,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/instance_lock.h"
 #include "engine/preferences.h"
 #include "persistence/engine_preferences_adapter.h"
 #include "persistence/save_game_manager.h"
@@ -114,12 +116,50 @@ TEST_F(SaveToolTest, DecodesWhatTheGameSavedAndTheGameLoadsWhatTheToolEncodes) {
   EXPECT_EQ(properties.loads.back()->data, "play record");
 }
 
+// The game falls back to an older slot when the current one is damaged; the tool must read that
+// same slot, and say which one it read and why it passed over the others.
+TEST_F(SaveToolTest, ReadsTheSlotTheGameWouldLoadAndSaysWhy) {
+  Game([&] { consent.Change("older"); });    // slot 1
+  Game([&] { consent.Change("current"); });  // slot 0, recorded as the last one written
+  {
+    std::string error;
+    auto preferences = engine::Preferences::Open(save_tool::PreferencesFile(data), error);
+    ASSERT_TRUE(preferences) << error;
+    EnginePreferencesAdapter store(*preferences);
+    ASSERT_EQ(store.GetInt("_secured__LastSlot"), 0);
+    ASSERT_TRUE(store.SetString("_secured_", "SGVsbG8gd29ybGQ="));  // Base64, but no save
+    ASSERT_TRUE(store.Flush());
+  }
+  const ToolResult decoded = Tool({"decode"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(Json::parse(decoded.out)["UserConsent"]["data"], "older");
+  EXPECT_NE(decoded.err.find("read slot 1 ('_secured__1')"), std::string::npos) << decoded.err;
+  EXPECT_NE(decoded.err.find("skipped slot 0 ('_secured_'): it does not decode"), std::string::npos)
+      << decoded.err;
+
+  const ToolResult raw = Tool({"raw"});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  const ToolResult encoded = Tool({"encode"}, decoded.out);
+  EXPECT_EQ(encoded.out, raw.out) << "raw is the text of the slot decode read";
+
+  // What the game then loads is what the tool showed.
+  consent.loads.clear();
+  Game([] {});
+  ASSERT_EQ(consent.loads.size(), 1u);
+  EXPECT_EQ(consent.loads[0], SaveDataWrapper(std::string("older"), 1));
+}
+
 TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   Game([&] { consent.Change("kept"); });
   const std::string before = FileBytes(save_tool::PreferencesFile(data));
 
   const auto garbage = dir.path() / "garbage.txt";
   std::ofstream(garbage) << "H4sIAAAAAAAA/wMAAAAAAAAAAAA=";
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto huge = dir.path() / "huge.txt";
+  std::ofstream(huge) << "H4sI";
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 20);  // sparse: costs no disk
   const auto otherAsset = dir.path() / "other.json";
   std::ofstream(otherAsset) << R"({"secure":{"key1":")"
                             << AESEncryption::ScrambleKeyText(
@@ -132,6 +172,11 @@ TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   } cases[] = {
       {"import of garbage", {"import", garbage.string()}, ""},
       {"import of a missing file", {"import", (dir.path() / "none.txt").string()}, ""},
+      // Each of these used to be read to the end: for ever, until a writer came, or whole.
+      {"import of /dev/zero", {"import", "/dev/zero"}, ""},
+      {"import of a pipe", {"import", fifo.string()}, ""},
+      {"import of a folder", {"import", dir.path().string()}, ""},
+      {"import larger than any save", {"import", huge.string()}, ""},
       {"encode of text that is not JSON", {"encode"}, "{ nope"},
       {"encode of a wrong member", {"encode"}, R"({"UserConsent":[1]})"},
       {"decode with other keys", {"--core-asset", otherAsset.string(), "decode"}, ""},
@@ -145,6 +190,22 @@ TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
         << c.name << ": " << result.err;
   }
   EXPECT_EQ(FileBytes(save_tool::PreferencesFile(data)), before);
+
+  // While a game holds the data directory, an import would be overwritten by its next save.
+  const std::string good = Tool({"raw"}).out;
+  const auto goodFile = dir.path() / "good.txt";
+  std::ofstream(goodFile) << good;
+  {
+    engine::InstanceLock::Failure failure{};
+    std::string error;
+    const auto game = engine::InstanceLock::Acquire(data, failure, error);
+    ASSERT_TRUE(game) << error;
+    const ToolResult locked = Tool({"import", goodFile.string()});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("another instance"), std::string::npos) << locked.err;
+    EXPECT_EQ(Tool({"decode"}).status, 0) << "reading needs no lock";
+  }
+  EXPECT_EQ(Tool({"import", goodFile.string()}).status, 0);
 
   // An empty data directory is reported, not created.
   data = dir.path() / "empty";

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
+#include "persistence/save_game_manager.h"
 #include "persistence/secure_storage.h"
 #include "tests/persistence/persistence_fakes.h"
 #include "tests/persistence/reference_codec.h"
@@ -287,6 +289,119 @@ TEST_F(SecureStorageTest, WhenNoSlotDecodesTheStorageStartsEmpty) {
   EXPECT_EQ(log.Errors("starting with an empty save"), 1);
 }
 
+TEST_F(SecureStorageTest, ASlotNumberThatNamesNoSlotFallsBackAndNeverWipesTheSave) {
+  struct Case {
+    const char* name;
+    int32_t lastSlot;
+  };
+  const Case cases[] = {{"one past the last slot", 2},
+                        {"negative", -1},
+                        {"largest", std::numeric_limits<int32_t>::max()},
+                        {"smallest", std::numeric_limits<int32_t>::min()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = FakePreferenceStore();
+    {
+      SecureStorage storage = MakeStorage();
+      storage.Initialize();
+      for (const char* value : {"older", "newer"}) {  // slots 1 and 0
+        storage.SetString("a", value);
+        ASSERT_TRUE(storage.Save(true));
+      }
+    }
+    store.ints[kLastSlot] = c.lastSlot;
+
+    LogCapture log;
+    SecureStorage storage = MakeStorage();
+    storage.Initialize();
+    EXPECT_EQ(storage.GetString("a", ""), "newer");
+    EXPECT_EQ(log.Errors("does not exist"), 1);
+    // The quit save goes to the slot after the one loaded; the older save survives it.
+    storage.SetString("b", "x");
+    storage.OnShutdown();
+    EXPECT_EQ(store.ints[kLastSlot], 1);
+    EXPECT_EQ(*Stored(kSlot1)->Find("a"), "newer");
+    EXPECT_EQ(*Stored(kBase)->Find("a"), "newer");
+  }
+}
+
+// Slot texts that inflate far beyond a save: refused at load (falling back to the older slot) and
+// at import, without inflating them whole.
+TEST_F(SecureStorageTest, SaveTextsThatInflateTooFarAreRefused) {
+  auto textOf = [&](std::string value) {
+    StringDictionary data;
+    data.Set("a", std::move(value));
+    return SecureStorage::SerializeData(data, true, &cipher_);
+  };
+  std::string varied(2 << 20, 'x');
+  std::uint32_t state = 1;
+  for (char& c : varied) {
+    state = state * 1'103'515'245u + 12'345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t maxSaveBytes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"2 MiB of varied text, within the cap", textOf(varied), 16 << 20, true},
+      {"2 MiB of varied text, over a 1 MiB cap", textOf(varied), 1 << 20, false},
+      // 40 MiB of one letter is a 40 KB text: a ratio of about 1000 to 1.
+      {"40 MiB from 40 KB, under the largest cap", textOf(std::string(40 << 20, 'a')),
+       512 << 20, false},
+      {"a small save", textOf("hello"), 1024, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = FakePreferenceStore();
+    SecureStorageSettings settings = testing::TestStorageSettings();
+    settings.maxSaveBytes = c.maxSaveBytes;
+    {
+      SecureStorage storage = MakeStorage(settings);
+      storage.Initialize();
+      storage.SetString("a", "older");
+      ASSERT_TRUE(storage.Save(true));  // slot 1
+    }
+    store.strings[kBase] = c.text;
+    store.ints[kLastSlot] = 0;
+    LogCapture log;
+    SecureStorage storage = MakeStorage(settings);
+    storage.Initialize();
+    EXPECT_EQ(storage.GetString("a", "") == "older", !c.accepted);
+    EXPECT_EQ(SecureStorage::DeserializeData(c.text, true, &cipher_, storage.MaxSaveBytes())
+                  .has_value(),
+              c.accepted);
+
+    SaveGameManagerSettings managerSettings;
+    managerSettings.secure = settings;
+    SaveGameManager manager(managerSettings, store, [] { return 0.0f; });
+    EXPECT_EQ(manager.ImportSaveData(c.text), c.accepted);
+  }
+}
+
+TEST_F(SecureStorageTest, ASaveTooLargeToLoadAgainIsNotWritten) {
+  SecureStorageSettings settings = testing::TestStorageSettings();
+  settings.maxSaveBytes = 4096;
+  SecureStorage storage = MakeStorage(settings);
+  storage.Initialize();
+  storage.SetString("a", "fits");
+  ASSERT_TRUE(storage.Save(true));
+  storage.SetString("a", std::string(8192, 'z'));
+  LogCapture log;
+  EXPECT_FALSE(storage.Save(true));
+  EXPECT_EQ(log.Errors("larger than maxSaveBytes"), 1);
+  EXPECT_EQ(*Stored(kSlot1)->Find("a"), "fits");
+  EXPECT_FALSE(store.HasKey(kBase));
+
+  for (const int32_t bad : {0, 1023, std::numeric_limits<int32_t>::max()}) {
+    settings.maxSaveBytes = bad;
+    SecureStorage outOfRange = MakeStorage(settings);
+    EXPECT_THROW(outOfRange.Initialize(), std::invalid_argument) << bad;
+  }
+}
+
 TEST_F(SecureStorageTest, ShutdownSavesPendingChangesOnlyWhenAsked) {
   for (bool saveOnQuit : {true, false}) {
     store = FakePreferenceStore();
@@ -318,9 +433,23 @@ TEST_F(SecureStorageTest, SlotsAndMisuse) {
   EXPECT_THROW(unloaded.SetString("a", "b"), std::logic_error);
   EXPECT_FALSE(unloaded.Save(true));
 
-  settings.backupSlots = -1;
-  SecureStorage negative = MakeStorage(settings);
-  EXPECT_THROW(negative.Initialize(), std::invalid_argument);
+  for (const int32_t slots : {-1, SecureStorage::kMaxBackupSlots + 1,
+                              std::numeric_limits<int32_t>::max()}) {
+    settings.backupSlots = slots;
+    SecureStorage outOfRange = MakeStorage(settings);
+    EXPECT_THROW(outOfRange.Initialize(), std::invalid_argument) << slots;
+  }
+  // The largest slot count rotates through its last slot and back to 0.
+  store = FakePreferenceStore();
+  settings.backupSlots = SecureStorage::kMaxBackupSlots;
+  store.ints[kLastSlot] = SecureStorage::kMaxBackupSlots - 1;
+  SecureStorage many = MakeStorage(settings);
+  many.Initialize();
+  for (const int32_t expected : {SecureStorage::kMaxBackupSlots, 0}) {
+    many.SetInt("n", expected);
+    ASSERT_TRUE(many.Save(true));
+    EXPECT_EQ(store.ints[kLastSlot], expected);
+  }
 }
 
 }  // namespace

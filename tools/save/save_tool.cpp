@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 
 #include "engine/application.h"
+#include "engine/instance_lock.h"
 #include "engine/preferences.h"
 #include "persistence/engine_preferences_adapter.h"
 #include "persistence/save_game_manager.h"
@@ -121,6 +124,7 @@ SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
     settings.encrypted = found->value("encrypted", settings.encrypted);
     settings.saveOnQuit = found->value("saveOnQuit", settings.saveOnQuit);
     settings.backupSlots = found->value("backupSlots", settings.backupSlots);
+    settings.maxSaveBytes = found->value("maxSaveBytes", settings.maxSaveBytes);
     settings.preferenceKey = found->value("preferenceKey", settings.preferenceKey);
   } catch (const Json::exception& e) {
     throw ToolError("the storage settings in " + coreAsset.string() +
@@ -143,6 +147,35 @@ std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path
 
 std::string ReadAll(std::istream& in) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The text of an import file. Only a regular file, and no more than a stored save can hold: a
+// device or a pipe (/dev/zero) would otherwise be read for ever.
+std::string ReadImportFile(const std::string& name, const SecureStorageSettings& settings) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(name, ec);
+  if (ec || !std::filesystem::exists(status)) throw ToolError("cannot read " + name);
+  if (!std::filesystem::is_regular_file(status))
+    throw ToolError(name + " is not a regular file; import reads a saved text from a file");
+  // Base64 of GZip of at most maxSaveBytes of XML: GZip may grow incompressible data slightly,
+  // Base64 adds a third, and some white space around it is allowed.
+  const std::uintmax_t limit =
+      static_cast<std::uintmax_t>(std::max(settings.maxSaveBytes, 0)) / 3 * 4 + 65536;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  if (ec) throw ToolError("cannot read " + name);
+  if (size > limit) {
+    throw ToolError(name + " is " + std::to_string(size) + " bytes, more than a save can be (" +
+                    std::to_string(limit) + "); nothing was stored");
+  }
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw ToolError("cannot read " + name);
+  std::string text(static_cast<std::size_t>(limit) + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  // The file grew between the size check and the read.
+  if (text.size() > limit)
+    throw ToolError(name + " is larger than a save can be; nothing was stored");
+  return text;
 }
 
 std::string Trim(std::string text) {
@@ -168,7 +201,7 @@ void KeyGen(const Options& options, std::ostream& out) {
   out << keys.dump(2) << "\n";
 }
 
-int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
+int RunCommand(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   if (options.command == "keygen") {
     KeyGen(options, out);
     return 0;
@@ -187,8 +220,10 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
       throw ToolError("the Core asset has empty key texts");
     try {
       if (!keystore.LoadData(settings.key1, settings.key2)) {
-        std::cerr << "warning: the key texts give no usable key; reading and writing without "
-                     "encryption\n";
+        // As for the game, whose start this stops: a save without encryption is no fallback.
+        throw ToolError(
+            "encryption is on, but key1 and key2 of the Core asset give no usable "
+            "key and IV");
       }
     } catch (const std::invalid_argument& e) {
       throw ToolError(std::string("key1 of the Core asset: ") + e.what());
@@ -208,14 +243,19 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
   const std::filesystem::path dataDir =
       options.dataDir.empty() ? engine::Application::persistentDataPath() : options.dataDir;
   if (options.command == "import") {
-    std::ifstream file(options.argument, std::ios::binary);
-    if (!file) throw ToolError("cannot read " + options.argument);
-    const std::string text = Trim(ReadAll(file));
+    const std::string text = Trim(ReadImportFile(options.argument, settings));
     // Checked before the store is even opened, so that a bad file never touches the data directory.
-    if (!SecureStorage::DeserializeData(text, settings.compressed, cipher)) {
+    if (!SecureStorage::DeserializeData(text, settings.compressed, cipher,
+                                        static_cast<std::size_t>(settings.maxSaveBytes))) {
       throw ToolError(options.argument +
                       " does not decode with the configured keys; nothing was stored");
     }
+    // A game running on this directory would write its own save over the import at its next
+    // pause; reading commands need no lock, SQLite keeps their reads consistent.
+    engine::InstanceLock::Failure failure{};
+    std::string lockError;
+    const auto lock = engine::InstanceLock::Acquire(dataDir, failure, lockError);
+    if (!lock) throw ToolError(lockError + "; nothing was stored");
     auto preferences = OpenPreferences(dataDir, /*mayCreate=*/true);
     EnginePreferencesAdapter store(*preferences);
     SaveGameManagerSettings managerSettings;
@@ -227,10 +267,29 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
 
   auto preferences = OpenPreferences(dataDir, /*mayCreate=*/false);
   EnginePreferencesAdapter store(*preferences);
-  const SecureStorage storage(settings, store);
-  const std::string stored = store.GetString(storage.PreferenceKey());
-  if (stored.empty())
-    throw ToolError("there is no stored save under '" + storage.PreferenceKey() + "'");
+  // The slot the game would load, found by the game's own load (which only reads).
+  SecureStorage storage(settings, store);
+  try {
+    storage.Initialize();
+  } catch (const std::exception& e) {
+    throw ToolError(e.what());
+  }
+  const int32_t slot = storage.LoadedSlot();
+  std::string skipped;
+  bool readable = true;
+  for (const SecureStorage::SkippedSlot& s : storage.SkippedSlots()) {
+    skipped += "; skipped slot " + std::to_string(s.slot) + " ('" + storage.SlotKey(s.slot) +
+               "'): it " + s.reason;
+    readable = readable && s.slot != slot;
+  }
+  const std::string stored = store.GetString(storage.SlotKey(slot));
+  if (stored.empty() || !readable) {
+    throw ToolError(storage.SkippedSlots().empty()
+                        ? "there is no stored save under '" + storage.SlotKey(slot) + "'"
+                        : "no slot holds a save the game could load" + skipped);
+  }
+  err << "velmora-save: read slot " << slot << " ('" << storage.SlotKey(slot) << "')" << skipped
+      << "\n";
   if (options.command == "raw") {
     out << stored << "\n";
     return 0;
@@ -250,7 +309,7 @@ std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) {
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
   try {
-    return RunCommand(Parse(args), in, out);
+    return RunCommand(Parse(args), in, out, err);
   } catch (const std::exception& e) {
     err << "velmora-save: " << e.what() << "\n";
     return 1;

@@ -5,7 +5,7 @@
 
 #include "platform/errors/errors.h"
 
-namespace velmora::enum_detail {
+namespace velmora::detail {
 
 std::int32_t ToInt32(std::int64_t value) {
   if (value < std::numeric_limits<std::int32_t>::min() ||
@@ -72,4 +72,4 @@ std::string FlagsToString(std::int32_t value, const platform::EnumInfo* info) {
   return text;
 }
 
-}  // namespace velmora::enum_detail
+}  // namespace velmora::detail

@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-namespace enum_detail {
+namespace detail {
 // The members of E in ascending order, each as a 32-bit integer (OverflowError when one does
 // not fit); asserts that E is registered.
 std::vector<std::int32_t> MemberValues(const platform::EnumInfo* info);
@@ -37,7 +37,7 @@ std::vector<E> ToEnums(const std::vector<std::int32_t>& values) {
   for (const std::int32_t v : values) out.push_back(static_cast<E>(v));
   return out;
 }
-}  // namespace enum_detail
+}  // namespace detail
 
 class EnumExtensions {
  public:
@@ -48,7 +48,7 @@ class EnumExtensions {
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
     static_assert(std::is_enum_v<E> && std::is_same_v<std::underlying_type_t<E>, std::int32_t>,
                   "FlagsToString needs an enumeration with 32-bit signed storage");
-    return enum_detail::FlagsToString(static_cast<std::int32_t>(value), Info<E>(registry));
+    return detail::FlagsToString(static_cast<std::int32_t>(value), Info<E>(registry));
   }
 
   // The members that together make up `value`, walking from the largest member down, so a
@@ -58,8 +58,8 @@ class EnumExtensions {
   template <class E>
   static std::vector<E> GetFlags(
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
-    const std::vector<std::int32_t> values = enum_detail::MemberValues(Info<E>(registry));
-    return enum_detail::ToEnums<E>(enum_detail::Flags(Int32(value), values));
+    const std::vector<std::int32_t> values = detail::MemberValues(Info<E>(registry));
+    return detail::ToEnums<E>(detail::Flags(Int32(value), values));
   }
 
   // The same, using only the single-bit members (A|B gives A, then B).
@@ -67,8 +67,8 @@ class EnumExtensions {
   static std::vector<E> GetIndividualFlags(
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
     const std::vector<std::int32_t> values =
-        enum_detail::SingleBitMembers(enum_detail::MemberValues(Info<E>(registry)));
-    return enum_detail::ToEnums<E>(enum_detail::Flags(Int32(value), values));
+        detail::SingleBitMembers(detail::MemberValues(Info<E>(registry)));
+    return detail::ToEnums<E>(detail::Flags(Int32(value), values));
   }
 
   // The member named exactly `strEnumValue` (case-sensitive); `defaultValue` for an empty text,
@@ -92,7 +92,7 @@ class EnumExtensions {
   }
   template <class E>
   static std::int32_t Int32(E value) {
-    return enum_detail::ToInt32(static_cast<std::int64_t>(value));
+    return detail::ToInt32(static_cast<std::int64_t>(value));
   }
 };
 

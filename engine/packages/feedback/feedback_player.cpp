@@ -4,6 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/packages/cameras/camera_brain.h"
+#include "engine/packages/feedback/sound_switch.h"
 #include "engine/packages/time_scale/time_scale_manager.h"
 #include "engine/register_types.h"
 #include "engine/time.h"
@@ -19,6 +20,8 @@ void SoundFeedback::Reflect(platform::TypeBuilder<SoundFeedback>& t) {
   t.Field("clip", &SoundFeedback::clip)
       .Field("volume", &SoundFeedback::volume)
       .Field("pitch", &SoundFeedback::pitch)
+      .Field("pitchRise", &SoundFeedback::pitchRise)
+      .Field("volumeRise", &SoundFeedback::volumeRise)
       .Field("loop", &SoundFeedback::loop)
       .Field("delay", &SoundFeedback::delay);
 }
@@ -73,7 +76,7 @@ void FeedbackPlayer::Reflect(platform::TypeBuilder<FeedbackPlayer>& type) {
       .Field("scalePunches", &FeedbackPlayer::scalePunches)
       .Field("slowMotion", &FeedbackPlayer::slowMotion)
       .Field("ignoreTimeScale", &FeedbackPlayer::ignoreTimeScale)
-      .Method("Play", &FeedbackPlayer::Play)
+      .Method("Play", static_cast<void (FeedbackPlayer::*)()>(&FeedbackPlayer::Play))
       .Method("Stop", &FeedbackPlayer::Stop);
 }
 
@@ -97,7 +100,8 @@ float FeedbackPlayer::Clock() const {
   return clock_;
 }
 
-void FeedbackPlayer::Play() {
+void FeedbackPlayer::Play(float intensity) {
+  intensity_ = std::clamp(intensity, 0.0f, 1.0f);
   const float now = Clock();
   float end = now;
   const std::uint32_t generation = stops_;
@@ -143,8 +147,12 @@ void FeedbackPlayer::Fire(Kind kind, std::size_t index) {
   switch (kind) {
     case Kind::Sound: {
       const SoundFeedback& s = sounds[index];
+      if (!SoundSwitch::IsOn()) break;
       if (s.loop) looping_ = true;
-      OnSound.Raise(SoundRequest{id, s.clip, transform().position(), s.volume, s.pitch, s.loop});
+      const float volume = s.volume * (1.0f - s.volumeRise + s.volumeRise * intensity_);
+      const float pitch = s.pitch * (1.0f + s.pitchRise * intensity_);
+      OnSound.Raise(
+          SoundRequest{id, s.clip, transform().position(), std::max(volume, 0.0f), pitch, s.loop});
       break;
     }
     case Kind::Particles: {

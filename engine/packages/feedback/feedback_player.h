@@ -6,8 +6,9 @@
 // cannot show itself are handed out as data through the static hooks below: the audio layer
 // subscribes to OnSound, the renderer's particle system to OnParticles, and both to OnStop to
 // cut looping sounds and running emitters of a player. Camera shakes go to the scene's camera
-// brain (none: dropped), haptic pulses to the haptics switch (off: dropped), scale punches to the
-// tween library, slow motion to the scene's time-scale manager (none: the time scale directly).
+// brain (none: dropped), sounds past the sound switch (off: dropped, sound_switch.h), haptic
+// pulses to the haptics switch (off: dropped), scale punches to the tween library, slow motion
+// to the scene's time-scale manager (none: the time scale directly).
 //
 // Play while already playing starts the bundle again on top (delayed effects of the earlier Play
 // still come), except that a scale punch first completes its own previous punch, so repeated
@@ -51,6 +52,11 @@ struct SoundFeedback {
   std::string clip;  ///< resource name of the sound
   float volume = 1.0f;
   float pitch = 1.0f;
+  /// How the sound follows the intensity of Play(intensity) (0..1; 1 for a plain Play): the pitch
+  /// is pitch x (1 + pitchRise x intensity), the volume volume x (1 - volumeRise + volumeRise x
+  /// intensity). A throw's whoosh rises with the strength this way.
+  float pitchRise = 0.0f;
+  float volumeRise = 0.0f;
   bool loop = false;  ///< until the player stops
   float delay = 0.0f;
   static void Reflect(platform::TypeBuilder<SoundFeedback>& t);
@@ -134,7 +140,9 @@ class FeedbackPlayer : public Behaviour {
   std::vector<SlowMotionFeedback> slowMotion;
   bool ignoreTimeScale = false;
 
-  void Play();
+  void Play() { Play(1.0f); }
+  /// Plays with an intensity (0..1) that the sounds may follow (SoundFeedback::pitchRise).
+  void Play(float intensity);
   void Stop();
   /// From Play until every effect has started and ended (sounds count as ended once started,
   /// unless they loop; looping sounds and open-ended slow motion play until Stop).
@@ -164,6 +172,7 @@ class FeedbackPlayer : public Behaviour {
 
   std::vector<Pending> pending_;
   std::vector<TweenHandle> punches_;  // one per scalePunches entry
+  float intensity_ = 1;               // of the latest Play, for the sounds it fires later too
   float clock_ = 0;                   // the player's own clock (game or unscaled seconds)
   float busyUntil_ = -1;              // on the player's clock
   bool looping_ = false;

@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/packages/cameras/camera_brain.h"
 #include "engine/packages/feedback/feedback_player.h"
+#include "engine/packages/feedback/sound_switch.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -60,12 +61,16 @@ void PackageLinks::AttachAudio(AudioOutput& audio) {
       [&audio](const SoundRequest& r) { audio.Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
   soundStopHandler_ =
       FeedbackPlayer::OnStop.Add([&audio](std::int64_t player) { audio.Stop(player); });
+  auto follow = [&audio] { audio.SetVolume(SoundSwitch::IsOn() ? SoundSwitch::Volume() : 0.0f); };
+  switchHandler_ = SoundSwitch::OnChanged.Add(follow);
+  follow();
 }
 
 void PackageLinks::ReleaseAudio(AudioOutput& audio) {
   if (audio_ != &audio) return;
   FeedbackPlayer::OnSound.Remove(soundHandler_);
   FeedbackPlayer::OnStop.Remove(soundStopHandler_);
+  SoundSwitch::OnChanged.Remove(switchHandler_);
   audio_ = nullptr;
 }
 

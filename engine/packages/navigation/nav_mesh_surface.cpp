@@ -1,11 +1,13 @@
 #include "engine/packages/navigation/nav_mesh_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
 #include "engine/game_object.h"
 #include "engine/packages/navigation/nav_mesh_agent.h"
+#include "engine/packages/navigation/internal/static_geometry.h"
 #include "engine/packages/navigation/nav_mesh_cut.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -84,36 +86,43 @@ void NavMeshSurface::Bake() {
   Physics::SyncTransforms();
   const float radius = std::max(agentRadius, 0.01f);
   const float top = middle.y + half.y;
+  // Spheres just above the floor and, for a tall agent, at its head.
+  auto sphereHeights = [&](float floor) {
+    return std::array<float, 2>{floor + radius + 0.02f,
+                                floor + std::max(agentHeight - radius, radius + 0.02f)};
+  };
+  // The physics world's answers, for what the closed forms are unsure of.
+  auto worldFloor = [&](Vector3 c) -> std::optional<float> {
+    // The first static surface below: moving bodies are no floor.
+    for (const RaycastHit& hit :
+         Physics::RaycastAll({c.x, top, c.z}, {0.0f, -1.0f, 0.0f}, 2.0f * half.y,
+                             walkableLayers.value, QueryTriggerInteraction::Ignore))
+      if (IsStaticObstacle(hit.collider)) return hit.point.y;
+    return std::nullopt;
+  };
+  auto worldBlocked = [&](Vector3 c, float y) {
+    for (Collider* other : Physics::OverlapSphere({c.x, y, c.z}, radius, obstacleLayers,
+                                                  QueryTriggerInteraction::Ignore))
+      if (IsStaticObstacle(other)) return true;
+    return false;
+  };
+
+  const detail::StaticGeometry geometry(grid, walkableLayers, obstacleLayers, radius,
+                                        &IsStaticObstacle);
   for (int z = 0; z < depth; ++z) {
     for (int x = 0; x < width; ++x) {
-      const Vector3 c = grid.CenterOf({x, z});
-      // The first static surface below: moving bodies are no floor.
-      std::optional<float> ground;
-      for (const RaycastHit& hit :
-           Physics::RaycastAll({c.x, top, c.z}, {0.0f, -1.0f, 0.0f}, 2.0f * half.y,
-                               walkableLayers.value, QueryTriggerInteraction::Ignore)) {
-        if (IsStaticObstacle(hit.collider)) {
-          ground = hit.point.y;
-          break;
-        }
-      }
+      const NavCell cell{x, z};
+      const Vector3 c = grid.CenterOf(cell);
+      const detail::StaticGeometry::Ray ray = geometry.FirstFloorBelow(cell, top, 2.0f * half.y);
+      const std::optional<float> ground = ray.unsure ? worldFloor(c) : ray.floor;
       if (!ground) continue;
-      const float floor = *ground;
       bool blocked = false;
-      // Spheres just above the floor and, for a tall agent, at its head.
-      const float heights[] = {floor + radius + 0.02f,
-                               floor + std::max(agentHeight - radius, radius + 0.02f)};
-      for (float y : heights) {
-        for (Collider* other : Physics::OverlapSphere({c.x, y, c.z}, radius, obstacleLayers,
-                                                      QueryTriggerInteraction::Ignore)) {
-          if (IsStaticObstacle(other)) {
-            blocked = true;
-            break;
-          }
-        }
+      for (float y : sphereHeights(*ground)) {
+        const detail::StaticGeometry::Overlap o = geometry.SphereTouchesObstacle(cell, y, radius);
+        blocked = o.unsure ? worldBlocked(c, y) : o.touches;
         if (blocked) break;
       }
-      grid.SetBaked({x, z}, !blocked, floor);
+      grid.SetBaked(cell, !blocked, *ground);
     }
   }
   SetGrid(std::move(grid));

@@ -13,6 +13,8 @@ platform::Event<Finger*> Touch::OnFingerDown;
 platform::Event<Finger*> Touch::OnFingerUp;
 platform::Event<Finger*> Touch::OnFingerTap;
 platform::Event<Finger*> Touch::OnFingerOld;
+platform::Event<Finger*> Touch::OnClaimedDown;
+platform::Event<Finger*> Touch::OnClaimedUp;
 float Touch::tapThreshold = 0.2f;
 float Touch::swipeThreshold = 50.0f;
 
@@ -34,6 +36,17 @@ std::vector<Finger>& Active() {
   return fingers;
 }
 
+// Fingers down that the claim test gave away: they only move and lift.
+std::vector<Finger>& Claimed() {
+  static std::vector<Finger> fingers;
+  return fingers;
+}
+
+std::function<bool(glm::vec2)>& ClaimTest() {
+  static std::function<bool(glm::vec2)> test;
+  return test;
+}
+
 // Taps in a row per finger index: a tap counts on when the finger goes down again soon enough.
 struct TapMemory {
   int index;
@@ -45,8 +58,8 @@ std::vector<TapMemory>& Taps() {
   return taps;
 }
 
-Finger* Find(int index) {
-  for (Finger& f : Active())
+Finger* Find(std::vector<Finger>& fingers, int index) {
+  for (Finger& f : fingers)
     if (f.index == index) return &f;
   return nullptr;
 }
@@ -59,8 +72,11 @@ void Touch::InjectDown(int index, glm::vec2 p) { Queue().push_back({Injected::Ki
 void Touch::InjectMove(int index, glm::vec2 p) { Queue().push_back({Injected::Kind::Move, index, p}); }
 void Touch::InjectUp(int index) { Queue().push_back({Injected::Kind::Up, index, {}}); }
 
+void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { ClaimTest() = std::move(test); }
+
 void Touch::ReleaseAll() {
   for (const Finger& f : Active()) InjectUp(f.index);
+  for (const Finger& f : Claimed()) InjectUp(f.index);
 }
 
 TouchSystem& TouchSystem::Of(Runtime& runtime) {
@@ -87,10 +103,16 @@ void TouchSystem::BeginFrame(Runtime&) {
   for (const Injected& in : queue) {
     switch (in.kind) {
       case Injected::Kind::Down: {
-        if (Find(in.index)) break;  // already down: a device repeat
+        if (Find(fingers, in.index) || Find(Claimed(), in.index)) break;  // a device repeat
         Finger f;
         f.index = in.index;
         f.screenPosition = f.startScreenPosition = in.position;
+        if (const auto& claims = ClaimTest(); claims && claims(in.position)) {
+          Claimed().push_back(f);
+          Finger copy = f;
+          Touch::OnClaimedDown.Raise(&copy);
+          break;
+        }
         auto& taps = Taps();
         auto memory = std::find_if(taps.begin(), taps.end(), [&](const TapMemory& m) { return m.index == in.index; });
         if (memory != taps.end() && now - memory->lastTapTime <= Touch::tapThreshold * 2.0) {
@@ -102,9 +124,19 @@ void TouchSystem::BeginFrame(Runtime&) {
         break;
       }
       case Injected::Kind::Move:
-        if (Finger* f = Find(in.index)) f->screenPosition = in.position;
+        if (Finger* f = Find(fingers, in.index)) f->screenPosition = in.position;
+        if (Finger* f = Find(Claimed(), in.index)) f->screenPosition = in.position;
         break;
       case Injected::Kind::Up: {
+        auto& claimed = Claimed();
+        if (auto c = std::find_if(claimed.begin(), claimed.end(),
+                                  [&](const Finger& f) { return f.index == in.index; });
+            c != claimed.end()) {
+          Finger f = *c;
+          claimed.erase(c);
+          Touch::OnClaimedUp.Raise(&f);
+          break;
+        }
         auto it = std::find_if(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.index == in.index; });
         if (it == fingers.end()) break;
         Finger f = *it;

@@ -11,8 +11,14 @@
 //   OnFingerTap   a finger left the screen within `tapThreshold` and moved less than
 //                 `swipeThreshold` pixels: a tap (raised after OnFingerUp)
 // A finger's age runs on unscaled real time, so slow motion does not change what a tap is.
+//
+// Fingers that land on something above gameplay (a button, a switch) are claimed: when the claim
+// test answers true for where a finger goes down, that finger raises OnClaimedDown and, when it
+// lifts, OnClaimedUp, and nothing else. The four gameplay events and Fingers() never see it, so a
+// tap on a switch neither throws the blade nor counts as a tap for a gesture.
 // Screen positions are pixels from the top left (engine/screen.h).
 
+#include <functional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -40,11 +46,18 @@ class Touch {
   static platform::Event<Finger*> OnFingerTap;
   static platform::Event<Finger*> OnFingerOld;
 
+  static platform::Event<Finger*> OnClaimedDown;
+  static platform::Event<Finger*> OnClaimedUp;
+
   static float tapThreshold;    // seconds; default 0.2
   static float swipeThreshold;  // pixels; default 50
 
-  // Fingers down now.
+  // Fingers down now that gameplay owns (claimed ones are left out).
   static const std::vector<Finger>& Fingers();
+
+  // Decides at each finger down whether the finger is claimed (screen pixels). One test at a time,
+  // set by the user interface; an empty function claims nothing.
+  static void SetClaimTest(std::function<bool(glm::vec2 screenPosition)> test);
 
   // Injection (devices, bots, tests). Takes effect in the next frame's touch step.
   static void InjectDown(int index, glm::vec2 screenPosition);

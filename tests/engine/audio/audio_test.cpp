@@ -66,15 +66,87 @@ TEST(AudioMixer, MixesVoicesWithVolumePitchLoopAndStop) {
   mixer.Stop(4);
   EXPECT_EQ(mixer.voiceCount(), 0u);
 
-  // Loud sums are clipped, and too many voices push out the oldest.
+  // Too many voices push out the oldest (distinct clips: the same clip is limited sooner).
   auto loud = std::make_shared<const std::vector<float>>(std::vector<float>(8, 0.9f));
-  for (std::size_t i = 0; i < AudioMixer::kMaxVoices + 5; ++i)
-    mixer.Play(10, loud, 1.0f, 1.0f, true);
+  std::vector<AudioMixer::Clip> distinct;
+  for (std::size_t i = 0; i < AudioMixer::kMaxVoices + 5; ++i) {
+    distinct.push_back(std::make_shared<const std::vector<float>>(*loud));
+    mixer.Play(10, distinct.back(), 1.0f, 1.0f, true);
+  }
   EXPECT_EQ(mixer.voiceCount(), AudioMixer::kMaxVoices);
-  mixer.Mix(mono.data(), 4, 1);
-  EXPECT_FLOAT_EQ(mono[0], 1.0f);
   mixer.Play(11, nullptr, 1, 1, false);  // nothing to play: ignored
   EXPECT_EQ(mixer.voiceCount(), AudioMixer::kMaxVoices);
+  // Their sum (21.6) is held under the ceiling from its first sample on, never clipped.
+  mixer.Mix(mono.data(), 4, 1);
+  for (float v : mono) EXPECT_LE(v, AudioMixer::kCeiling + 1e-6f);
+  EXPECT_GT(mono[0], 0.8f);
+}
+
+TEST(AudioMixer, TheSameClipAgainAtOnceMergesAndNeverStacksPastItsLimit) {
+  const int rate = 1000;  // 50 frames of cool-down
+  AudioMixer mixer(rate);
+  mixer.masterVolume = 1.0f;
+  auto cut = std::make_shared<const std::vector<float>>(std::vector<float>(400, 0.1f));
+  std::vector<float> out(10);
+  struct Case {
+    const char* what;
+    int plays;           // plays of `cut` in one go
+    int framesBetween;   // mixed between two plays
+    std::size_t voices;  // voices after them
+    float firstSample;   // of the next mix
+  };
+  const Case cases[] = {
+      {"ten cuts in one frame are one voice at the loudest volume", 10, 0, 1, 0.1f},
+      {"apart by less than the cool-down: still one", 2, 40, 1, 0.1f},
+      {"apart by more: each its own voice, up to the limit", 5, 60,
+       AudioMixer::kMaxVoicesPerClip, 0.05f * (AudioMixer::kMaxVoicesPerClip - 1) + 0.1f},
+  };
+  for (const Case& c : cases) {
+    mixer.StopAll();
+    std::vector<float> gap(static_cast<std::size_t>(std::max(c.framesBetween, 1)));
+    for (int i = 0; i < c.plays; ++i) {
+      mixer.Play(1, cut, i == c.plays - 1 ? 1.0f : 0.5f, 1.0f, false);
+      if (c.framesBetween > 0 && i + 1 < c.plays) mixer.Mix(gap.data(), c.framesBetween, 1);
+    }
+    EXPECT_EQ(mixer.voiceCount(), c.voices) << c.what;
+    mixer.Mix(out.data(), 10, 1);
+    EXPECT_NEAR(out[0], c.firstSample, 1e-5f) << c.what;
+  }
+  // Another clip is not held back by this one's cool-down.
+  mixer.StopAll();
+  auto bounce = std::make_shared<const std::vector<float>>(std::vector<float>(400, 0.2f));
+  mixer.Play(1, cut, 1, 1, false);
+  mixer.Play(1, bounce, 1, 1, false);
+  EXPECT_EQ(mixer.voiceCount(), 2u);
+}
+
+// A busy frame of the game: a combo of cuts, a barrel going off beside them, the blade bouncing,
+// the combo word and the victory jingle, forty sounds asked for in one frame as the feedback
+// players ask for them. A second of what a player would hear stays loud but never clips.
+TEST(AudioOutput, ASecondOfABusyFrameStaysInRange) {
+  AudioOutput audio;
+  audio.OpenOffline({});
+  const char* bundle[] = {"cut", "cut_heavy", "combo_great", "bounce", "explosion", "victory",
+                          "throw", "catch", "projectile_hit"};
+  for (int i = 0; i < 40; ++i) audio.Play(i + 1, bundle[i % std::size(bundle)], 1.0f, 1.0f, false);
+  EXPECT_LE(audio.mixer().voiceCount(), std::size(bundle)) << "one voice per clip at once";
+  for (int frame = 0; frame < 60; ++frame) audio.Advance(1.0 / 60.0);
+  EXPECT_NEAR(audio.secondsMixed(), 1.0, 1e-3);
+  EXPECT_GT(audio.peak(), 0.3f) << "still plainly audible";
+  EXPECT_LE(audio.peak(), AudioMixer::kCeiling + 1e-4f);
+  EXPECT_EQ(audio.clippedSamples(), 0);
+}
+
+TEST(AudioOutput, TheVolumeScalesTheMixAndNoneEndsEverySound) {
+  AudioOutput audio;
+  audio.OpenOffline({});
+  audio.Play(1, "hum", 1.0f, 1.0f, true);
+  const float full = audio.mixer().masterVolume;
+  audio.SetVolume(0.5f);
+  EXPECT_FLOAT_EQ(audio.mixer().masterVolume, full * 0.5f);
+  EXPECT_EQ(audio.mixer().voiceCount(), 1u);
+  audio.SetVolume(0.0f);
+  EXPECT_EQ(audio.mixer().voiceCount(), 0u) << "a running loop goes quiet at once";
 }
 
 }  // namespace
