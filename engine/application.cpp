@@ -186,6 +186,20 @@ bool Application::OpenURL(std::string_view url) {
   return SpawnOpener(text);
 }
 
+bool Application::OpenFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(path, ec);
+  if (!ec && !std::filesystem::is_directory(folder, ec)) folder = folder.parent_path();
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    Debug::LogError("OpenFolder: no folder at '" + path.string() + "'");
+    return false;
+  }
+  // Absolute, so that the opener never reads it as an option.
+  const std::string text = folder.lexically_normal().string();
+  if (State().opener) return State().opener(text);
+  return SpawnOpener(text);
+}
+
 void Application::SetUrlOpener(UrlOpener opener) {
   State().opener = std::move(opener);
 }

@@ -56,6 +56,10 @@ class Application {
   /// refused (false). The opener is reaped in the background: true once it was started, without
   /// waiting for it. Tests can install an opener that records instead.
   static bool OpenURL(std::string_view url);
+  /// Opens a folder in the desktop's file browser, by the same opener as OpenURL (the absolute
+  /// path is its one argument); a file's own folder for a file. False, with an error line, for a
+  /// path that does not exist.
+  static bool OpenFolder(const std::filesystem::path& path);
   using UrlOpener = std::function<bool(const std::string&)>;
   static void SetUrlOpener(UrlOpener opener);  ///< empty: the default
 

@@ -134,7 +134,8 @@ void PhysicsSystem::SyncTransforms() {
 
 void PhysicsSystem::WriteBack() {
   for (Rigidbody* b : bodies_) {
-    if (b->isKinematic_) continue;
+    // A body asleep through the step stayed where it was.
+    if (b->isKinematic_ || !world_.AwakeInLastStep(b->handle_)) continue;
     const Vector3 p = world_.BodyPosition(b->handle_);
     const Quaternion q = world_.BodyRotation(b->handle_);
     Transform& t = b->transform();

@@ -12,6 +12,7 @@
 #include "engine/instance_lock.h"
 #include "engine/private_files.h"
 #include "engine/testing/test_world.h"
+#include "tests/persistence/temp_dir.h"
 
 namespace velmora::engine {
 namespace {
@@ -339,6 +340,26 @@ TEST(Application, IdentityPlatformAndUrls) {
   EXPECT_FALSE(Application::isQuitting());
   Application::Quit();
   EXPECT_TRUE(world.runtime().quitRequested());
+}
+
+// The editor's "show in the file browser": the folder, or a file's folder, as one argument.
+TEST(Application, OpensAFolderInTheFileBrowser) {
+  const velmora::testing::TempDir dir("velmora-open-");
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "level.json") << "{}";
+  std::vector<std::string> opened;
+  Application::SetUrlOpener([&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  LogCapture log;
+  EXPECT_TRUE(Application::OpenFolder(dir.path() / "scenes"));
+  EXPECT_TRUE(Application::OpenFolder(dir.path() / "scenes" / "level.json"));
+  EXPECT_FALSE(Application::OpenFolder(dir.path() / "missing" / "x.json"));
+  Application::SetUrlOpener({});
+  const std::string scenes = (dir.path() / "scenes").lexically_normal().string();
+  EXPECT_EQ(opened, (std::vector<std::string>{scenes, scenes}));
+  EXPECT_TRUE(log.Contains(LogType::Error, "no folder"));
 }
 
 // Zombie children of this process, read from /proc.

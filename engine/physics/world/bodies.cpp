@@ -478,6 +478,9 @@ bool PhysicsWorld::IsSleeping(BodyHandle h) const {
   if (!b) return false;
   return b->rb->getActivationState() == ISLAND_SLEEPING;
 }
+bool PhysicsWorld::AwakeInLastStep(BodyHandle h) const {
+  return impl_->Find(h) && h.index < impl_->bodyLive.size() && impl_->bodyLive[h.index];
+}
 void PhysicsWorld::WakeUp(BodyHandle h) {
   BodyRec* b = impl_->Checked(h);
   if (!b) return;

@@ -24,34 +24,6 @@ void ClaimMaterialCallbacks() {
 
 }  // namespace
 
-// Bullet's rule (a body rests once slower than its thresholds for the rest time; it sleeps when its
-// whole island does, which the island manager decides), with this world's rest time in place of
-// Bullet's global one.
-void DynamicsWorld::updateActivationState(btScalar timeStep) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body) continue;
-    body->updateDeactivation(timeStep);
-    const int state = body->getActivationState();
-    const bool wantsSleep = state != DISABLE_DEACTIVATION && restTime > 0.0f &&
-                            (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ||
-                             body->getDeactivationTime() > restTime);
-    if (!wantsSleep) {
-      if (state != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
-      continue;
-    }
-    if (body->isStaticOrKinematicObject()) {
-      body->setActivationState(ISLAND_SLEEPING);
-      continue;
-    }
-    if (state == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
-    if (body->getActivationState() == ISLAND_SLEEPING) {
-      body->setAngularVelocity(btVector3(0, 0, 0));
-      body->setLinearVelocity(btVector3(0, 0, 0));
-    }
-  }
-}
-
 btDefaultCollisionConstructionInfo PhysicsWorld::Impl::ConfigurationInfo() {
   btDefaultCollisionConstructionInfo info;
   // Room in Bullet's algorithm pool for the cached convex algorithm.
@@ -154,6 +126,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   narrowphaseTests = 0;
   narrowphase = {};
   ClaimMaterialCallbacks();
+  MarkLiveObjects();
   world->stepSimulation(dt, 1, dt);
 
   for (BodyRec& b : bodies) {

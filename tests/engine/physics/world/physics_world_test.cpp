@@ -727,6 +727,84 @@ TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
   EXPECT_LT(steps * kDt, 10.0f);
 }
 
+// A row of boxes side by side on the floor, each touching the next, asleep as one resting group.
+// A box dropped on one end wakes what it moves, not the whole row; nothing sinks into the sleeping
+// boxes that held the woken ones up; and the row is asleep again soon after.
+TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
+  AddFloor();
+  std::vector<BodyHandle> row;
+  for (int i = 0; i < 24; ++i) {
+    BodyDef body;
+    body.position = {-11.5f + 1.0f * i, 0.5f, 0.0f};  // 1 m boxes at 1 m spacing: touching
+    ColliderDef col;
+    col.shape = Box({1.0f, 1.0f, 1.0f});
+    col.position = body.position;
+    col.body = world.CreateBody(body);
+    row.push_back(col.body);
+    world.CreateCollider(col);
+  }
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  ASSERT_GT(world.Stats().touchingPairs, 20);  // the row touches along its length
+
+  BodyDef dropped;
+  dropped.position = {-11.5f, 2.5f, 0.0f};
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = dropped.position;
+  col.body = world.CreateBody(dropped);
+  world.CreateCollider(col);
+  int mostAwake = 0;
+  std::vector<bool> everAwake(row.size(), false);
+  const int steps = RunUntil(
+      [&] {
+        mostAwake = std::max(mostAwake, world.AwakeBodyCount());
+        for (size_t i = 0; i < row.size(); ++i)
+          if (!world.IsSleeping(row[i])) everAwake[i] = true;
+        return world.AwakeBodyCount() == 0;
+      },
+      500);
+  ASSERT_GT(steps, 0) << "the row never fell asleep again";
+  EXPECT_LT(steps * kDt, 4.0f);
+  EXPECT_TRUE(everAwake.front());  // the box it landed on
+  const int woken = static_cast<int>(std::count(everAwake.begin(), everAwake.end(), true));
+  EXPECT_LE(woken, 6) << "a landing box woke " << woken << " of " << row.size();
+  EXPECT_LE(mostAwake, 7);
+  for (BodyHandle b : row) EXPECT_NEAR(world.BodyPosition(b).y, 0.5f, 0.03f);
+  EXPECT_NEAR(world.BodyPosition(col.body).y, 1.5f, 0.05f);  // came to rest on the first box
+}
+
+// A stack of four asleep; a box dropped on top wakes the top of the stack only. The woken boxes
+// rest on the sleeping one below them as on the ground: none sinks into it.
+TEST_F(WorldTest, WokenBoxesRestOnTheSleepingOnesBelow) {
+  AddFloor();
+  auto addBox = [&](glm::vec3 at) {
+    BodyDef body;
+    body.position = at;
+    ColliderDef col;
+    col.shape = Box({1.0f, 1.0f, 1.0f});
+    col.position = at;
+    col.body = world.CreateBody(body);
+    world.CreateCollider(col);
+    return col.body;
+  };
+  std::vector<BodyHandle> stack;
+  for (int i = 0; i < 4; ++i) stack.push_back(addBox({0.0f, 0.5f + 1.0f * i, 0.0f}));
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  const BodyHandle dropped = addBox({0.0f, 4.53f, 0.0f});  // set down gently
+  bool bottomWoke = false;
+  const int steps = RunUntil(
+      [&] {
+        bottomWoke = bottomWoke || !world.IsSleeping(stack[0]);
+        return world.AwakeBodyCount() == 0;
+      },
+      500);
+  ASSERT_GT(steps, 0) << "the stack never fell asleep again";
+  EXPECT_FALSE(bottomWoke);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(world.BodyPosition(stack[i]).y, 0.5f + 1.0f * i, 0.03f) << "box " << i;
+  EXPECT_NEAR(world.BodyPosition(dropped).y, 4.5f, 0.05f);
+}
+
 // Contacts are carried over only while two shapes have barely moved relative to each other:
 // a piece that drifts or turns slowly towards a wall still meets it in time and stops there.
 TEST_F(WorldTest, SlowlyApproachingPiecesStillMeetWhatTheyApproach) {
