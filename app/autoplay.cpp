@@ -33,6 +33,10 @@
 #include "game/gameloop.h"
 #include "game/loader/user_consent_popup.h"
 #include "game/non_physics_character.h"
+#include "game/screens/defeat_screen.h"
+#include "game/screens/game_menu.h"
+#include "game/screens/level_session.h"
+#include "game/progress/level_goals.h"
 #include "game/slice_catcher.h"
 #include "game/slice_thrower.h"
 #include "game/sliceable.h"
@@ -79,18 +83,32 @@ class AutoplayBot final : public engine::System {
       HandlePopup(*popup);
       return;
     }
-    game::Gameloop* loop = Find(loop_);
-    if (!loop) {
-      if (engine::Time::time() - sceneStart_ > 60) Finish(1, "autoplay: no level started");
+    if (auto* menu = Find(menu_); menu && menu->isOpen()) {
+      // The menu over the first level: PLAY, as a player would.
+      if (engine::GameObject* play = engine::GameObject::Find("Play Button")) {
+        Tap(Centre(*play->GetComponent<engine::RectTransform>()));
+        Wait(5);
+      }
       return;
     }
+    game::Gameloop* loop = Find(loop_);
+    if (!loop) {
+      // Unscaled: a level held by its menu keeps game time still.
+      if (engine::Time::unscaledTime() - sceneStartReal_ > 60)
+        Finish(1, "autoplay: no level started");
+      return;
+    }
+    if (loop != level_.Get()) EnterScene(scene);  // the same level again, fresh
     if (!consentReported_) {
       std::printf("consent: not needed\n");
       consentReported_ = true;
     }
     bestCombo_ = std::max(bestCombo_, loop->currentCombo());
     const double elapsed = engine::Time::time() - sceneStart_;
-
+    if (loop->lost()) {
+      Defeat(elapsed);
+      return;
+    }
     if (game::Gameloop::GameEnded) {
       Victory(*loop);
       return;
@@ -109,7 +127,8 @@ class AutoplayBot final : public engine::System {
     using StopAt = AutoplayOptions::StopAt;
     if (options_.stopAt == StopAt::None) return false;
     if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
-    if (victoryAt_ < 0 && game::Gameloop::GameEnded) victoryAt_ = elapsed;
+    const game::Gameloop* loop = Find(loop_);
+    if (victoryAt_ < 0 && loop && loop->won()) victoryAt_ = elapsed;
     const bool due =
         (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
         (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 && elapsed >= firstCutAt_ + 0.3) ||
@@ -122,7 +141,9 @@ class AutoplayBot final : public engine::System {
   // ---- Bookkeeping ----
   void EnterScene(int scene) {
     scene_ = scene;
+    level_ = engine::FindObjectOfType<game::Gameloop>();
     sceneStart_ = engine::Time::time();
+    sceneStartReal_ = engine::Time::unscaledTime();
     bestCombo_ = 0;
     reported_ = false;
     firstCutAt_ = victoryAt_ = -1;
@@ -136,6 +157,7 @@ class AutoplayBot final : public engine::System {
     for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>())
       sliceables_.emplace_back(s);
     loop_ = {};
+    menu_ = {};
     popup_ = {};
     character_ = {};
     blade_ = {};
@@ -246,9 +268,10 @@ class AutoplayBot final : public engine::System {
     if (!reported_) {
       reported_ = true;
       const double elapsed = engine::Time::time() - sceneStart_;
-      if (won_.insert(scene_).second)
-        std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d\n", scene_, elapsed,
-                    Cuts(), bestCombo_);
+      if (won_.insert(scene_).second) {
+        std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d%s\n", scene_, elapsed,
+                    Cuts(), bestCombo_, Record().c_str());
+      }
       std::fflush(stdout);
       engine::Touch::ReleaseAll();
       if (static_cast<int>(won_.size()) >= engine::SceneManager::sceneCountInBuildSettings() - 1) {
@@ -258,6 +281,37 @@ class AutoplayBot final : public engine::System {
     }
     if (loop.nextLevelButton && loop.nextLevelButton->gameObject().activeInHierarchy()) {
       Tap(Centre(*loop.nextLevelButton));
+      Wait(30);
+    }
+  }
+
+  // ", N/3 stars, first clear" (or "beat best", "best kept") from the record of this win.
+  static std::string Record() {
+    const auto* session = engine::FindObjectOfType<game::LevelSession>();
+    if (!session || !session->run()) return {};
+    std::string text = ", " + std::to_string(session->run()->stars) + "/3 stars";
+    if (const auto& r = session->result())
+      text += r->firstWin ? ", first clear" : r->BeatBest() ? ", beat best" : ", best kept";
+    return text;
+  }
+
+  // A lost level: say so once, then TRY AGAIN when the screen offers it.
+  void Defeat(double elapsed) {
+    if (!reported_) {
+      reported_ = true;
+      std::printf("level %d: lost after %.1f s, retrying\n", scene_, elapsed);
+      std::fflush(stdout);
+      engine::Touch::ReleaseAll();
+      stickDown_ = false;
+      ++losses_;
+      if (losses_ > kMaxLosses) {
+        Finish(1, "autoplay: lost too often");
+        return;
+      }
+    }
+    if (engine::GameObject* retry = engine::GameObject::Find("Try Again Button");
+        retry && retry->activeInHierarchy()) {
+      Tap(Centre(*retry->GetComponent<engine::RectTransform>()));
       Wait(30);
     }
   }
@@ -600,12 +654,17 @@ class AutoplayBot final : public engine::System {
     Wait(12);
   }
 
+  static constexpr int kMaxLosses = 20;  // in one run, over every level
+
   AutoplayOptions options_;
   int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
+  engine::Handle<game::Gameloop> level_;  // the level controller of the attempt under way
   double sceneStart_ = 0;
+  double sceneStartReal_ = 0;
+  int losses_ = 0;
   int bestCombo_ = 0;
   int throws_ = 0;
   int repositions_ = 0;          // walks to a better place before this throw
@@ -618,6 +677,7 @@ class AutoplayBot final : public engine::System {
   std::set<int> won_;
   std::vector<engine::Handle<game::Sliceable>> sliceables_;
   Sought<game::Gameloop> loop_;
+  Sought<game::GameMenu> menu_;
   Sought<game::UserConsentPopup> popup_;
   Sought<game::NonPhysicsCharacter> character_;
   Sought<game::Slicer> blade_;

@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
                                                 : StopAt::None;
     app::StartAutoplay(runtime, autoplay);
   }
+  app::StartScriptedInput(runtime, cl->script);
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
   // headless run exercises the mixer and reports what a player would have heard.

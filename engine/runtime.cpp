@@ -1,11 +1,11 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/instantiate.h"
 #include "engine/internal/runtime_impl.h"
 #include "engine/register_types.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 namespace {
@@ -21,7 +21,7 @@ Runtime::Impl& CurrentImpl() {
 // Construction
 
 Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
-  assert(!g_current && "only one Runtime may exist at a time");
+  VELMORA_ASSERT(!g_current, "only one Runtime may exist at a time");
   g_current = this;
   Impl& impl = *impl_;
   impl.self = this;
@@ -60,7 +60,7 @@ Runtime* Runtime::Current() {
 }
 
 Runtime& Runtime::Get() {
-  assert(g_current && "no Runtime exists");
+  VELMORA_ASSERT(g_current, "no Runtime exists");
   return *g_current;
 }
 

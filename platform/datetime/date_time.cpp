@@ -1,13 +1,13 @@
 #include "platform/datetime/date_time.h"
 
 #include <atomic>
-#include <cassert>
 #include <cmath>
 #include <ctime>
 
 #include "platform/datetime/internal/format_tokens.h"
 #include "platform/datetime/time_zone.h"
 #include "platform/errors/errors.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -316,12 +316,12 @@ DateTime DateTime::Now() {
 }
 
 bool DateTime::IsLeapYear(int year) {
-  assert(year >= 1 && year <= 9999 && "IsLeapYear: year out of range");
+  VELMORA_ASSERT(year >= 1 && year <= 9999, "IsLeapYear: year out of range");
   return LeapYear(year);
 }
 
 int DateTime::DaysInMonth(int year, int month) {
-  assert(year >= 1 && year <= 9999 && month >= 1 && month <= 12 && "DaysInMonth: bad arguments");
+  VELMORA_ASSERT(year >= 1 && year <= 9999 && month >= 1 && month <= 12, "DaysInMonth: bad arguments");
   const int* days = LeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
   return days[month] - days[month - 1];
 }

@@ -1,7 +1,6 @@
 #include "platform/decimal/decimal.h"
 
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "platform/errors/errors.h"
 #include "platform/format/number_format.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -29,7 +29,7 @@ const U256& Pow10(int k) {
     for (int i = 1; i <= kMaxPower; ++i) t[i] = t[i - 1] * 10;
     return t;
   }();
-  assert(k >= 0 && k <= kMaxPower && "decimal power of ten out of range");
+  VELMORA_ASSERT(k >= 0 && k <= kMaxPower, "decimal power of ten out of range");
   return table[k];
 }
 
@@ -252,7 +252,7 @@ Decimal Decimal::Truncate(Decimal value) {
 }
 
 Decimal Decimal::Truncate(Decimal value, int decimals) {
-  assert(decimals >= 0 && "Decimal::Truncate needs a non-negative number of places");
+  VELMORA_ASSERT(decimals >= 0, "Decimal::Truncate needs a non-negative number of places");
   if (decimals >= value.scale_) return value;
   const U128 mantissa = Narrow(Widen(value.Mantissa()) / Pow10(value.scale_ - decimals));
   return *FromParts(mantissa, value.negative_, decimals);

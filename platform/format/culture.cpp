@@ -1,7 +1,7 @@
 #include "platform/format/culture.h"
+#include "platform/errors/assert.h"
 
 #include <atomic>
-#include <cassert>
 #include <cctype>
 #include <cstdlib>
 
@@ -179,7 +179,7 @@ ScopedCulture::ScopedCulture(const Culture& culture)
 ScopedCulture::ScopedCulture(std::string_view name)
     : ScopedCulture([name]() -> const Culture& {
         const Culture* culture = Culture::Find(name);
-        assert(culture != nullptr && "ScopedCulture: unknown culture name");
+        VELMORA_ASSERT(culture != nullptr, "ScopedCulture: unknown culture name");
         return culture != nullptr ? *culture : Culture::Invariant();
       }()) {}
 

@@ -1,13 +1,13 @@
 #include "platform/format/number_format.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "platform/errors/errors.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -707,7 +707,7 @@ void SetFloating(NumberBuffer& number, T value, int significant_digits) {
                                     std::chars_format::scientific, significant_digits - 1)
                     : std::to_chars(buffer, buffer + sizeof(buffer), magnitude,
                                     std::chars_format::scientific);
-  assert(result.ec == std::errc());
+  VELMORA_ASSERT(result.ec == std::errc(), "to_chars: the buffer is too small");
   const char* end = result.ptr;
   const char* e = static_cast<const char*>(std::memchr(buffer, 'e', end - buffer));
   char digits[40];

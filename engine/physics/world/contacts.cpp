@@ -4,11 +4,11 @@
 // early outs, and the contact-begin diff.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <iterator>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -334,7 +334,7 @@ bool PhysicsWorld::Impl::IsTriggerCollider(ColliderHandle h) const {
 // Public calls
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-  assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "IgnoreLayerCollision: layers are 0..31");
+  VELMORA_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "IgnoreLayerCollision: layers are 0..31");
   a &= 31;
   b &= 31;
   const bool before = GetIgnoreLayerCollision(a, b);

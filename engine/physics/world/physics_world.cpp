@@ -3,10 +3,10 @@
 // The world: construction, the step and statistics.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -69,17 +69,17 @@ PhysicsWorld::Impl::~Impl() {
 
 PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::Checked(BodyHandle h) const {
   const BodyRec* b = Find(h);
-  assert(b && "physics: stale or unset body handle");
+  VELMORA_ASSERT(b, "physics: stale or unset body handle");
   return const_cast<BodyRec*>(b);
 }
 PhysicsWorld::Impl::ColliderRec* PhysicsWorld::Impl::Checked(ColliderHandle h) const {
   const ColliderRec* c = Find(h);
-  assert(c && "physics: stale or unset collider handle");
+  VELMORA_ASSERT(c, "physics: stale or unset collider handle");
   return const_cast<ColliderRec*>(c);
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-  assert(dt > 0.0f && "Step: the step must be positive");
+  VELMORA_ASSERT(dt > 0.0f, "Step: the step must be positive");
   if (!(dt > 0.0f)) return;
   for (BodyRec& b : bodies) {
     if (!b.alive) continue;

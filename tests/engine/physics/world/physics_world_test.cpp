@@ -1133,3 +1133,22 @@ TEST(TwoWorlds, EachSleepsByItsOwnRestTime) {
 
 }  // namespace
 }  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+// A body's id outlives the body: using it afterwards is a programmer error that must stop the
+// program in every build, even when a new body has taken the freed slot.
+TEST(PhysicsWorldDeathTest, ADeadBodyIdIsRefusedEvenAfterItsSlotIsReused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PhysicsWorld world;
+  const BodyHandle dead = world.CreateBody(BodyDef{});
+  world.DestroyBody(dead);
+  const BodyHandle alive = world.CreateBody(BodyDef{});
+  EXPECT_EQ(world.Velocity(alive), glm::vec3(0.0f));
+  EXPECT_DEATH(world.Velocity(dead), "stale or unset body handle");
+  EXPECT_DEATH(world.DestroyBody(dead), "stale body handle");
+}
+
+}  // namespace
+}  // namespace velmora::engine
