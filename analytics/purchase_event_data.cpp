@@ -22,7 +22,8 @@ Json ParseObject(std::string_view text, std::string_view what) {
   Json parsed;
   try {
     parsed = Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // Parse errors and numbers out of a double's range (1e400) alike: one format error.
     throw platform::FormatError(std::string(what) + " is not valid JSON: " + error.what());
   }
   if (!parsed.is_object() && !parsed.is_null()) {

@@ -33,6 +33,10 @@
 #include "game/gameloop.h"
 #include "game/loader/user_consent_popup.h"
 #include "game/non_physics_character.h"
+#include "game/screens/defeat_screen.h"
+#include "game/screens/game_menu.h"
+#include "game/screens/level_session.h"
+#include "game/progress/level_goals.h"
 #include "game/slice_catcher.h"
 #include "game/slice_thrower.h"
 #include "game/sliceable.h"
@@ -48,7 +52,6 @@ constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
 const glm::vec2 kOpenScreen{150, 420};
 
-int exitCode = 1;
 
 Vector3 Flat(Vector3 v) {
   return {v.x, 0, v.z};
@@ -67,31 +70,45 @@ class AutoplayBot final : public engine::System {
  public:
   explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
 
+  int exitCode() const { return exitCode_; }
+
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
     const int scene = runtime.activeScene().buildIndex();
     if (scene != scene_) EnterScene(scene);
-    if (engine::FindObjectOfType<game::Gameloop>() &&
-        StopForPicture(engine::Time::time() - sceneStart_))
-      return;
+    if (Find(loop_) && StopForPicture(engine::Time::time() - sceneStart_)) return;
     if (Run()) return;  // a gesture is under way
 
-    if (auto* popup = engine::FindObjectOfType<game::UserConsentPopup>()) {
+    if (auto* popup = Find(popup_)) {
       HandlePopup(*popup);
       return;
     }
-    game::Gameloop* loop = engine::FindObjectOfType<game::Gameloop>();
-    if (!loop) {
-      if (engine::Time::time() - sceneStart_ > 60) Finish(1, "autoplay: no level started");
+    if (auto* menu = Find(menu_); menu && menu->isOpen()) {
+      // The menu over the first level: PLAY, as a player would.
+      if (engine::GameObject* play = engine::GameObject::Find("Play Button")) {
+        Tap(Centre(*play->GetComponent<engine::RectTransform>()));
+        Wait(5);
+      }
       return;
     }
+    game::Gameloop* loop = Find(loop_);
+    if (!loop) {
+      // Unscaled: a level held by its menu keeps game time still.
+      if (engine::Time::unscaledTime() - sceneStartReal_ > 60)
+        Finish(1, "autoplay: no level started");
+      return;
+    }
+    if (loop != level_.Get()) EnterScene(scene);  // the same level again, fresh
     if (!consentReported_) {
       std::printf("consent: not needed\n");
       consentReported_ = true;
     }
     bestCombo_ = std::max(bestCombo_, loop->currentCombo());
     const double elapsed = engine::Time::time() - sceneStart_;
-
+    if (loop->lost()) {
+      Defeat(elapsed);
+      return;
+    }
     if (game::Gameloop::GameEnded) {
       Victory(*loop);
       return;
@@ -110,12 +127,12 @@ class AutoplayBot final : public engine::System {
     using StopAt = AutoplayOptions::StopAt;
     if (options_.stopAt == StopAt::None) return false;
     if (firstCutAt_ < 0 && Cuts() > 0) firstCutAt_ = elapsed;
-    if (victoryAt_ < 0 && game::Gameloop::GameEnded) victoryAt_ = elapsed;
-    const bool due = (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
-                     (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 &&
-                      elapsed >= firstCutAt_ + 0.3) ||
-                     (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 &&
-                      elapsed >= victoryAt_ + 1.5);
+    const game::Gameloop* loop = Find(loop_);
+    if (victoryAt_ < 0 && loop && loop->won()) victoryAt_ = elapsed;
+    const bool due =
+        (options_.stopAt == StopAt::Start && elapsed >= 1.0) ||
+        (options_.stopAt == StopAt::Cut && firstCutAt_ >= 0 && elapsed >= firstCutAt_ + 0.3) ||
+        (options_.stopAt == StopAt::Victory && victoryAt_ >= 0 && elapsed >= victoryAt_ + 1.5);
     if (due) Finish(0, {});
     // Waiting for the victory picture: no next-level press.
     return due || (options_.stopAt == StopAt::Victory && victoryAt_ >= 0);
@@ -124,7 +141,9 @@ class AutoplayBot final : public engine::System {
   // ---- Bookkeeping ----
   void EnterScene(int scene) {
     scene_ = scene;
+    level_ = engine::FindObjectOfType<game::Gameloop>();
     sceneStart_ = engine::Time::time();
+    sceneStartReal_ = engine::Time::unscaledTime();
     bestCombo_ = 0;
     reported_ = false;
     firstCutAt_ = victoryAt_ = -1;
@@ -137,6 +156,41 @@ class AutoplayBot final : public engine::System {
     sliceables_.clear();
     for (game::Sliceable* s : engine::FindObjectsOfType<game::Sliceable>())
       sliceables_.emplace_back(s);
+    loop_ = {};
+    menu_ = {};
+    popup_ = {};
+    character_ = {};
+    blade_ = {};
+    stick_ = {};
+    bumpers_.reset();
+  }
+
+  // The bot asks for the same few objects every frame; searching the scene for each (a cast per
+  // component) cost more than the game it plays. A found object is kept until it dies; one not
+  // found is looked for again a few times a second, as it may come later in the scene.
+  template <class T>
+  struct Sought {
+    engine::Handle<T> object;
+    int lookAgainIn = 0;
+  };
+  template <class T>
+  T* Find(Sought<T>& found) {
+    if (T* object = found.object.Get()) return object;
+    if (found.lookAgainIn-- > 0) return nullptr;
+    found.object = engine::FindObjectOfType<T>();
+    found.lookAgainIn = found.object ? 0 : 10;
+    return found.object.Get();
+  }
+  // Bumpers stand still for a whole level: gathered once per scene.
+  std::vector<game::Bumper*> Bumpers() {
+    if (!bumpers_) {
+      bumpers_.emplace();
+      for (game::Bumper* b : engine::FindObjectsOfType<game::Bumper>()) bumpers_->emplace_back(b);
+    }
+    std::vector<game::Bumper*> out;
+    for (const auto& b : *bumpers_)
+      if (b) out.push_back(b.Get());
+    return out;
   }
 
   int Cuts() const {
@@ -148,7 +202,7 @@ class AutoplayBot final : public engine::System {
   void Finish(int code, const std::string& line) {
     if (!line.empty()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    exitCode = code;
+    exitCode_ = code;
     done_ = true;
     engine::Touch::ReleaseAll();
     engine::Application::Quit();
@@ -214,9 +268,10 @@ class AutoplayBot final : public engine::System {
     if (!reported_) {
       reported_ = true;
       const double elapsed = engine::Time::time() - sceneStart_;
-      if (won_.insert(scene_).second)
-        std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d\n", scene_, elapsed,
-                    Cuts(), bestCombo_);
+      if (won_.insert(scene_).second) {
+        std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d%s\n", scene_, elapsed,
+                    Cuts(), bestCombo_, Record().c_str());
+      }
       std::fflush(stdout);
       engine::Touch::ReleaseAll();
       if (static_cast<int>(won_.size()) >= engine::SceneManager::sceneCountInBuildSettings() - 1) {
@@ -230,10 +285,41 @@ class AutoplayBot final : public engine::System {
     }
   }
 
+  // ", N/3 stars, first clear" (or "beat best", "best kept") from the record of this win.
+  static std::string Record() {
+    const auto* session = engine::FindObjectOfType<game::LevelSession>();
+    if (!session || !session->run()) return {};
+    std::string text = ", " + std::to_string(session->run()->stars) + "/3 stars";
+    if (const auto& r = session->result())
+      text += r->firstWin ? ", first clear" : r->BeatBest() ? ", beat best" : ", best kept";
+    return text;
+  }
+
+  // A lost level: say so once, then TRY AGAIN when the screen offers it.
+  void Defeat(double elapsed) {
+    if (!reported_) {
+      reported_ = true;
+      std::printf("level %d: lost after %.1f s, retrying\n", scene_, elapsed);
+      std::fflush(stdout);
+      engine::Touch::ReleaseAll();
+      stickDown_ = false;
+      ++losses_;
+      if (losses_ > kMaxLosses) {
+        Finish(1, "autoplay: lost too often");
+        return;
+      }
+    }
+    if (engine::GameObject* retry = engine::GameObject::Find("Try Again Button");
+        retry && retry->activeInHierarchy()) {
+      Tap(Centre(*retry->GetComponent<engine::RectTransform>()));
+      Wait(30);
+    }
+  }
+
   void Play(game::Gameloop& loop) {
-    auto* character = engine::FindObjectOfType<game::NonPhysicsCharacter>();
-    auto* blade = engine::FindObjectOfType<game::Slicer>();
-    auto* stick = engine::FindObjectOfType<engine::FixedJoystick>();
+    auto* character = Find(character_);
+    auto* blade = Find(blade_);
+    auto* stick = Find(stick_);
     if (!character || !blade || !stick) return;
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
@@ -377,7 +463,7 @@ class AutoplayBot final : public engine::System {
     if (Clear(from, t, &goal)) return engine::Normalized(Flat(t - from));
     float best = 1e9f;
     Vector3 bestDir(0.0f);
-    for (game::Bumper* bumper : engine::FindObjectsOfType<game::Bumper>()) {
+    for (game::Bumper* bumper : Bumpers()) {
       const engine::Transform& b = bumper->transform();
       Vector3 n = Flat(b.forward());
       n = engine::Normalized(n);
@@ -568,11 +654,17 @@ class AutoplayBot final : public engine::System {
     Wait(12);
   }
 
+  static constexpr int kMaxLosses = 20;  // in one run, over every level
+
   AutoplayOptions options_;
+  int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
   int scene_ = -2;
+  engine::Handle<game::Gameloop> level_;  // the level controller of the attempt under way
   double sceneStart_ = 0;
+  double sceneStartReal_ = 0;
+  int losses_ = 0;
   int bestCombo_ = 0;
   int throws_ = 0;
   int repositions_ = 0;          // walks to a better place before this throw
@@ -584,19 +676,26 @@ class AutoplayBot final : public engine::System {
   bool done_ = false;
   std::set<int> won_;
   std::vector<engine::Handle<game::Sliceable>> sliceables_;
+  Sought<game::Gameloop> loop_;
+  Sought<game::GameMenu> menu_;
+  Sought<game::UserConsentPopup> popup_;
+  Sought<game::NonPhysicsCharacter> character_;
+  Sought<game::Slicer> blade_;
+  Sought<engine::FixedJoystick> stick_;
+  std::optional<std::vector<engine::Handle<game::Bumper>>> bumpers_;
 };
 
 }  // namespace
 
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
-  exitCode = 1;
   engine::TouchSystem::Of(runtime);
   engine::UiSystem::Of(runtime);
   runtime.AddSystem<AutoplayBot>(options);
 }
 
-int AutoplayExitCode() {
-  return exitCode;
+int AutoplayExitCode(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->exitCode() : 1;
 }
 
 }  // namespace velmora::app

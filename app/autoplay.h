@@ -26,7 +26,8 @@ struct AutoplayOptions {
 /// Adds the bot to `runtime` (with the touch and user-interface systems it plays through).
 void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options = {});
 
-/// 0 when every level was won, 1 otherwise (also before the run ended).
-int AutoplayExitCode();
+/// 0 when every level was won by the bot of `runtime`, 1 otherwise (also before the run ended or
+/// without a bot).
+int AutoplayExitCode(const engine::Runtime& runtime);
 
 }  // namespace velmora::app

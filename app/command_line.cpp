@@ -15,7 +15,7 @@ std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time | --fixed-time] [--level N]\n"
          "                 [--autoplay [--stop-at start|cut|victory]]\n"
-         "                 [--screenshot FILE]\n";
+         "                 [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -80,6 +80,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot") {
       if (!value(v)) return std::nullopt;
       cl.screenshot = v;
+    } else if (a == "--escape") {
+      CommandLine::ScriptedInput input{.escape = true};
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, input.frame) || input.frame < 0) {
+        error = "--escape needs a frame number >= 0, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.script.push_back(input);
+    } else if (a == "--tap") {
+      CommandLine::ScriptedInput input;
+      if (!value(v)) return std::nullopt;
+      const std::size_t c1 = v.find(':');
+      const std::size_t c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
+      if (c2 == std::string::npos || !Number(v.substr(0, c1), input.frame) || input.frame < 0 ||
+          !Number(v.substr(c1 + 1, c2 - c1 - 1), input.x) || !Number(v.substr(c2 + 1), input.y)) {
+        error = "--tap needs FRAME:X:Y (a frame number and screen pixels), got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.script.push_back(input);
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE] [--help]
+//             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE]
+//             [--tap FRAME:X:Y]... [--escape FRAME]... [--help]
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,14 @@ struct CommandLine {
   /// "victory"), so a screenshot shows it. Empty: play every level.
   std::string stopAt;
   std::filesystem::path screenshot;
+
+  /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
+  struct ScriptedInput {
+    long frame = 0;
+    bool escape = false;  ///< the Escape key; otherwise a tap at (x, y) screen pixels
+    float x = 0, y = 0;
+  };
+  std::vector<ScriptedInput> script;
 };
 
 /// Parses argv; an unknown option or a bad value gives an empty optional and `error`.

@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
 #include "engine/application.h"
@@ -17,7 +18,6 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "engine/window/screenshot.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
   }
+  // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
+  const bool screenshot = !cl->screenshot.empty();
+  const bool windowed = !cl->headless && !screenshot;
+  // Before anything is opened or locked: the window host takes the whole run over.
+  if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
 
   if (cl->seed) engine::Random::InitState(*cl->seed);
   if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
@@ -65,9 +70,6 @@ int main(int argc, char** argv) {
   options.contentRoot = cl->contentDir.empty()
                             ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
                             : cl->contentDir;
-  // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
-  const bool screenshot = !cl->screenshot.empty();
-  bool windowed = !cl->headless && !screenshot;
   // A window runs on real clocks, unless asked for the fixed ones: the bot's run in a browser then
   // plays as it does headless, whatever pace the browser gives its frames.
   options.clock = (windowed || cl->realTime) && !cl->fixedTime ? engine::ClockMode::Real
@@ -83,13 +85,15 @@ int main(int argc, char** argv) {
                                                 : StopAt::None;
     app::StartAutoplay(runtime, autoplay);
   }
+  app::StartScriptedInput(runtime, cl->script);
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
   // headless run exercises the mixer and reports what a player would have heard.
   engine::PackageLinks links;
   engine::OfflineAudio* offline = nullptr;
   if (!windowed) {
-    offline = &runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
+    offline =
+        &runtime.AddSystem<engine::OfflineAudio>(options.contentRoot / "resources" / "sounds");
     links.AttachAudio(offline->output());
   }
 
@@ -98,16 +102,14 @@ int main(int argc, char** argv) {
     // Without --frames a screenshot of a game that never quits on its own would never come:
     // two seconds of game time then, unless the bot plays to the end.
     const long frames = cl->frames >= 0 ? cl->frames : cl->autoplay ? -1 : 120;
-    code = engine::RunScreenshot(
-        runtime,
-        engine::ScreenshotOptions{.path = cl->screenshot, .frames = frames, .links = &links});
+    code = app::RunScreenshot(runtime, *cl, frames, links);
   } else if (windowed) {
     // A player may play on without a save, but must know that the progress goes with the window.
     code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");
   } else {
     code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
   }
-  if (cl->autoplay && code == 0) code = app::AutoplayExitCode();
+  if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
   if (offline) {
     const engine::AudioOutput& mix = offline->output();
     std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",

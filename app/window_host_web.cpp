@@ -86,7 +86,7 @@ void End(PageRun& run) {
   }
   engine::ReleasePresentation(run.presentation, &run.links);
   int code = run.runtime->fatalError().empty() ? 0 : 1;
-  if (run.autoplay && code == 0) code = AutoplayExitCode();
+  if (run.autoplay && code == 0) code = AutoplayExitCode(*run.runtime);
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
   platform::CommitFiles();
   // The page shows the run as over (and the browser test waits for this line).
@@ -133,6 +133,18 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* change, v
 
 bool HasWindowHost() {
   return true;
+}
+
+int LaunchWindowHost(char**) {
+  std::fputs("spinslice: the page is the window host\n", stderr);
+  return 2;
+}
+
+// The canvas is the only picture a page draws (the browser test takes its screenshots from the
+// browser); there is no offscreen context and no file to write the frame to.
+int RunScreenshot(engine::Runtime&, const CommandLine&, long, engine::PresentationLinks&) {
+  engine::Debug::Write(engine::LogType::Error, "Window", "a page takes no screenshots of its own");
+  return 2;
 }
 
 int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std::string& notice) {

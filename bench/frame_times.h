@@ -6,10 +6,14 @@
 //   bench::FrameTimes frames(state);
 //   for (auto _ : state) frames.Time([&] { world.Step(); });
 //   frames.Report();
+//
+// Frames measured outside the benchmark loop (a phase before it) use Sample and a prefixed report:
+// `rest.Sample(step)` ... `rest.Report("rest_")` gives rest_p50_ms, rest_p95_ms, rest_max_ms.
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -22,28 +26,34 @@ class FrameTimes {
     ms_.reserve(static_cast<std::size_t>(state.max_iterations));
   }
 
+  // One benchmark iteration: times `work` and reports it as the iteration's time.
   template <class Work>
   void Time(Work&& work) {
+    state_.SetIterationTime(Sample(work));
+  }
+  // Times `work` and keeps it for the report only; returns its seconds.
+  template <class Work>
+  double Sample(Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state_.SetIterationTime(seconds);
     ms_.push_back(seconds * 1e3);
+    return seconds;
   }
 
   std::size_t count() const { return ms_.size(); }
 
-  void Report() const {
+  void Report(const std::string& prefix = "") const {
     if (ms_.empty()) return;
     std::vector<double> sorted = ms_;
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) {
       return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
     };
-    state_.counters["p50_ms"] = at(0.50);
-    state_.counters["p95_ms"] = at(0.95);
-    state_.counters["max_ms"] = sorted.back();
+    state_.counters[prefix + "p50_ms"] = at(0.50);
+    state_.counters[prefix + "p95_ms"] = at(0.95);
+    state_.counters[prefix + "max_ms"] = sorted.back();
   }
 
  private:

@@ -199,8 +199,8 @@ std::string BigInt::GetSimpleExponent(std::string_view format,
     mantissaText = std::string_view(scientific).substr(0, plus >= 1 ? plus - 1 : 0);
   }
   const platform::NumberFormat& numbers = culture.Numbers();
-  const platform::DecimalSymbols symbols{numbers.decimal_separator, numbers.group_separator,
-                                         numbers.negative_sign, numbers.positive_sign};
+  const platform::DecimalSymbols symbols{numbers.decimalSeparator, numbers.groupSeparator,
+                                         numbers.negativeSign, numbers.positiveSign};
   const platform::Decimal mantissa =
       platform::Decimal::TryParse(mantissaText, symbols).value_or(platform::Decimal());
   return Exponent::To_aa_Notation(mantissa, exponent, format, formatProvider);

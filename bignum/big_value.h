@@ -15,6 +15,14 @@
 // Exponent arithmetic saturates at the 32-bit limits instead of wrapping around: MaxValue() times
 // anything above 1 stays at the largest exponent.
 //
+// The double range: no step scales a finite mantissa past the largest double. Where the guard
+// stops an alignment, the operand left behind is scaled down to meet the other (so (2.5, 330) +
+// 100 is (2500, 327), the balance kept); a result is infinite or NaN only when an operand is.
+//
+// The loops' step counts are computed at once and the mantissa once at the result's exponent, so
+// results are those of the steps in exact arithmetic, to within a unit in the last place (a result
+// on a unit boundary may come out as the same number in the neighbouring unit).
+//
 // Display texts use the platform's current culture.
 #pragma once
 
@@ -82,9 +90,9 @@ class BigValue {
   // Field by field, no normalisation: (1000, 0) != (1, 3).
   friend bool operator==(const BigValue& a, const BigValue& b);
   friend bool operator!=(const BigValue& a, const BigValue& b) { return !(a == b); }
-  // By magnitude: each side's mantissa is brought below 10 first (mantissas below 10, zero and
-  // negative ones included, stay as they are), then the larger exponent wins, equal exponents
-  // compare mantissas. Neither (1000, 0) < (1, 3) nor (1000, 0) > (1, 3).
+  // By value, exactly: zero is zero at any exponent, negatives below it, and unnormalised fields
+  // ((2500, 327), a tiny quotient at a negative exponent) order as the numbers they stand for.
+  // Neither (1000, 0) < (1, 3) nor (1000, 0) > (1, 3); false when a mantissa is NaN.
   friend bool operator<(const BigValue& a, const BigValue& b);
   friend bool operator>(const BigValue& a, const BigValue& b);
   friend bool operator<=(const BigValue& a, const BigValue& b) { return a < b || a == b; }

@@ -1,4 +1,4 @@
-# Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
+# Third-party libraries, all from Debian 12 packages (scripts/install-deps installs them).
 # Each becomes an imported target that folders link by name.
 if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)

@@ -105,6 +105,21 @@ void Core::SetPreferenceStore(IPreferenceStore* store) {
   preferences_ = store;
 }
 
+std::string Core::Validate() const {
+  if (restartTimeoutMinutes < 0) {
+    return "field 'restartTimeoutMinutes': must be 0 or more, not " +
+           std::to_string(restartTimeoutMinutes);
+  }
+  SecureStorageSettings secure = saveSettings.secure;
+  secure.origin = "this Core asset (field save.secure)";
+  try {
+    (void)SecureStorage::CheckSettings(secure);
+  } catch (const std::exception& error) {
+    return std::string("field 'save': ") + error.what();
+  }
+  return {};
+}
+
 SaveGameManager& Core::save() {
   if (!save_) {
     if (preferences_ == nullptr) {

@@ -153,6 +153,11 @@ class Core : public engine::ScriptableObject {
 
   static void Reflect(platform::TypeBuilder<Core>& type);  // core_types.cpp
 
+  // The configuration checks of the start that need no running program (the restart time-out,
+  // the storage settings and key texts), run when the asset loads: a Core that could not start
+  // fails its content file, in the game and in the content checker alike.
+  [[nodiscard]] std::string Validate() const override;
+
  private:
   static ServiceLocator* RunningLocator();
   static void SetStackTraceModes(const StackTraceVerbosity& verbosity);

@@ -5,13 +5,13 @@
 #include "core/core.h"
 #include "core/log/dev_log.h"
 #include "engine/game_object.h"
+#include "engine/runtime.h"
 #include "engine/transform.h"
 
 namespace velmora {
 namespace {
 
-// An error that ends the Core's start is reported with its causes; the program goes on without a
-// running framework, as the engine would after a failing creation callback.
+// An error that ends the Core's start is reported with its causes.
 void ReportStartFailure(const std::exception& error) {
   DevLog::LogException("Core", error);
   try {
@@ -42,6 +42,11 @@ void CoreBehaviour::Awake() {
     core->Initialize();
   } catch (const std::exception& error) {
     ReportStartFailure(error);
+    // Without its framework the game would wait for ever on the loader scene (or play without
+    // saving) and a run would still end in success: the run ends with the one error line.
+    if (engine::Runtime* runtime = engine::Runtime::Current()) {
+      runtime->SetFatalError(std::string("Core: the start failed: ") + error.what());
+    }
   }
   // A failed start leaves the Core Initializing but running; forwarding then lets quit still
   // reach Shutdown. A start refused because the Core already ran adds no second forwarder.

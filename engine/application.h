@@ -50,12 +50,23 @@ class Application {
   /// folder of this user can be made in the temporary directory: then nothing is saved.
   static const std::filesystem::path& persistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path path);
+  /// The choice behind persistentDataPath, from the environment's XDG_DATA_HOME and HOME, the
+  /// password database's home and the temporary folder (any may be null or empty). Empty with
+  /// `error` when only the temporary folder is left and no private folder can be had there.
+  static std::filesystem::path DataFolderFor(const char* xdgDataHome, const char* home,
+                                             const char* passwordHome,
+                                             const std::filesystem::path& temp,
+                                             std::string& error);
 
   /// Opens a URL with the desktop's handler (xdg-open, started directly without a shell; the URL
   /// is one argument). Only http, https and mailto URLs are opened; others log an error and are
   /// refused (false). The opener is reaped in the background: true once it was started, without
   /// waiting for it. Tests can install an opener that records instead.
   static bool OpenURL(std::string_view url);
+  /// Opens a folder in the desktop's file browser, by the same opener as OpenURL (the absolute
+  /// path is its one argument); a file's own folder for a file. False, with an error line, for a
+  /// path that does not exist.
+  static bool OpenFolder(const std::filesystem::path& path);
   using UrlOpener = std::function<bool(const std::string&)>;
   static void SetUrlOpener(UrlOpener opener);  ///< empty: the default
 

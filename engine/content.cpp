@@ -73,16 +73,51 @@ std::string FileStem(const std::string& path) {
   return std::filesystem::path(path).stem().string();
 }
 
+// The deepest nesting of brackets in `text` outside strings; stops counting past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 json ParseFile(const Content& content, const std::string& path) {
+  if (!content.Contains(path)) throw LoadError{path + ": the path leaves the content folder"};
   std::optional<std::string> text = content.ReadText(path);
   if (!text) throw LoadError{path + ": the file does not exist"};
+  // The loader's walks and the JSON library's dumps recurse per level: a file nested thousands
+  // deep would overflow the stack. Real content nests a few dozen levels.
+  if (NestingDepth(*text, Content::kMaxContentDepth) > Content::kMaxContentDepth) {
+    throw LoadError{path + ": malformed JSON: nested deeper than " +
+                    std::to_string(Content::kMaxContentDepth) + " levels"};
+  }
   try {
     json doc = json::parse(*text);
     if (!doc.is_object()) throw LoadError{path + ": the file must hold a JSON object"};
     return doc;
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Parse errors, and numbers out of a double's range (1e400), which the library reports as
+    // another kind of error.
     std::string what = e.what();
     auto pos = what.find("parse error");
+    if (pos == std::string::npos) pos = what.find("number overflow");
     throw LoadError{path +
                     ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos))};
   }
@@ -135,8 +170,17 @@ Content::Content(platform::TypeRegistry& registry, std::filesystem::path root)
 
 Content::~Content() = default;
 
+bool Content::Contains(std::string_view path) const {
+  if (root_.empty()) return false;
+  const std::filesystem::path relative = std::filesystem::path(Normalize(path)).lexically_normal();
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
+  // Lexically: the text of a content file is what may be hostile. Symbolic links inside the
+  // folder are followed, as the folder's owner put them there (tests build roots out of links).
+  return *relative.begin() != "..";
+}
+
 std::optional<std::string> Content::ReadText(std::string_view path) const {
-  if (root_.empty()) return std::nullopt;
+  if (root_.empty() || !Contains(path)) return std::nullopt;
   std::filesystem::path full = root_ / std::filesystem::path(Normalize(path));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
@@ -152,6 +196,11 @@ std::optional<std::string> Content::ReadText(std::string_view path) const {
 
 bool Content::LoadSettings(std::string& error) {
   scenes_.clear();
+  std::error_code ec;
+  if (!root_.empty() && !std::filesystem::is_directory(root_, ec)) {
+    error = "the content folder " + root_.string() + " does not exist";
+    return false;
+  }
   try {
     if (ReadText("build.json")) {
       json doc = ParseFile(*this, "build.json");
@@ -253,6 +302,7 @@ Loaded<ScriptableObject> Content::LoadAsset(std::string_view pathView) {
             if (!f->Set(instance, v, &error)) w.Fail(error);
           }
         }
+        if (std::string why = raw->Validate(); !why.empty()) where.Fail(why);
         result.value = raw;
       },
       [&](bool success) { store.EndOutermostLoad(success, toWake); });
@@ -381,7 +431,12 @@ std::string Content::CheckFile(std::string_view pathView) {
 std::vector<std::string> Content::CheckAll() {
   std::vector<std::string> errors;
   std::string settings;
-  if (!LoadSettings(settings)) errors.push_back(settings);
+  if (!LoadSettings(settings)) {
+    errors.push_back(settings);
+  } else if (scenes_.empty()) {
+    // The game boots build index 0: without it there is nothing to start.
+    errors.push_back("build.json: the build list names no scene (the game starts scene 0)");
+  }
   std::set<std::string> files(scenes_.begin(), scenes_.end());
   for (const char* folder : {"scenes", "templates", "assets", "resources"}) {
     std::error_code ec;

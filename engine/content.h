@@ -77,10 +77,16 @@ class Content {
 
   const std::filesystem::path& root() const { return root_; }
   platform::TypeRegistry& registry() const { return registry_; }
+  /// Whether a content path names a file inside the root once "." and ".." are resolved. Paths
+  /// that leave it (`../../etc/passwd`, an absolute path) are never opened.
+  [[nodiscard]] bool Contains(std::string_view path) const;
+  /// Files nest at most this many brackets deep; deeper ones fail to load.
+  static constexpr int kMaxContentDepth = 256;
 
   // ---- Build list ----
-  /// Reads build.json and physics_layers.json (when present). False with `error` on a malformed
-  /// file or a listed scene that does not exist. Called by the runtime's constructor.
+  /// Reads build.json and physics_layers.json (when present). False with `error` on a missing
+  /// content folder, a malformed file or a listed scene that does not exist. Called by the
+  /// runtime's constructor.
   [[nodiscard]] bool LoadSettings(std::string& error);
   int sceneCount() const { return static_cast<int>(scenes_.size()); }
   /// Scene path of a build index ("scenes/loader.json"); empty when out of range.

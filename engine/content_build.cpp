@@ -12,6 +12,10 @@
 
 namespace velmora::engine::detail {
 
+namespace {
+constexpr float kMaxTransformValue = 1e6f;  // metres for positions, a factor for scales
+}  // namespace
+
 using platform::ValueKind;
 
 GameObject& Builder::Object(const json& j, GameObject* parent, const std::string& parentPath) {
@@ -93,9 +97,12 @@ void Builder::Id(const json& id, engine::Object& object, const Where& where) {
 
 int Builder::Layer(const json& j, const Where& where) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 0 || v >= kLayerCount) where.Fail("layer numbers are 0..31");
-    return v;
+    // Read wide: 4294967297 read as an int would wrap to layer 1.
+    const bool inRange = j.is_number_unsigned() ? j.get<std::uint64_t>() < kLayerCount
+                                                : j.get<std::int64_t>() >= 0 &&
+                                                      j.get<std::int64_t>() < kLayerCount;
+    if (!inRange) where.Fail("layer numbers are 0..31, not " + j.dump());
+    return static_cast<int>(j.get<std::int64_t>());
   }
   if (!j.is_string()) where.Fail("'layer' must be a layer name or number");
   int layer = content_.layers().NameToLayer(j.get<std::string>());
@@ -107,9 +114,22 @@ void Builder::TransformValues(const json& j, Transform& t, const Where& where) {
   if (!j.is_object()) where.Fail("'transform' must be an object");
   CheckKeys(j, {"position", "rotation", "scale"}, where, "a transform");
   Converter c(content_, runtime_.registry(), scope_);
-  if (j.contains("position")) t.SetLocalPosition(c.Numbers<3>(j["position"], "[x, y, z]", where));
+  // A transform far beyond any arena breaks physics and rendering with no hint of the cause; a
+  // world a thousand kilometres across is more than any scene can mean (floats step by 6 cm there).
+  auto bounded = [&](const char* name) {
+    Where w = where;
+    w.field = std::string("transform.") + name;
+    const glm::vec3 v = c.Numbers<3>(j[name], "[x, y, z]", w);
+    for (int i = 0; i < 3; ++i) {
+      if (!(std::abs(v[i]) <= kMaxTransformValue)) {
+        w.Fail("out of range: components lie within -1e6 and 1e6");
+      }
+    }
+    return v;
+  };
+  if (j.contains("position")) t.SetLocalPosition(bounded("position"));
   if (j.contains("rotation")) t.SetLocalRotation(c.Rotation(j["rotation"], where));
-  if (j.contains("scale")) t.SetLocalScale(c.Numbers<3>(j["scale"], "[x, y, z]", where));
+  if (j.contains("scale")) t.SetLocalScale(bounded("scale"));
 }
 
 void Builder::AddComponent(const json& j, GameObject& go, const Where& objectWhere) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 
 #include "engine/layers.h"
 #include "platform/registry/type_registry.h"
@@ -28,6 +30,8 @@ Value Converter::Convert(const json& j, const ValueShape& shape, Where& where) {
       if (shape.type && *shape.type == typeid(LayerMask) && j.is_array()) return Names(j, where);
       return Integer(j, where);
     case ValueKind::Float:
+      if (!j.is_number()) Mismatch("a number", j, where);
+      return Value(static_cast<double>(ToFloat(j.get<double>(), where)));
     case ValueKind::Double:
       if (!j.is_number()) Mismatch("a number", j, where);
       return Value(j.get<double>());
@@ -54,6 +58,15 @@ Value Converter::Convert(const json& j, const ValueShape& shape, Where& where) {
       return Reference(j, where);
   }
   where.Fail("unsupported field kind");
+}
+
+float Converter::ToFloat(double value, const Where& where) {
+  if (!(std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    where.Fail(std::string("the number ") + text + " is out of the range of a float");
+  }
+  return static_cast<float>(value);
 }
 
 Quaternion Converter::Rotation(const json& j, const Where& where) {

@@ -1,10 +1,10 @@
 #include "engine/game_object.h"
 
-#include <cassert>
 
 #include "engine/behaviour.h"
 #include "engine/instantiate.h"
 #include "engine/internal/runtime_impl.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -37,7 +37,7 @@ GameObject& GameObject::Create(std::string name) {
 }
 
 void GameObject::SetLayer(int layer) {
-  assert(layer >= 0 && layer < 32 && "SetLayer: layers are 0..31");
+  VELMORA_ASSERT(layer >= 0 && layer < 32, "SetLayer: layers are 0..31");
   if (layer < 0 || layer > 31) return;
   layer_ = layer;
 }

@@ -6,7 +6,6 @@
 // owns loaded assets and templates. Keep Handles (never raw pointers) across frames.
 // Threads: the main thread only.
 
-#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include <typeinfo>
 
 #include "platform/registry/value_codec.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -84,7 +84,7 @@ class Handle {
   explicit operator bool() const { return Get() != nullptr; }
   T* operator->() const {
     T* p = Get();
-    assert(p && "Handle: the object is missing (never set or destroyed)");
+    VELMORA_ASSERT(p, "Handle: the object is missing (never set or destroyed)");
     return p;
   }
   T& operator*() const { return *operator->(); }

@@ -1,11 +1,11 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/instantiate.h"
 #include "engine/internal/runtime_impl.h"
 #include "engine/register_types.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 namespace {
@@ -21,7 +21,7 @@ Runtime::Impl& CurrentImpl() {
 // Construction
 
 Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
-  assert(!g_current && "only one Runtime may exist at a time");
+  VELMORA_ASSERT(!g_current, "only one Runtime may exist at a time");
   g_current = this;
   Impl& impl = *impl_;
   impl.self = this;
@@ -48,7 +48,15 @@ Runtime::~Runtime() {
   impl.invokes.clear();
   impl.FreeGraveyard();
   impl.graveyard.clear();
-  impl.systems.clear();
+  // A system's destructor may still reach runtime-owned state (the UI takes its handlers off the
+  // touch events): each system leaves the list before it is destroyed, so such a look-up sees only
+  // live systems, and none is added any more (runtime_owned.h).
+  impl.closing = true;
+  while (!impl.systems.empty()) {
+    std::unique_ptr<System> first = std::move(impl.systems.front());
+    impl.systems.erase(impl.systems.begin());
+    first.reset();
+  }
   impl.content.reset();
   impl.active.reset();
   impl.survivors.reset();
@@ -60,7 +68,7 @@ Runtime* Runtime::Current() {
 }
 
 Runtime& Runtime::Get() {
-  assert(g_current && "no Runtime exists");
+  VELMORA_ASSERT(g_current, "no Runtime exists");
   return *g_current;
 }
 
@@ -82,6 +90,10 @@ TimeState& Runtime::time() const {
 
 void Runtime::AddSystem(std::unique_ptr<System> system) {
   impl_->systems.push_back(std::move(system));
+}
+
+bool Runtime::closing() const {
+  return impl_->closing;
 }
 
 std::vector<System*> Runtime::systems() const {

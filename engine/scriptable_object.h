@@ -15,6 +15,11 @@ class ScriptableObject : public Object {
   /// The content path it was loaded from ("assets/core.json"); empty when made in code.
   const std::string& path() const { return path_; }
 
+  /// The configuration checks its users would otherwise make only when they start: called after
+  /// loading, before Awake, and a non-empty result fails the file's load with that text (so the
+  /// game and the content checker both report a bad asset at once). Empty when sound.
+  [[nodiscard]] virtual std::string Validate() const { return {}; }
+
  protected:
   ScriptableObject() = default;
   /// Called once after loading, when every field and reference is set (not for assets made in

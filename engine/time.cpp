@@ -1,8 +1,8 @@
 #include "engine/time.h"
 
-#include <cassert>
 
 #include "engine/runtime.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 namespace {
@@ -38,7 +38,7 @@ float Time::fixedDeltaTime() {
 }
 
 void Time::SetFixedDeltaTime(float seconds) {
-  assert(seconds > 0 && "SetFixedDeltaTime: the fixed step must be positive");
+  VELMORA_ASSERT(seconds > 0, "SetFixedDeltaTime: the fixed step must be positive");
   if (seconds > 0) State().fixedDeltaTime = seconds;
 }
 
@@ -47,7 +47,7 @@ float Time::timeScale() {
 }
 
 void Time::SetTimeScale(float scale) {
-  assert(scale >= 0 && "SetTimeScale: the time scale cannot be negative");
+  VELMORA_ASSERT(scale >= 0, "SetTimeScale: the time scale cannot be negative");
   State().timeScale = scale < 0 ? 0 : scale;
 }
 

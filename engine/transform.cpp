@@ -1,7 +1,6 @@
 #include "engine/transform.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -9,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/internal/runtime_impl.h"
 #include "engine/log.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 namespace {
@@ -136,7 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent) {
     bool cycle = parent->IsChildOf(*this);
-    assert(!cycle && "SetParent: the new parent lies inside this transform's own subtree");
+    VELMORA_ASSERT(!cycle, "SetParent: the new parent lies inside this transform's own subtree");
     if (cycle) {
       Debug::LogError("SetParent: a transform cannot become a child of its own descendant");
       return;
@@ -179,7 +179,7 @@ Transform& Transform::root() {
 }
 
 Transform& Transform::GetChild(std::size_t index) const {
-  assert(index < children_.size() && "GetChild: index out of range");
+  VELMORA_ASSERT(index < children_.size(), "GetChild: index out of range");
   return *children_.at(index);
 }
 

@@ -13,8 +13,9 @@
 extern char** environ;
 
 namespace velmora::engine {
+namespace {
 
-bool OpenUrlOnPlatform(const std::string& url) {
+bool SpawnOpener(const std::string& url) {
   pid_t pid = 0;
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -40,6 +41,16 @@ bool OpenUrlOnPlatform(const std::string& url) {
     // No thread to be had: a zombie until the program ends is better than a frozen frame.
   }
   return true;
+}
+
+}  // namespace
+
+bool OpenUrlOnPlatform(const std::string& url) {
+  return SpawnOpener(url);
+}
+
+bool OpenFolderOnPlatform(const std::string& folder) {
+  return SpawnOpener(folder);
 }
 
 }  // namespace velmora::engine

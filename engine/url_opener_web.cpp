@@ -10,4 +10,9 @@ bool OpenUrlOnPlatform(const std::string& url) {
                     url.c_str()) != 0;
 }
 
+bool OpenFolderOnPlatform(const std::string&) {
+  // The folders are the page's own, in memory and IndexedDB: nothing outside it can show them.
+  return false;
+}
+
 }  // namespace velmora::engine

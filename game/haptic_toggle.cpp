@@ -8,6 +8,7 @@
 namespace velmora::game {
 
 bool HapticToggle::toggled_ = true;
+platform::Event<bool> HapticToggle::Changed;
 
 void HapticToggle::Awake() {
   ToggleHaptics(toggled_);
@@ -18,10 +19,12 @@ void HapticToggle::Toggle() {
 }
 
 void HapticToggle::ToggleHaptics(bool on) {
+  const bool changed = toggled_ != on;
   toggled_ = on;
   if (engine::UiImage* picture = image.Get())
     picture->SetSprite(on ? enabledSprite : disabledSprite);
   engine::Haptics::SetActive(on);
+  if (changed) Changed.Raise(on);
 }
 
 void HapticToggle::Reflect(platform::TypeBuilder<HapticToggle>& t) {

@@ -1,10 +1,12 @@
 #pragma once
 // HapticToggle: the user-interface switch for haptic feedback. The setting is one value for the
-// whole process, on at every start of the application and not saved by this switch; a new
-// scene's switch shows the current value.
+// whole process, on at every start of the application and not saved by this switch (whoever
+// keeps settings listens to Changed and sets it back at start); a new scene's switch shows the
+// current value.
 
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "platform/event/event.h"
 
 namespace velmora::platform {
 template <class T>
@@ -29,6 +31,8 @@ class HapticToggle : public engine::Behaviour {
   /// Sets the setting, the picture and the haptics package's switch.
   void ToggleHaptics(bool on);
   static bool toggled() { return toggled_; }
+  /// Raised with the new value whenever the setting changes.
+  static platform::Event<bool> Changed;
 
   static void Reflect(platform::TypeBuilder<HapticToggle>& t);
 

@@ -17,6 +17,7 @@
 #include "game/aim_assist_look.h"
 #include "game/bumper.h"
 #include "game/cam_bounds_finder.h"
+#include "game/combo_popup.h"
 #include "game/combo_view.h"
 #include "game/double_tap_detector.h"
 #include "game/enemy.h"
@@ -97,6 +98,7 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<HitPips>("HitPips");
   game->Type<AimAssistLook>("AimAssistLook");
   game->Type<FeedbackOnEnable>("FeedbackOnEnable");
+  game->Type<ComboPopup>("ComboPopup");
 }
 
 }  // namespace velmora::game

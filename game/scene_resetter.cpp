@@ -24,6 +24,12 @@ std::vector<int> AvailableLevels(const std::vector<int>& used) {
 }  // namespace
 
 void SceneResetter::ResetScene() {
+  // The level being played counts as played, however it was opened: the loader's first level
+  // (or one chosen from the menu) was never chosen here and would otherwise come straight back.
+  const int current = engine::SceneManager::GetActiveScene().buildIndex();
+  if (current >= 1 && current < engine::SceneManager::sceneCountInBuildSettings() &&
+      std::find(usedScenes_.begin(), usedScenes_.end(), current) == usedScenes_.end())
+    usedScenes_.push_back(current);
   std::vector<int> available = AvailableLevels(usedScenes_);
   if (available.empty()) {
     usedScenes_.clear();

@@ -3,6 +3,10 @@
 // loader, 0, never) at random among those not yet chosen in this run of the application and
 // loads it, so that every level is played once, in random order, before any repeats. The list
 // of chosen scenes lasts until the application quits (it is not saved).
+//
+// The level being played counts as played even when it was not chosen here (the loader's first
+// level, a level picked from the menu): ResetScene adds it to the list first, so it does not come
+// straight back within the cycle.
 
 #include <vector>
 

@@ -14,6 +14,9 @@ constexpr const char* kMissingKeyMessage =
     "AppKey "
     "button, save the generated key, then never touch it again!";
 
+constexpr const char* kUndecodable =
+    "does not decode with the configured keys (damaged, or written with other keys)";
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
@@ -23,32 +26,37 @@ bool IsBlank(std::string_view text) {
 SecureStorage::SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences)
     : settings_(std::move(settings)), preferences_(preferences) {}
 
-void SecureStorage::Initialize() {
-  data_.reset();
-  keystore_.reset();
-  if (settings_.backupSlots < 0 || settings_.backupSlots > kMaxBackupSlots) {
-    throw std::invalid_argument("backupSlots of " + settings_.origin + " must be from 0 to " +
+std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSettings& settings) {
+  if (settings.backupSlots < 0 || settings.backupSlots > kMaxBackupSlots) {
+    throw std::invalid_argument("backupSlots of " + settings.origin + " must be from 0 to " +
                                 std::to_string(kMaxBackupSlots) + ", not " +
-                                std::to_string(settings_.backupSlots));
+                                std::to_string(settings.backupSlots));
   }
-  if (settings_.maxSaveBytes < 1024 ||
-      static_cast<std::size_t>(settings_.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
-    throw std::invalid_argument("maxSaveBytes of " + settings_.origin + " must be from 1024 to " +
+  if (settings.maxSaveBytes < 1024 ||
+      static_cast<std::size_t>(settings.maxSaveBytes) > ZipUtility::kMaxUnzippedBytes) {
+    throw std::invalid_argument("maxSaveBytes of " + settings.origin + " must be from 1024 to " +
                                 std::to_string(ZipUtility::kMaxUnzippedBytes) + ", not " +
-                                std::to_string(settings_.maxSaveBytes));
+                                std::to_string(settings.maxSaveBytes));
   }
-  if (settings_.encrypted) {
-    if (IsBlank(settings_.key1) || IsBlank(settings_.key2))
+  if (settings.encrypted) {
+    if (IsBlank(settings.key1) || IsBlank(settings.key2))
       throw std::runtime_error(kMissingKeyMessage);
     AESEncryption keystore;
-    if (!keystore.LoadData(settings_.key1, settings_.key2)) {  // throws on bad Base64
+    if (!keystore.LoadData(settings.key1, settings.key2)) {  // throws on bad Base64
       throw std::runtime_error(
-          "Encryption is on, but key1 and key2 of " + settings_.origin +
+          "Encryption is on, but key1 and key2 of " + settings.origin +
           " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
           "character in either text?). Generate them with velmora-save keygen.");
     }
-    keystore_ = std::move(keystore);
+    return keystore;
   }
+  return std::nullopt;
+}
+
+void SecureStorage::Initialize() {
+  data_.reset();
+  keystore_.reset();
+  keystore_ = CheckSettings(settings_);  // throws: the storage stays unloaded
   Load();
 }
 
@@ -61,6 +69,7 @@ void SecureStorage::Load() {
   // encryption: a load before the set-up does the set-up.
   if (settings_.encrypted && !keystore_) return Initialize();
   data_.reset();
+  skipped_.clear();
   const int32_t recorded = CurrentSlot();
   const bool slotExists = recorded >= 0 && recorded <= settings_.backupSlots;
   // A recorded number that names no slot is damage, like an undecodable text: with no slot to
@@ -76,19 +85,27 @@ void SecureStorage::Load() {
     }
     data_ = DeserializeData(text, settings_.compressed, Cipher(), MaxSaveBytes());
     if (data_) return;
+    skipped_.push_back({current, kUndecodable});
+  } else {
+    skipped_.push_back(
+        {recorded, "is recorded as the slot written last, but there is no such slot"});
   }
 
   // A damaged current slot must not turn into an empty save that the next save writes over the
   // backups: fall back to the newest slot that still decodes.
-  const std::string what = slotExists ? "Save slot '" + SlotKey(current) + "' could not be decoded"
-                                      : "The recorded save slot " + std::to_string(recorded) +
-                                            " does not exist";
+  const std::string what =
+      slotExists ? "Save slot '" + SlotKey(current) + "' could not be decoded"
+                 : "The recorded save slot " + std::to_string(recorded) + " does not exist";
   const int32_t slots = settings_.backupSlots + 1;
   for (int32_t back = slotExists ? 1 : 0; back < slots; ++back) {
     const int32_t slot = ((current - back) % slots + slots) % slots;
     const std::string backup = preferences_.GetString(SlotKey(slot));
-    if (backup.empty()) continue;
+    if (backup.empty()) {
+      skipped_.push_back({slot, "is empty"});
+      continue;
+    }
     data_ = DeserializeData(backup, settings_.compressed, Cipher(), MaxSaveBytes());
+    if (!data_) skipped_.push_back({slot, kUndecodable});
     if (data_) {
       loadedSlot_ = slot;
       DevLog::LogError(kLogCategory, what + "; loaded the slot '" + SlotKey(slot) + "' instead");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persistence/aes_encryption.h"
 #include "persistence/base_save_controller.h"
@@ -58,6 +59,11 @@ class SecureStorage : public BaseSaveController {
   // because of one wrong character in a key text would silently turn the protection off.
   void Initialize() override;
 
+  // The configuration checks of Initialize without loading: throws as Initialize does, and
+  // returns the key store when `encrypted` (none otherwise).
+  [[nodiscard]] static std::optional<AESEncryption> CheckSettings(
+      const SecureStorageSettings& settings);
+
   // Re-reads the current slot. When its text is present but cannot be decoded, or the recorded
   // slot number names no slot, the newest other slot that decodes is loaded instead (and logged);
   // when none does, or the slot is empty, the dictionary starts empty. The cipher stays as set up.
@@ -102,6 +108,16 @@ class SecureStorage : public BaseSaveController {
   [[nodiscard]] static std::string SerializeData(const StringDictionary& data, bool compressed,
                                                  const AesCipher* encryption);
 
+  // The slot the last Load read (or, when none decoded, the recorded one it started empty on).
+  [[nodiscard]] int32_t LoadedSlot() const { return loadedSlot_; }
+  // The slots the last Load passed over on its way to the one it read, in the order it tried
+  // them, each with the reason; the read slot itself is among them when no slot decoded.
+  struct SkippedSlot {
+    int32_t slot;
+    std::string reason;
+  };
+  [[nodiscard]] const std::vector<SkippedSlot>& SkippedSlots() const { return skipped_; }
+
   // Slot arithmetic over the base key.
   [[nodiscard]] int32_t CurrentSlot() const;
   [[nodiscard]] int32_t NextSlot(int32_t after) const;
@@ -120,6 +136,7 @@ class SecureStorage : public BaseSaveController {
   std::optional<AESEncryption> keystore_;
   std::optional<StringDictionary> data_;
   int32_t loadedSlot_ = 0;
+  std::vector<SkippedSlot> skipped_;
   bool hasChanged_ = false;
 };
 

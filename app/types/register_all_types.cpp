@@ -9,6 +9,7 @@
 #include "engine/ui/register_ui_types.h"
 #include "game/combat/register_combat_types.h"
 #include "game/loader/register_loader_types.h"
+#include "game/screens/register_screen_types.h"
 
 namespace velmora::app {
 
@@ -22,6 +23,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
   RegisterAnalyticsTypes(registry);
   game::RegisterLoaderTypes(registry);  // the game, its packages and the loader scene
   game::RegisterCombatTypes(registry);
+  game::RegisterScreenTypes(registry);  // hearts, pause, menu, settings, results
 }
 
 }  // namespace velmora::app

@@ -166,6 +166,51 @@ void BM_DoubleLess(benchmark::State& state) {
   }
 }
 
+// Values of mixed units, exponents 0 .. 300 in normal form, as an idle game's balances and
+// prices are: the set that compare_break_infinity.sh measures the JavaScript library on.
+struct MixedPairs {
+  std::array<BigValue, kPairs> a;
+  std::array<BigValue, kPairs> b;
+  MixedPairs() {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> mantissa(1, 1000);
+    std::uniform_int_distribution<int> group(0, 100);
+    for (size_t i = 0; i < kPairs; ++i) {
+      a[i] = BigValue::FromCore(mantissa(random), 3 * group(random));
+      b[i] = BigValue::FromCore(mantissa(random), 3 * group(random));
+    }
+  }
+};
+
+const MixedPairs& Mixed() {
+  static const MixedPairs pairs;
+  return pairs;
+}
+
+template <class Operation>
+void RunMixed(benchmark::State& state, Operation operation) {
+  const MixedPairs& p = Mixed();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(operation(p.a[i], p.b[i]));
+    i = (i + 1) % kPairs;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_BigValueMixedAdd(benchmark::State& state) {
+  RunMixed(state, [](const BigValue& a, const BigValue& b) { return a + b; });
+}
+void BM_BigValueMixedMultiply(benchmark::State& state) {
+  RunMixed(state, [](const BigValue& a, const BigValue& b) { return a * b; });
+}
+void BM_BigValueMixedCompare(benchmark::State& state) {
+  RunMixed(state, [](const BigValue& a, const BigValue& b) { return a < b; });
+}
+
+BENCHMARK(BM_BigValueMixedAdd);
+BENCHMARK(BM_BigValueMixedMultiply);
+BENCHMARK(BM_BigValueMixedCompare);
 BENCHMARK(BM_BigIntAdd)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_GmpAdd)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_BigIntAddInt64)->Arg(1024);

@@ -28,13 +28,13 @@ inline void CutTargetAt(engine::GameObject& original, engine::Vector3 position,
 struct HeaviestLevel {
   engine::GameObject* target = nullptr;  // the template cut by CutTargetAt
   game::SliceImpactData impact;
-  double settledSeconds = 0;  // game time the 300 pieces took to come to rest
+  double settledSeconds = 0;  // game time the 300 pieces took to come to rest (SetUpHeaviestLevel)
 };
 
-// Loads the level into `world` and lays the pieces down; no value (and `error`) when the level or
-// the target template does not load.
-inline std::optional<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorld& world,
-                                                       std::string& error) {
+// Loads the level into `world` with the target template; no value (and `error`) when the level or
+// the template does not load.
+inline std::optional<HeaviestLevel> LoadHeaviestLevel(engine::testing::TestWorld& world,
+                                                      std::string& error) {
   if (!world.LoadScene(kHeaviestLevel)) {
     error = "the level does not load";
     return std::nullopt;
@@ -47,9 +47,18 @@ inline std::optional<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorl
   HeaviestLevel level;
   level.target = loaded.value;
   level.impact = engine::FindObjectOfType<game::Slicer>()->impactData;
+  return level;
+}
+
+// LoadHeaviestLevel, then the 300 pieces laid down and left until they lie still.
+inline std::optional<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorld& world,
+                                                       std::string& error) {
+  std::optional<HeaviestLevel> level = LoadHeaviestLevel(world, error);
+  if (!level) return level;
   for (int i = 0; i < 150; ++i)
-    CutTargetAt(*level.target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)}, level.impact);
-  level.settledSeconds = StepUntilPiecesRest(world);
+    CutTargetAt(*level->target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)},
+                level->impact);
+  level->settledSeconds = StepUntilPiecesRest(world);
   return level;
 }
 

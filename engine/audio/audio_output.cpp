@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
-
-#include "engine/log.h"
 #include "engine/audio/sound_synth.h"
+#include "engine/audio/wav_file.h"
+#include "engine/log.h"
 
 namespace velmora::engine {
 namespace {
@@ -14,46 +13,10 @@ namespace {
 // Leaves headroom for a few sounds at once before the mixer's limiter has to work.
 constexpr float kMasterVolume = 0.6f;
 
-void Callback(void* userdata, Uint8* stream, int bytes) {
-  auto* self = static_cast<AudioOutput*>(userdata);
-  const int channels = 2;  // opened without channel changes: SDL converts from stereo if needed
-  self->mixer().Mix(reinterpret_cast<float*>(stream),
-                    bytes / static_cast<int>(sizeof(float)) / channels, channels);
-}
-
 }  // namespace
 
 AudioOutput::~AudioOutput() {
   Close();
-}
-
-bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& error) {
-  Close();
-  folder_ = soundsFolder;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("audio could not start: ") + SDL_GetError();
-    return false;
-  }
-  SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = &Callback;
-  want.userdata = this;
-  // The mixer writes float stereo: the device converts from that if it needs another format.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    error = std::string("no sound device: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  sampleRate_ = have.freq;
-  channels_ = have.channels;
-  mixer_.SetSampleRate(sampleRate_);
-  clips_.clear();
-  SDL_PauseAudioDevice(device_, 0);
-  return true;
 }
 
 void AudioOutput::OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate) {
@@ -94,8 +57,7 @@ void AudioOutput::Close() {
   mixer_.StopAll();
   offline_ = false;
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closeDevice_(device_);
   device_ = 0;
 }
 
@@ -108,25 +70,12 @@ AudioMixer::Clip AudioOutput::Load(const std::string& clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
   std::vector<float> samples;
   const std::filesystem::path file = folder_ / (clip + ".wav");
-  SDL_AudioSpec spec{};
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  if (!folder_.empty() && std::filesystem::exists(file) &&
-      SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
-                          sampleRate_) >= 0) {
-      std::vector<Uint8> work(static_cast<std::size_t>(length) *
-                              static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-      std::copy_n(buffer, length, work.begin());
-      cvt.buf = work.data();
-      cvt.len = static_cast<int>(length);
-      if (SDL_ConvertAudio(&cvt) == 0) {
-        const float* f = reinterpret_cast<const float*>(work.data());
-        samples.assign(f, f + cvt.len_cvt / static_cast<int>(sizeof(float)));
-      }
+  std::error_code ec;
+  if (!folder_.empty() && std::filesystem::exists(file, ec)) {
+    std::string error;
+    if (std::optional<std::vector<float>> read = ReadWavMono(file, sampleRate_, error)) {
+      samples = std::move(*read);
     }
-    SDL_FreeWAV(buffer);
     if (samples.empty()) {
       std::string line = file.string();
       line += " could not be read";

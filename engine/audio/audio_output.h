@@ -1,11 +1,11 @@
 #pragma once
-// AudioOutput: clips played by name through an SDL2 audio device: content/resources/sounds/<clip>.wav
-// when that file exists, else a sound made for the name (sound_synth.h). Whoever makes sounds (the
-// feedback player, through engine/packages/links) calls Play and Stop. A machine without a sound
-// device runs silent: Open fails with the reason and nothing else changes. OpenOffline plays the
-// same way without a device: whoever opened it pulls the mix with Advance (a headless run, once a
-// frame, offline_audio.h), so runs without sound still exercise the mixer. Main thread, except the
-// device's own mixing thread.
+// AudioOutput: clips played by name through an SDL2 audio device:
+// content/resources/sounds/<clip>.wav when that file exists, else a sound made for the name
+// (sound_synth.h). Whoever makes sounds (the feedback player, through engine/packages/links) calls
+// Play and Stop. A machine without a sound device runs silent: Open fails with the reason and
+// nothing else changes. OpenOffline plays the same way without a device: whoever opened it pulls
+// the mix with Advance (a headless run, once a frame, offline_audio.h), so runs without sound still
+// exercise the mixer. Main thread, except the device's own mixing thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +24,9 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // Opens the default device (48 kHz float stereo or what it offers).
-  // `soundsFolder` holds optional WAV files named after clips.
+  // Opens the default device (48 kHz float stereo or what it offers); audio_device.cpp, the one
+  // part that needs SDL, so that a program that only mixes offline does not load it.
+  // `soundsFolder` holds optional WAV files named after clips (wav_file.h).
   [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
   // Mixes at `sampleRate` without a device; never fails.
   void OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate = 48000);
@@ -53,6 +54,7 @@ class AudioOutput {
 
   AudioMixer mixer_;
   std::uint32_t device_ = 0;
+  void (*closeDevice_)(std::uint32_t device) = nullptr;  // set by Open
   int sampleRate_ = 48000;
   int channels_ = 2;
   std::filesystem::path folder_;

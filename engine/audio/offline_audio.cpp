@@ -4,6 +4,8 @@
 
 namespace velmora::engine {
 
-void OfflineAudio::EndFrame(Runtime&) { output_.Advance(Time::unscaledDeltaTime()); }
+void OfflineAudio::EndFrame(Runtime&) {
+  output_.Advance(Time::unscaledDeltaTime());
+}
 
 }  // namespace velmora::engine

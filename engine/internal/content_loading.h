@@ -69,10 +69,13 @@ class Converter {
     glm::vec<N, float> out(0.0f);
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) Mismatch(form, j, where);
-      out[i] = j[i].get<float>();
+      out[i] = ToFloat(j[i].get<double>(), where);
     }
     return out;
   }
+
+  // `value` as a float; a value beyond the float range (it would become infinity) fails.
+  static float ToFloat(double value, const Where& where);
 
  private:
   [[noreturn]] void Mismatch(const std::string& expected, const json& got, const Where& where);

@@ -4,9 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <numbers>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -102,25 +103,38 @@ PositionKey KeyOf(const glm::vec3& p) {
 
 }  // namespace
 
+double SmallestHeight(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+  const glm::dvec3 pa = a, pb = b, pc = c;
+  const double longest = std::sqrt(std::max({glm::dot(pb - pa, pb - pa), glm::dot(pc - pb, pc - pb),
+                                              glm::dot(pa - pc, pa - pc)}));
+  if (longest == 0.0) return 0.0;
+  return glm::length(glm::cross(pb - pa, pc - pa)) / longest;
+}
+
 bool IsWatertight(const Mesh& mesh) {
-  std::map<std::pair<PositionKey, PositionKey>, int> balance;
+  if (!mesh.IsValid()) return false;
+  const Bounds bounds = mesh.ComputeBounds();
+  const glm::vec3 size = bounds.Size();
+  const double tooThin = kDegenerateHeight * std::max({size.x, size.y, size.z});
+  std::vector<std::pair<PositionKey, PositionKey>> edges;
+  edges.reserve(mesh.TriangleCount() * 3);
   for (const auto& list : mesh.submeshes) {
     for (size_t t = 0; t + 2 < list.size(); t += 3) {
-      PositionKey k[3] = {KeyOf(mesh.positions[list[t]]), KeyOf(mesh.positions[list[t + 1]]),
-                          KeyOf(mesh.positions[list[t + 2]])};
-      if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;
-      for (int e = 0; e < 3; ++e) {
-        const PositionKey& from = k[e];
-        const PositionKey& to = k[(e + 1) % 3];
-        if (from < to) {
-          ++balance[{from, to}];
-        } else {
-          --balance[{to, from}];
-        }
-      }
+      const glm::vec3& a = mesh.positions[list[t]];
+      const glm::vec3& b = mesh.positions[list[t + 1]];
+      const glm::vec3& c = mesh.positions[list[t + 2]];
+      const PositionKey k[3] = {KeyOf(a), KeyOf(b), KeyOf(c)};
+      if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) return false;
+      if (SmallestHeight(a, b, c) <= tooThin) return false;
+      for (int e = 0; e < 3; ++e) edges.emplace_back(k[e], k[(e + 1) % 3]);
     }
   }
-  return std::all_of(balance.begin(), balance.end(), [](const auto& entry) { return entry.second == 0; });
+  std::sort(edges.begin(), edges.end());
+  // Two triangles walking the same edge the same way: a fold or a doubled face.
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return false;
+  return std::all_of(edges.begin(), edges.end(), [&](const auto& edge) {
+    return std::binary_search(edges.begin(), edges.end(), std::make_pair(edge.second, edge.first));
+  });
 }
 
 namespace {
@@ -176,10 +190,17 @@ void AddGrid(Mesh& m, int columns, int rows, PointFn pointAt, NormalFn normalAt)
       // to a point (sphere poles).
       glm::vec3 n = glm::cross(m.positions[i11] - m.positions[i00], m.positions[i01] - m.positions[i10]);
       glm::vec3 want = normalAt(c, r) + normalAt(c + 1, r + 1);
-      if (glm::dot(n, want) >= 0.0f) {
-        m.submeshes[0].insert(m.submeshes[0].end(), {i00, i10, i11, i00, i11, i01});
-      } else {
-        m.submeshes[0].insert(m.submeshes[0].end(), {i00, i11, i10, i00, i01, i11});
+      uint32_t corners[6] = {i00, i10, i11, i00, i11, i01};
+      if (glm::dot(n, want) < 0.0f) {
+        std::swap(corners[1], corners[2]);
+        std::swap(corners[4], corners[5]);
+      }
+      // Where a quad edge has collapsed to a point (the poles), one of the two triangles has no area.
+      for (int t = 0; t < 6; t += 3) {
+        const glm::vec3 &a = m.positions[corners[t]], &b = m.positions[corners[t + 1]],
+                        &c = m.positions[corners[t + 2]];
+        if (a == b || b == c || a == c) continue;
+        m.submeshes[0].insert(m.submeshes[0].end(), corners + t, corners + t + 3);
       }
     }
   }

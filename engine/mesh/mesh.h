@@ -81,10 +81,16 @@ class Mesh {
 // documented above. Meaningless for open meshes.
 double SignedVolume(const Mesh& mesh);
 
-// True when every directed edge (by vertex position, not index) is matched by the reverse edge on
-// another triangle of the mesh, i.e. the surface is closed and consistently wound. Triangles with two
-// equal corners are ignored: their two real edges cancel each other.
+// True when the surface is closed, consistently wound and free of degenerate faces: every directed
+// edge (by vertex position, not index) occurs exactly once and its reverse exactly once, and no
+// triangle has two corners at one position or an area that vanishes at the mesh's scale (its smallest
+// height is at most kDegenerateHeight times the longest side of the mesh's bounding box). An empty
+// mesh counts as watertight.
 bool IsWatertight(const Mesh& mesh);
+inline constexpr double kDegenerateHeight = 1e-8;
+
+// The smallest of a triangle's three heights, metres (0 for coincident corners).
+double SmallestHeight(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
 
 // Primitive builders, with per-face normals, uv in 0..1 per face and one sub-mesh.
 Mesh MakeBox(glm::vec3 size);

@@ -1,10 +1,10 @@
 #include "engine/physics/collision.h"
 
-#include <cassert>
 
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -26,7 +26,7 @@ Transform* Collision::transform() const {
 }
 
 const ContactPoint& Collision::GetContact(int index) const {
-  assert(index >= 0 && index < contactCount() && "Collision::GetContact: index out of range");
+  VELMORA_ASSERT(index >= 0 && index < contactCount(), "Collision::GetContact: index out of range");
   return contacts_[static_cast<std::size_t>(index)];
 }
 

@@ -1,7 +1,6 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/behaviour.h"
 #include "engine/content.h"
@@ -12,6 +11,7 @@
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -24,7 +24,7 @@ void PhysicsSystem::AddTo(std::vector<T*>& list, T& item) {
 template <class T>
 void PhysicsSystem::RemoveFrom(std::vector<T*>& list, T& item) {
   const std::size_t slot = item.slot_;
-  assert(slot < list.size() && list[slot] == &item && "physics: component not registered");
+  VELMORA_ASSERT(slot < list.size() && list[slot] == &item, "physics: component not registered");
   if (slot >= list.size() || list[slot] != &item) return;
   list[slot] = list.back();
   list[slot]->slot_ = slot;
@@ -134,7 +134,8 @@ void PhysicsSystem::SyncTransforms() {
 
 void PhysicsSystem::WriteBack() {
   for (Rigidbody* b : bodies_) {
-    if (b->isKinematic_) continue;
+    // A body asleep through the step stayed where it was.
+    if (b->isKinematic_ || !world_.AwakeInLastStep(b->handle_)) continue;
     const Vector3 p = world_.BodyPosition(b->handle_);
     const Quaternion q = world_.BodyRotation(b->handle_);
     Transform& t = b->transform();

@@ -1,10 +1,10 @@
 #include "engine/render/line_renderer.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/transform.h"
 #include "platform/registry/type_registry.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -21,7 +21,7 @@ void LineRenderer::SetPositionCount(int count) {
 }
 
 void LineRenderer::SetPosition(int index, Vector3 position) {
-  assert(index >= 0 && index < positionCount() && "LineRenderer::SetPosition: index out of range");
+  VELMORA_ASSERT(index >= 0 && index < positionCount(), "LineRenderer::SetPosition: index out of range");
   positions[static_cast<std::size_t>(index)] = position;
 }
 

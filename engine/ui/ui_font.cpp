@@ -18,7 +18,11 @@ struct Fonts {
     // The console font comes first: it is the default font of the debug console's windows.
     if (std::filesystem::exists(regular)) console = atlas.AddFontFromFileTTF(regular, 16.0f);
     if (!console) console = atlas.AddFontDefault();
-    if (std::filesystem::exists(bold)) text = atlas.AddFontFromFileTTF(bold, 48.0f);
+    // Latin text plus the few symbols the game's screens use: stars and hearts.
+    static const ImWchar kTextGlyphs[] = {0x0020, 0x00FF, 0x2605, 0x2606, 0x2661, 0x2661,
+                                          0x2665, 0x2665, 0};
+    if (std::filesystem::exists(bold))
+      text = atlas.AddFontFromFileTTF(bold, 48.0f, nullptr, kTextGlyphs);
     if (!text) {
       ImFontConfig config;
       config.SizePixels = 26.0f;

@@ -6,8 +6,8 @@
 //    raycast-target graphic under the finger, a release over the same handler object is a click
 //    (pointer_events.h);
 //  - paints, after the 3D frame, the screen elements that paint themselves (screen_element.h: the
-//    fixed joystick), then the canvases
-//    in sorting order, then the debug console, with Dear ImGui into the render system's output.
+//    fixed joystick), then the canvases in sorting order, then the debug console, with Dear ImGui
+//    into the render system's output.
 //
 // Painting and hit testing need no GL: Paint(painter) and HitTest work headless (tests, bots).
 // InitializeGraphics needs the current GL context of the render system. Add the UI system after

@@ -19,30 +19,30 @@ struct Presentation {
   UiSystem* ui = nullptr;
 };
 
-// The host's wiring on top of the presentation. Every call comes from the main thread; each
-// Release follows its Attach while the GL context (or the sound device) still lives.
+/// The host's wiring on top of the presentation. Every call comes from the main thread; each
+/// Release follows its Attach while the GL context (or the sound device) still lives.
 class PresentationLinks {
  public:
   virtual ~PresentationLinks() = default;
-  // Before the render and UI systems are added (systems the frame needs first, such as input).
+  /// Before the render and UI systems are added (systems the frame needs first, such as input).
   virtual void Prepare(Runtime& runtime) { (void)runtime; }
-  // After the render and UI systems started.
+  /// After the render and UI systems started.
   virtual void Attach(Runtime& runtime, Presentation& presentation) {
     (void)runtime;
     (void)presentation;
   }
   virtual void Release(Presentation& presentation) { (void)presentation; }
-  // After the sound device opened, and before it closes.
+  /// After the sound device opened, and before it closes.
   virtual void AttachAudio(AudioOutput& audio) { (void)audio; }
   virtual void ReleaseAudio(AudioOutput& audio) { (void)audio; }
 };
 
-// Adds the systems to `runtime` (the GL context must be current), then lets `links` (may be null)
-// attach. False with `error` when the renderer cannot start.
+/// Adds the systems to `runtime` (the GL context must be current), then lets `links` (may be null)
+/// attach. False with `error` when the renderer cannot start.
 [[nodiscard]] bool AttachPresentation(Runtime& runtime, bool offscreen, Presentation& out,
                                       PresentationLinks* links, std::string& error);
-// Lets `links` release, then frees the systems' GL objects; call before the GL context goes away
-// (the systems stay, idle).
+/// Lets `links` release, then frees the systems' GL objects; call before the GL context goes away
+/// (the systems stay, idle).
 void ReleasePresentation(Presentation& presentation, PresentationLinks* links);
 
 }  // namespace velmora::engine

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/input/input_devices.h"
+#include "engine/key_input.h"
 #include "engine/runtime.h"
 #include "engine/ui/ui_system.h"
 
@@ -46,6 +47,11 @@ void WindowEvents::Handle(const SDL_Event& event, Runtime& runtime, InputDevices
       if (event.key.keysym.scancode == SDL_SCANCODE_F1 ||
           event.key.keysym.scancode == SDL_SCANCODE_GRAVE) {
         if (!event.key.repeat && ui) ui->console().Toggle();
+        return;
+      }
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+          event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        if (!event.key.repeat) KeyInput::Press(Key::Escape);
         return;
       }
       devices.HandleEvent(event);

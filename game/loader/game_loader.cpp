@@ -11,6 +11,7 @@
 namespace velmora::game {
 
 int GameLoader::firstScene = 1;
+bool GameLoader::menuDue = false;
 
 void GameLoader::Start() {
   StartRoutine(Load());
@@ -31,6 +32,7 @@ engine::Routine GameLoader::Load() {
     // the frame of its creation would take it away with the loader scene first.
     co_await engine::NextFrame{};
   }
+  menuDue = true;
   engine::SceneManager::LoadScene(firstScene);
 }
 

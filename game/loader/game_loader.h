@@ -27,6 +27,9 @@ class GameLoader : public engine::Behaviour {
   /// The build index the loader goes on to: 1, the first game scene, unless a check run asked
   /// for another level (the command line's --level).
   static int firstScene;
+  /// True from the loader's load of the first game scene until a menu took it (the game's menu
+  /// opens over the first level of a run, not over a level loaded any other way).
+  static bool menuDue;
 
   static void Reflect(platform::TypeBuilder<GameLoader>& t);
 

@@ -1,13 +1,13 @@
 #include "platform/datetime/date_time.h"
 
 #include <atomic>
-#include <cassert>
 #include <cmath>
 #include <ctime>
 
 #include "platform/datetime/internal/format_tokens.h"
 #include "platform/datetime/time_zone.h"
 #include "platform/errors/errors.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -151,7 +151,7 @@ void FormatCustom(std::string& out, const DateTime& value, std::string_view form
       }
       case 't': {
         token = RepeatCount(format, i);
-        const std::string& designator = value.Hour() < 12 ? dtf.am_designator : dtf.pm_designator;
+        const std::string& designator = value.Hour() < 12 ? dtf.amDesignator : dtf.pmDesignator;
         if (token == 1) {
           if (!designator.empty()) out += designator[0];
         } else {
@@ -164,9 +164,9 @@ void FormatCustom(std::string& out, const DateTime& value, std::string_view form
         if (token <= 2) {
           AppendPadded(out, day, token);
         } else if (token == 3) {
-          out += dtf.abbreviated_day_names[static_cast<int>(value.GetDayOfWeek())];
+          out += dtf.abbreviatedDayNames[static_cast<int>(value.GetDayOfWeek())];
         } else {
-          out += dtf.day_names[static_cast<int>(value.GetDayOfWeek())];
+          out += dtf.dayNames[static_cast<int>(value.GetDayOfWeek())];
         }
         break;
       case 'M':
@@ -174,9 +174,9 @@ void FormatCustom(std::string& out, const DateTime& value, std::string_view form
         if (token <= 2) {
           AppendPadded(out, month, token);
         } else if (token == 3) {
-          out += dtf.abbreviated_month_names[month - 1];
+          out += dtf.abbreviatedMonthNames[month - 1];
         } else {
-          out += dtf.month_names[month - 1];
+          out += dtf.monthNames[month - 1];
         }
         break;
       case 'y':
@@ -195,10 +195,10 @@ void FormatCustom(std::string& out, const DateTime& value, std::string_view form
         }
         break;
       case ':':
-        out += dtf.time_separator;
+        out += dtf.timeSeparator;
         break;
       case '/':
-        out += dtf.date_separator;
+        out += dtf.dateSeparator;
         break;
       case '\'':
       case '"': {
@@ -316,12 +316,12 @@ DateTime DateTime::Now() {
 }
 
 bool DateTime::IsLeapYear(int year) {
-  assert(year >= 1 && year <= 9999 && "IsLeapYear: year out of range");
+  VELMORA_ASSERT(year >= 1 && year <= 9999, "IsLeapYear: year out of range");
   return LeapYear(year);
 }
 
 int DateTime::DaysInMonth(int year, int month) {
-  assert(year >= 1 && year <= 9999 && month >= 1 && month <= 12 && "DaysInMonth: bad arguments");
+  VELMORA_ASSERT(year >= 1 && year <= 9999 && month >= 1 && month <= 12, "DaysInMonth: bad arguments");
   const int* days = LeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
   return days[month] - days[month - 1];
 }
@@ -520,36 +520,36 @@ std::string DateTime::ToString(std::string_view format, const Culture& culture) 
   const DateTimeFormat& invariant = Culture::Invariant().DateTimes();
   switch (format[0]) {
     case 'd':
-      FormatCustom(out, *this, dtf.short_date_pattern, dtf);
+      FormatCustom(out, *this, dtf.shortDatePattern, dtf);
       break;
     case 'D':
-      FormatCustom(out, *this, dtf.long_date_pattern, dtf);
+      FormatCustom(out, *this, dtf.longDatePattern, dtf);
       break;
     case 'f':
-      FormatCustom(out, *this, dtf.long_date_pattern + " " + dtf.short_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.longDatePattern + " " + dtf.shortTimePattern, dtf);
       break;
     case 'F':
-      FormatCustom(out, *this, dtf.long_date_pattern + " " + dtf.long_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.longDatePattern + " " + dtf.longTimePattern, dtf);
       break;
     case 'g':
-      FormatCustom(out, *this, dtf.short_date_pattern + " " + dtf.short_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.shortDatePattern + " " + dtf.shortTimePattern, dtf);
       break;
     case 'G':
-      FormatCustom(out, *this, dtf.short_date_pattern + " " + dtf.long_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.shortDatePattern + " " + dtf.longTimePattern, dtf);
       break;
     case 'm':
     case 'M':
-      FormatCustom(out, *this, dtf.month_day_pattern, dtf);
+      FormatCustom(out, *this, dtf.monthDayPattern, dtf);
       break;
     case 'y':
     case 'Y':
-      FormatCustom(out, *this, dtf.year_month_pattern, dtf);
+      FormatCustom(out, *this, dtf.yearMonthPattern, dtf);
       break;
     case 't':
-      FormatCustom(out, *this, dtf.short_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.shortTimePattern, dtf);
       break;
     case 'T':
-      FormatCustom(out, *this, dtf.long_time_pattern, dtf);
+      FormatCustom(out, *this, dtf.longTimePattern, dtf);
       break;
     case 'o':
     case 'O':
@@ -562,7 +562,7 @@ std::string DateTime::ToString(std::string_view format, const Culture& culture) 
       FormatCustom(out, *this, "yyyy'-'MM'-'dd HH':'mm':'ss'Z'", invariant);
       break;
     case 'U':
-      FormatCustom(out, ToUniversalTime(), dtf.long_date_pattern + " " + dtf.long_time_pattern,
+      FormatCustom(out, ToUniversalTime(), dtf.longDatePattern + " " + dtf.longTimePattern,
                    dtf);
       break;
     case 'r':
@@ -657,15 +657,15 @@ std::optional<DateTime> DateTime::ParseIso8601(std::string_view text) {
   }
 }
 
-ScopedClockOverride::ScopedClockOverride(DateTime utc_now)
-    : previous_(g_clock_override_ticks.load()), had_previous_(g_clock_overridden.load()) {
-  g_clock_override_ticks.store(utc_now.Ticks());
+ScopedClockOverride::ScopedClockOverride(DateTime utcNow)
+    : previous_(g_clock_override_ticks.load()), hadPrevious_(g_clock_overridden.load()) {
+  g_clock_override_ticks.store(utcNow.Ticks());
   g_clock_overridden.store(true);
 }
 
 ScopedClockOverride::~ScopedClockOverride() {
   g_clock_override_ticks.store(previous_);
-  g_clock_overridden.store(had_previous_);
+  g_clock_overridden.store(hadPrevious_);
 }
 
 }  // namespace velmora::platform

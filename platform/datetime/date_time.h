@@ -157,17 +157,17 @@ class DateTime {
   DateTimeKind kind_ = DateTimeKind::Unspecified;
 };
 
-// Makes DateTime::UtcNow() return `utc_now` until destroyed (tests only; process-wide).
+// Makes DateTime::UtcNow() return `utcNow` until destroyed (tests only; process-wide).
 class ScopedClockOverride {
  public:
-  explicit ScopedClockOverride(DateTime utc_now);
+  explicit ScopedClockOverride(DateTime utcNow);
   ~ScopedClockOverride();
   ScopedClockOverride(const ScopedClockOverride&) = delete;
   ScopedClockOverride& operator=(const ScopedClockOverride&) = delete;
 
  private:
   std::int64_t previous_;
-  bool had_previous_;
+  bool hadPrevious_;
 };
 
 }  // namespace velmora::platform

@@ -188,7 +188,7 @@ std::string TimeSpan::ToString(std::string_view format, const Culture& culture) 
   std::string out;
   if (negative) out += '-';
   if (kind == 'g' || kind == 'G') {
-    const std::string& point = culture.Numbers().decimal_separator;
+    const std::string& point = culture.Numbers().decimalSeparator;
     if (kind == 'G' || days > 0) {
       out += std::to_string(days);
       out += ':';

@@ -20,27 +20,27 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 namespace local_time_zone {
 
-std::int64_t UtcOffsetAtUtc(std::int64_t utc_ticks, bool* is_dst) {
+std::int64_t UtcOffsetAtUtc(std::int64_t utcTicks, bool* isDst) {
   const std::time_t seconds =
-      static_cast<std::time_t>(FloorDiv(utc_ticks - kUnixEpochTicks, kTicksPerSecond));
+      static_cast<std::time_t>(FloorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond));
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) {
-    if (is_dst != nullptr) *is_dst = false;
+    if (isDst != nullptr) *isDst = false;
     return 0;
   }
-  if (is_dst != nullptr) *is_dst = local.tm_isdst > 0;
+  if (isDst != nullptr) *isDst = local.tm_isdst > 0;
   return static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
 }
 
-std::int64_t UtcOffsetAtLocal(std::int64_t local_ticks) {
+std::int64_t UtcOffsetAtLocal(std::int64_t localTicks) {
   // The offsets in force a day before and a day after bracket any transition near this time;
   // an offset is a valid reading of the wall-clock time when it maps back onto itself.
   bool before_dst = false;
   bool after_dst = false;
-  const std::int64_t before = UtcOffsetAtUtc(local_ticks - kTicksPerDay, &before_dst);
-  const std::int64_t after = UtcOffsetAtUtc(local_ticks + kTicksPerDay, &after_dst);
-  const bool before_valid = UtcOffsetAtUtc(local_ticks - before) == before;
-  const bool after_valid = UtcOffsetAtUtc(local_ticks - after) == after;
+  const std::int64_t before = UtcOffsetAtUtc(localTicks - kTicksPerDay, &before_dst);
+  const std::int64_t after = UtcOffsetAtUtc(localTicks + kTicksPerDay, &after_dst);
+  const bool before_valid = UtcOffsetAtUtc(localTicks - before) == before;
+  const bool after_valid = UtcOffsetAtUtc(localTicks - after) == after;
   if (before_valid && after_valid) {
     if (before == after) return before;
     // Clocks set back: the time occurs twice; read it as standard time.

@@ -15,14 +15,14 @@ namespace velmora::platform {
 
 namespace local_time_zone {
 
-// Offset of local time from UTC at the UTC instant `utc_ticks` (ticks since 0001-01-01), e.g.
-// +36 000 000 000 for UTC+1. Whether daylight saving time is in effect goes to *is_dst if given.
-std::int64_t UtcOffsetAtUtc(std::int64_t utc_ticks, bool* is_dst = nullptr);
+// Offset of local time from UTC at the UTC instant `utcTicks` (ticks since 0001-01-01), e.g.
+// +36 000 000 000 for UTC+1. Whether daylight saving time is in effect goes to *isDst if given.
+std::int64_t UtcOffsetAtUtc(std::int64_t utcTicks, bool* isDst = nullptr);
 
-// Offset to subtract from the local wall-clock time `local_ticks` to get UTC. An ambiguous
+// Offset to subtract from the local wall-clock time `localTicks` to get UTC. An ambiguous
 // local time (clocks set back) is read as standard time; a skipped one (clocks set forward) uses
 // the standard offset, as .NET does.
-std::int64_t UtcOffsetAtLocal(std::int64_t local_ticks);
+std::int64_t UtcOffsetAtLocal(std::int64_t localTicks);
 
 }  // namespace local_time_zone
 

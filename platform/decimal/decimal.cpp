@@ -1,7 +1,6 @@
 #include "platform/decimal/decimal.h"
 
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "platform/errors/errors.h"
 #include "platform/format/number_format.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -29,7 +29,7 @@ const U256& Pow10(int k) {
     for (int i = 1; i <= kMaxPower; ++i) t[i] = t[i - 1] * 10;
     return t;
   }();
-  assert(k >= 0 && k <= kMaxPower && "decimal power of ten out of range");
+  VELMORA_ASSERT(k >= 0 && k <= kMaxPower, "decimal power of ten out of range");
   return table[k];
 }
 
@@ -226,12 +226,12 @@ std::string Decimal::ToString() const {
 std::string Decimal::ToString(std::string_view format, const Culture& culture) const {
   const NumberFormat& symbols = culture.Numbers();
   if (format.empty()) {
-    std::string text = negative_ ? symbols.negative_sign : std::string();
+    std::string text = negative_ ? symbols.negativeSign : std::string();
     const std::string plain = ToString();
     const size_t point = plain.find('.');
     const size_t start = negative_ ? 1 : 0;
     text.append(plain, start, point == std::string::npos ? std::string::npos : point - start);
-    if (point != std::string::npos) text.append(symbols.decimal_separator).append(plain, point + 1);
+    if (point != std::string::npos) text.append(symbols.decimalSeparator).append(plain, point + 1);
     return text;
   }
   const std::string digits = IsZero() ? std::string() : MantissaDigits();
@@ -252,7 +252,7 @@ Decimal Decimal::Truncate(Decimal value) {
 }
 
 Decimal Decimal::Truncate(Decimal value, int decimals) {
-  assert(decimals >= 0 && "Decimal::Truncate needs a non-negative number of places");
+  VELMORA_ASSERT(decimals >= 0, "Decimal::Truncate needs a non-negative number of places");
   if (decimals >= value.scale_) return value;
   const U128 mantissa = Narrow(Widen(value.Mantissa()) / Pow10(value.scale_ - decimals));
   return *FromParts(mantissa, value.negative_, decimals);

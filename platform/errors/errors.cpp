@@ -1,5 +1,10 @@
 #include "platform/errors/errors.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/errors/assert.h"
+
 namespace velmora::platform {
 namespace {
 
@@ -45,3 +50,13 @@ KeyNotFoundError::KeyNotFoundError(std::string_view message)
     : std::out_of_range(std::string(message)) {}
 
 }  // namespace velmora::platform
+
+namespace velmora::platform::detail {
+
+void AssertionFailed(const char* condition, const char* message, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", file, line, condition, message);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace velmora::platform::detail

@@ -1,7 +1,7 @@
 #include "platform/format/culture.h"
+#include "platform/errors/assert.h"
 
 #include <atomic>
-#include <cassert>
 #include <cctype>
 #include <cstdlib>
 
@@ -15,93 +15,93 @@ constexpr const char* kNarrowNoBreakSpace = "\u202F";
 // Built with designated initialisers: each text is constructed in place.
 NumberFormat EnglishUsNumbers() {
   return NumberFormat{
-      .percent_positive_pattern = 1,  // "n%"
-      .percent_negative_pattern = 1,  // "-n%"
-      .currency_symbol = "$",
-      .currency_positive_pattern = 0,  // "$n"
-      .currency_negative_pattern = 1,  // "-$n"
+      .percentPositivePattern = 1,  // "n%"
+      .percentNegativePattern = 1,  // "-n%"
+      .currencySymbol = "$",
+      .currencyPositivePattern = 0,  // "$n"
+      .currencyNegativePattern = 1,  // "-$n"
   };
 }
 
 DateTimeFormat EnglishUsDates() {
   return DateTimeFormat{
-      .short_date_pattern = "M/d/yyyy",
-      .long_date_pattern = "dddd, MMMM d, yyyy",
-      .short_time_pattern = "h:mm tt",
-      .long_time_pattern = "h:mm:ss tt",
-      .month_day_pattern = "MMMM d",
-      .year_month_pattern = "MMMM yyyy",
+      .shortDatePattern = "M/d/yyyy",
+      .longDatePattern = "dddd, MMMM d, yyyy",
+      .shortTimePattern = "h:mm tt",
+      .longTimePattern = "h:mm:ss tt",
+      .monthDayPattern = "MMMM d",
+      .yearMonthPattern = "MMMM yyyy",
   };
 }
 
 NumberFormat GermanNumbers() {
   return NumberFormat{
-      .decimal_separator = ",",
-      .group_separator = ".",
-      .percent_positive_pattern = 0,  // "n %"
-      .percent_negative_pattern = 0,  // "-n %"
-      .percent_spacing = kNoBreakSpace,
-      .currency_symbol = "\u20AC",
-      .currency_positive_pattern = 3,  // "n €"
-      .currency_negative_pattern = 8,  // "-n €"
-      .currency_spacing = kNoBreakSpace,
+      .decimalSeparator = ",",
+      .groupSeparator = ".",
+      .percentPositivePattern = 0,  // "n %"
+      .percentNegativePattern = 0,  // "-n %"
+      .percentSpacing = kNoBreakSpace,
+      .currencySymbol = "\u20AC",
+      .currencyPositivePattern = 3,  // "n €"
+      .currencyNegativePattern = 8,  // "-n €"
+      .currencySpacing = kNoBreakSpace,
   };
 }
 
 DateTimeFormat GermanDates() {
   return DateTimeFormat{
-      .short_date_pattern = "dd.MM.yyyy",
-      .long_date_pattern = "dddd, d. MMMM yyyy",
-      .short_time_pattern = "HH:mm",
-      .long_time_pattern = "HH:mm:ss",
-      .month_day_pattern = "d. MMMM",
-      .year_month_pattern = "MMMM yyyy",
-      .date_separator = ".",
-      .day_names = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag",
+      .shortDatePattern = "dd.MM.yyyy",
+      .longDatePattern = "dddd, d. MMMM yyyy",
+      .shortTimePattern = "HH:mm",
+      .longTimePattern = "HH:mm:ss",
+      .monthDayPattern = "d. MMMM",
+      .yearMonthPattern = "MMMM yyyy",
+      .dateSeparator = ".",
+      .dayNames = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag",
                     "Samstag"},
-      .abbreviated_day_names = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
-      .month_names = {"Januar", "Februar", "M\u00E4rz", "April", "Mai", "Juni", "Juli", "August",
+      .abbreviatedDayNames = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
+      .monthNames = {"Januar", "Februar", "M\u00E4rz", "April", "Mai", "Juni", "Juli", "August",
                       "September", "Oktober", "November", "Dezember"},
-      .abbreviated_month_names = {"Jan.", "Feb.", "M\u00E4rz", "Apr.", "Mai", "Juni", "Juli",
+      .abbreviatedMonthNames = {"Jan.", "Feb.", "M\u00E4rz", "Apr.", "Mai", "Juni", "Juli",
                                   "Aug.", "Sept.", "Okt.", "Nov.", "Dez."},
   };
 }
 
 NumberFormat FrenchNumbers() {
   return NumberFormat{
-      .decimal_separator = ",",
-      .group_separator = kNarrowNoBreakSpace,
-      .percent_positive_pattern = 0,  // "n %"
-      .percent_negative_pattern = 0,  // "-n %"
-      .percent_spacing = kNarrowNoBreakSpace,
-      .currency_symbol = "\u20AC",
-      .currency_positive_pattern = 3,  // "n €"
-      .currency_negative_pattern = 8,  // "-n €"
-      .currency_spacing = kNoBreakSpace,
+      .decimalSeparator = ",",
+      .groupSeparator = kNarrowNoBreakSpace,
+      .percentPositivePattern = 0,  // "n %"
+      .percentNegativePattern = 0,  // "-n %"
+      .percentSpacing = kNarrowNoBreakSpace,
+      .currencySymbol = "\u20AC",
+      .currencyPositivePattern = 3,  // "n €"
+      .currencyNegativePattern = 8,  // "-n €"
+      .currencySpacing = kNoBreakSpace,
   };
 }
 
 DateTimeFormat FrenchDates() {
   return DateTimeFormat{
-      .short_date_pattern = "dd/MM/yyyy",
-      .long_date_pattern = "dddd d MMMM yyyy",
-      .short_time_pattern = "HH:mm",
-      .long_time_pattern = "HH:mm:ss",
-      .month_day_pattern = "d MMMM",
-      .year_month_pattern = "MMMM yyyy",
-      .day_names = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"},
-      .abbreviated_day_names = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."},
-      .month_names = {"janvier", "f\u00E9vrier", "mars", "avril", "mai", "juin", "juillet",
+      .shortDatePattern = "dd/MM/yyyy",
+      .longDatePattern = "dddd d MMMM yyyy",
+      .shortTimePattern = "HH:mm",
+      .longTimePattern = "HH:mm:ss",
+      .monthDayPattern = "d MMMM",
+      .yearMonthPattern = "MMMM yyyy",
+      .dayNames = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"},
+      .abbreviatedDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."},
+      .monthNames = {"janvier", "f\u00E9vrier", "mars", "avril", "mai", "juin", "juillet",
                       "ao\u00FBt", "septembre", "octobre", "novembre", "d\u00E9cembre"},
-      .abbreviated_month_names = {"janv.", "f\u00E9vr.", "mars", "avr.", "mai", "juin", "juil.",
+      .abbreviatedMonthNames = {"janv.", "f\u00E9vr.", "mars", "avr.", "mai", "juin", "juil.",
                                   "ao\u00FBt", "sept.", "oct.", "nov.", "d\u00E9c."},
   };
 }
 
 NumberFormat InvariantNumbers() {
   return NumberFormat{
-      .currency_positive_pattern = 0,  // "¤n"
-      .currency_negative_pattern = 0,  // "(¤n)"
+      .currencyPositivePattern = 0,  // "¤n"
+      .currencyNegativePattern = 0,  // "(¤n)"
   };
 }
 
@@ -134,8 +134,8 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Culture::Culture(std::string name, NumberFormat numbers, DateTimeFormat date_times)
-    : name_(std::move(name)), numbers_(std::move(numbers)), date_times_(std::move(date_times)) {}
+Culture::Culture(std::string name, NumberFormat numbers, DateTimeFormat dateTimes)
+    : name_(std::move(name)), numbers_(std::move(numbers)), dateTimes_(std::move(dateTimes)) {}
 
 const Culture& Culture::Invariant() {
   return *Cultures().invariant;
@@ -179,7 +179,7 @@ ScopedCulture::ScopedCulture(const Culture& culture)
 ScopedCulture::ScopedCulture(std::string_view name)
     : ScopedCulture([name]() -> const Culture& {
         const Culture* culture = Culture::Find(name);
-        assert(culture != nullptr && "ScopedCulture: unknown culture name");
+        VELMORA_ASSERT(culture != nullptr, "ScopedCulture: unknown culture name");
         return culture != nullptr ? *culture : Culture::Invariant();
       }()) {}
 

@@ -19,60 +19,60 @@ namespace velmora::platform {
 
 // Number conventions of a culture (the fields of .NET's NumberFormatInfo that the formatter uses).
 struct NumberFormat {
-  std::string decimal_separator = ".";
-  std::string group_separator = ",";
+  std::string decimalSeparator = ".";
+  std::string groupSeparator = ",";
   // Digits per group from the decimal point leftwards; the last size repeats; a last size of 0
   // stops grouping. {3} gives 1,234,567.
-  std::vector<int> group_sizes = {3};
-  std::string negative_sign = "-";
-  std::string positive_sign = "+";
-  std::string percent_symbol = "%";
-  std::string per_mille_symbol = "\u2030";
-  std::string nan_symbol = "NaN";
-  std::string positive_infinity_symbol = "\u221E";
-  std::string negative_infinity_symbol = "-\u221E";
-  int number_decimal_digits = 2;   // default precision of "N" and "F"
-  int percent_decimal_digits = 2;  // default precision of "P"
+  std::vector<int> groupSizes = {3};
+  std::string negativeSign = "-";
+  std::string positiveSign = "+";
+  std::string percentSymbol = "%";
+  std::string perMilleSymbol = "\u2030";
+  std::string nanSymbol = "NaN";
+  std::string positiveInfinitySymbol = "\u221E";
+  std::string negativeInfinitySymbol = "-\u221E";
+  int numberDecimalDigits = 2;   // default precision of "N" and "F"
+  int percentDecimalDigits = 2;  // default precision of "P"
   // "P" layouts: positive 0 "n %", 1 "n%", 2 "%n", 3 "% n";
   // negative 0 "-n %", 1 "-n%", 2 "-%n", 3 "%-n", 4 "%n-", 5 "n-%", 6 "n%-", 7 "-% n",
-  // 8 "n %-", 9 "% n-", 10 "% -n", 11 "n- %". The blank is percent_spacing.
-  int percent_positive_pattern = 0;
-  int percent_negative_pattern = 0;
-  std::string percent_spacing = " ";
-  std::string currency_symbol = "\u00A4";
-  int currency_decimal_digits = 2;
+  // 8 "n %-", 9 "% n-", 10 "% -n", 11 "n- %". The blank is percentSpacing.
+  int percentPositivePattern = 0;
+  int percentNegativePattern = 0;
+  std::string percentSpacing = " ";
+  std::string currencySymbol = "\u00A4";
+  int currencyDecimalDigits = 2;
   // "C" layouts: positive 0 "$n", 1 "n$", 2 "$ n", 3 "n $"; negative 0 "($n)", 1 "-$n", 2 "$-n",
   // 3 "$n-", 4 "(n$)", 5 "-n$", 6 "n-$", 7 "n$-", 8 "-n $", 9 "-$ n", 10 "n $-", 11 "$ n-",
-  // 12 "$ -n", 13 "n- $", 14 "($ n)", 15 "(n $)", 16 "$- n". The blank is currency_spacing.
-  int currency_positive_pattern = 0;
-  int currency_negative_pattern = 0;
-  std::string currency_spacing = " ";
+  // 12 "$ -n", 13 "n- $", 14 "($ n)", 15 "(n $)", 16 "$- n". The blank is currencySpacing.
+  int currencyPositivePattern = 0;
+  int currencyNegativePattern = 0;
+  std::string currencySpacing = " ";
 };
 
 // Date-time conventions of a culture (.NET's DateTimeFormatInfo, the parts the formatter uses).
 // Patterns use the custom date-time format syntax of platform/datetime/date_time.h.
 struct DateTimeFormat {
-  std::string short_date_pattern = "MM/dd/yyyy";         // "d"
-  std::string long_date_pattern = "dddd, dd MMMM yyyy";  // "D"
-  std::string short_time_pattern = "HH:mm";              // "t"
-  std::string long_time_pattern = "HH:mm:ss";            // "T"
-  std::string month_day_pattern = "MMMM dd";             // "M"
-  std::string year_month_pattern = "yyyy MMMM";          // "Y"
-  std::string date_separator = "/";                      // custom "/"
-  std::string time_separator = ":";                      // custom ":"
-  std::string am_designator = "AM";
-  std::string pm_designator = "PM";
-  std::array<std::string, 7> day_names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+  std::string shortDatePattern = "MM/dd/yyyy";         // "d"
+  std::string longDatePattern = "dddd, dd MMMM yyyy";  // "D"
+  std::string shortTimePattern = "HH:mm";              // "t"
+  std::string longTimePattern = "HH:mm:ss";            // "T"
+  std::string monthDayPattern = "MMMM dd";             // "M"
+  std::string yearMonthPattern = "yyyy MMMM";          // "Y"
+  std::string dateSeparator = "/";                      // custom "/"
+  std::string timeSeparator = ":";                      // custom ":"
+  std::string amDesignator = "AM";
+  std::string pmDesignator = "PM";
+  std::array<std::string, 7> dayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
-  std::array<std::string, 7> abbreviated_day_names = {"Sun", "Mon", "Tue", "Wed",
+  std::array<std::string, 7> abbreviatedDayNames = {"Sun", "Mon", "Tue", "Wed",
                                                       "Thu", "Fri", "Sat"};
-  std::array<std::string, 12> month_names = {"January",   "February", "March",    "April",
+  std::array<std::string, 12> monthNames = {"January",   "February", "March",    "April",
                                              "May",       "June",     "July",     "August",
                                              "September", "October",  "November", "December"};
-  // Month names as they appear right after a day number ("d MMMM"); equal to month_names in
+  // Month names as they appear right after a day number ("d MMMM"); equal to monthNames in
   // the built-in cultures.
-  std::array<std::string, 12> month_genitive_names = month_names;
-  std::array<std::string, 12> abbreviated_month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  std::array<std::string, 12> monthGenitiveNames = monthNames;
+  std::array<std::string, 12> abbreviatedMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 };
 
@@ -99,7 +99,7 @@ class Culture {
   // "en-US", "de-DE", "fr-FR"; "" for the invariant culture.
   const std::string& Name() const { return name_; }
   const NumberFormat& Numbers() const { return numbers_; }
-  const DateTimeFormat& DateTimes() const { return date_times_; }
+  const DateTimeFormat& DateTimes() const { return dateTimes_; }
   bool IsInvariant() const { return name_.empty(); }
 
   // Built-in cultures are the only instances.
@@ -107,12 +107,12 @@ class Culture {
   Culture& operator=(const Culture&) = delete;
 
   // For the built-in table only.
-  Culture(std::string name, NumberFormat numbers, DateTimeFormat date_times);
+  Culture(std::string name, NumberFormat numbers, DateTimeFormat dateTimes);
 
  private:
   std::string name_;
   NumberFormat numbers_;
-  DateTimeFormat date_times_;
+  DateTimeFormat dateTimes_;
 };
 
 // Makes `culture` the current culture until destroyed, then restores the previous one.

@@ -1,13 +1,13 @@
 #include "platform/format/number_format.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "platform/errors/errors.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 namespace {
@@ -109,13 +109,13 @@ void AppendRepeated(std::string& out, char c, int count) {
 }
 
 void AppendExponent(std::string& out, const NumberFormat& info, int value, char exp_char,
-                    int min_digits, bool positive_sign) {
+                    int min_digits, bool positiveSign) {
   out += exp_char;
   if (value < 0) {
-    out += info.negative_sign;
+    out += info.negativeSign;
     value = -value;
-  } else if (positive_sign) {
-    out += info.positive_sign;
+  } else if (positiveSign) {
+    out += info.positiveSign;
   }
   char buffer[16];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
@@ -125,17 +125,17 @@ void AppendExponent(std::string& out, const NumberFormat& info, int value, char 
 
 // Appends `count` integer digits (digits, then zeros) with group separators.
 void AppendGroupedInteger(std::string& out, const char*& dig, int count,
-                          const std::vector<int>* group_sizes, const std::string& separator) {
+                          const std::vector<int>* groupSizes, const std::string& separator) {
   // Separator positions, counted as digits to their right, ascending. Most numbers need only a
   // handful; very long ones (big integers) spill into the vector.
   int inline_positions[32];
   std::vector<int> spilled;
   int* positions = inline_positions;
   int position_count = 0;
-  if (group_sizes != nullptr && !group_sizes->empty() && !separator.empty()) {
+  if (groupSizes != nullptr && !groupSizes->empty() && !separator.empty()) {
     std::size_t index = 0;
-    long long total = (*group_sizes)[0];
-    int size = (*group_sizes)[0];
+    long long total = (*groupSizes)[0];
+    int size = (*groupSizes)[0];
     while (size > 0 && total < count) {
       if (position_count == 32 && positions == inline_positions) {
         spilled.assign(inline_positions, inline_positions + 32);
@@ -147,7 +147,7 @@ void AppendGroupedInteger(std::string& out, const char*& dig, int count,
         positions[position_count] = static_cast<int>(total);
       }
       ++position_count;
-      if (index + 1 < group_sizes->size()) size = (*group_sizes)[++index];
+      if (index + 1 < groupSizes->size()) size = (*groupSizes)[++index];
       total += size;
     }
   }
@@ -162,16 +162,16 @@ void AppendGroupedInteger(std::string& out, const char*& dig, int count,
 }
 
 void AppendFixed(std::string& out, const NumberBuffer& number, int decimals,
-                 const std::vector<int>* group_sizes, const NumberFormat& info) {
+                 const std::vector<int>* groupSizes, const NumberFormat& info) {
   const char* dig = number.digits();
   int dig_pos = number.scale;
   if (dig_pos > 0) {
-    AppendGroupedInteger(out, dig, dig_pos, group_sizes, info.group_separator);
+    AppendGroupedInteger(out, dig, dig_pos, groupSizes, info.groupSeparator);
   } else {
     out += '0';
   }
   if (decimals > 0) {
-    out += info.decimal_separator;
+    out += info.decimalSeparator;
     if (dig_pos < 0) {
       const int zeros = std::min(-dig_pos, decimals);
       AppendRepeated(out, '0', zeros);
@@ -188,7 +188,7 @@ void AppendScientific(std::string& out, const NumberBuffer& number, int digits,
                       const NumberFormat& info, char exp_char) {
   const char* dig = number.digits();
   out += (*dig != '\0') ? *dig++ : '0';
-  if (digits != 1) out += info.decimal_separator;
+  if (digits != 1) out += info.decimalSeparator;
   while (--digits > 0) out += (*dig != '\0') ? *dig++ : '0';
   const int exponent = number.digits()[0] == '\0' ? 0 : number.scale - 1;
   AppendExponent(out, info, exponent, exp_char, 3, true);
@@ -211,7 +211,7 @@ void AppendGeneral(std::string& out, const NumberBuffer& number, int max_digits,
     out += '0';
   }
   if (*dig != '\0' || dig_pos < 0) {
-    out += info.decimal_separator;
+    out += info.decimalSeparator;
     AppendRepeated(out, '0', -dig_pos);
     while (*dig != '\0') out += *dig++;
   }
@@ -226,10 +226,10 @@ void AppendPattern(std::string& out, std::string_view pattern, const NumberBuffe
   for (char c : pattern) {
     switch (c) {
       case '#':
-        AppendFixed(out, number, decimals, &info.group_sizes, info);
+        AppendFixed(out, number, decimals, &info.groupSizes, info);
         break;
       case '-':
-        out += info.negative_sign;
+        out += info.negativeSign;
         break;
       case 'S':
         out += symbol;
@@ -262,24 +262,24 @@ void NumberToString(std::string& out, NumberBuffer& number, char fmt, int max_di
   switch (fmt) {
     case 'C':
     case 'c': {
-      if (max_digits < 0) max_digits = info.currency_decimal_digits;
+      if (max_digits < 0) max_digits = info.currencyDecimalDigits;
       RoundNumber(number, number.scale + max_digits);
       const std::string_view pattern =
-          number.negative ? PatternAt(kCurrencyNegative, info.currency_negative_pattern)
-                          : PatternAt(kCurrencyPositive, info.currency_positive_pattern);
-      AppendPattern(out, pattern, number, max_digits, info, info.currency_symbol,
-                    info.currency_spacing);
+          number.negative ? PatternAt(kCurrencyNegative, info.currencyNegativePattern)
+                          : PatternAt(kCurrencyPositive, info.currencyPositivePattern);
+      AppendPattern(out, pattern, number, max_digits, info, info.currencySymbol,
+                    info.currencySpacing);
       return;
     }
     case 'F':
     case 'f':
     case 'N':
     case 'n': {
-      if (max_digits < 0) max_digits = info.number_decimal_digits;
+      if (max_digits < 0) max_digits = info.numberDecimalDigits;
       RoundNumber(number, number.scale + max_digits);
-      if (number.negative) out += info.negative_sign;
+      if (number.negative) out += info.negativeSign;
       const bool grouped = fmt == 'N' || fmt == 'n';
-      AppendFixed(out, number, max_digits, grouped ? &info.group_sizes : nullptr, info);
+      AppendFixed(out, number, max_digits, grouped ? &info.groupSizes : nullptr, info);
       return;
     }
     case 'E':
@@ -287,7 +287,7 @@ void NumberToString(std::string& out, NumberBuffer& number, char fmt, int max_di
       if (max_digits < 0) max_digits = 6;
       ++max_digits;
       RoundNumber(number, max_digits);
-      if (number.negative) out += info.negative_sign;
+      if (number.negative) out += info.negativeSign;
       AppendScientific(out, number, max_digits, info, fmt);
       return;
     }
@@ -311,28 +311,28 @@ void NumberToString(std::string& out, NumberBuffer& number, char fmt, int max_di
       }
       if (!no_rounding) RoundNumber(number, max_digits);
       if (number.negative && !(no_rounding && number.digits()[0] == '\0')) {
-        out += info.negative_sign;
+        out += info.negativeSign;
       }
       AppendGeneral(out, number, max_digits, info, fmt == 'G' ? 'E' : 'e', no_rounding);
       return;
     }
     case 'P':
     case 'p': {
-      if (max_digits < 0) max_digits = info.percent_decimal_digits;
+      if (max_digits < 0) max_digits = info.percentDecimalDigits;
       number.scale += 2;
       RoundNumber(number, number.scale + max_digits);
       const std::string_view pattern =
-          number.negative ? PatternAt(kPercentNegative, info.percent_negative_pattern)
-                          : PatternAt(kPercentPositive, info.percent_positive_pattern);
-      AppendPattern(out, pattern, number, max_digits, info, info.percent_symbol,
-                    info.percent_spacing);
+          number.negative ? PatternAt(kPercentNegative, info.percentNegativePattern)
+                          : PatternAt(kPercentPositive, info.percentPositivePattern);
+      AppendPattern(out, pattern, number, max_digits, info, info.percentSymbol,
+                    info.percentSpacing);
       return;
     }
     case 'D':
     case 'd': {
       if (number.kind != NumberKind::Integer) throw FormatError(kBadSpecifier);
       RoundNumber(number, number.scale);  // drops trailing zeros; an integer has no fraction
-      if (number.negative) out += info.negative_sign;
+      if (number.negative) out += info.negativeSign;
       const int length = number.digits()[0] == '\0' ? 1 : number.scale;
       AppendRepeated(out, '0', max_digits - length);
       const char* dig = number.digits();
@@ -500,15 +500,15 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
 
   // Digit positions (counted from the decimal point leftwards) after which a separator goes.
   std::vector<int> separator_positions;  // ascending
-  if (thousand_seps && !info.group_separator.empty() && !info.group_sizes.empty()) {
+  if (thousand_seps && !info.groupSeparator.empty() && !info.groupSizes.empty()) {
     std::size_t index = 0;
-    long long total = info.group_sizes[0];
+    long long total = info.groupSizes[0];
     int size = total;
     const int total_digits = dig_pos + (adjust < 0 ? adjust : 0);
     const int num_digits = first_digit > total_digits ? first_digit : total_digits;
     while (num_digits > total && size != 0) {
       separator_positions.push_back(static_cast<int>(total));
-      if (index + 1 < info.group_sizes.size()) size = info.group_sizes[++index];
+      if (index + 1 < info.groupSizes.size()) size = info.groupSizes[++index];
       total += size;
     }
   }
@@ -516,19 +516,19 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
   auto maybe_separator = [&]() {
     if (thousand_seps && dig_pos > 1 && separator_index >= 0 &&
         dig_pos == separator_positions[separator_index] + 1) {
-      out += info.group_separator;
+      out += info.groupSeparator;
       --separator_index;
     }
   };
 
-  if (number.negative && section == 0 && number.scale != 0) out += info.negative_sign;
+  if (number.negative && section == 0 && number.scale != 0) out += info.negativeSign;
 
   bool decimal_written = false;
   const char* cur = number.digits();
   std::size_t src = section;
   while (src < format.size() && format[src] != ';') {
     if (IsPerMilleAt(format, src)) {
-      out += info.per_mille_symbol;
+      out += info.perMilleSymbol;
       src += kPerMille.size();
       continue;
     }
@@ -561,12 +561,12 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
       case '.':
         if (dig_pos != 0 || decimal_written) break;
         if (last_digit < 0 || (decimal_pos < digit_count && *cur != '\0')) {
-          out += info.decimal_separator;
+          out += info.decimalSeparator;
           decimal_written = true;
         }
         break;
       case '%':
-        out += info.percent_symbol;
+        out += info.percentSymbol;
         break;
       case ',':
         break;
@@ -580,13 +580,13 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
         break;
       case 'E':
       case 'e': {
-        bool positive_sign = false;
+        bool positiveSign = false;
         int zeros = 0;
         if (scientific) {
           if (src < format.size() && format[src] == '0') {
             ++zeros;
           } else if (src + 1 < format.size() && format[src] == '+' && format[src + 1] == '0') {
-            positive_sign = true;
+            positiveSign = true;
           } else if (src + 1 < format.size() && format[src] == '-' && format[src + 1] == '0') {
             // "E-0": sign only when negative
           } else {
@@ -596,7 +596,7 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
           while (++src < format.size() && format[src] == '0') ++zeros;
           if (zeros > 10) zeros = 10;
           const int exponent = number.digits()[0] == '\0' ? 0 : number.scale - decimal_pos;
-          AppendExponent(out, info, exponent, ch, zeros, positive_sign);
+          AppendExponent(out, info, exponent, ch, zeros, positiveSign);
           scientific = false;
         } else {
           out += ch;
@@ -613,7 +613,7 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
     }
   }
   if (number.negative && section == 0 && number.scale == 0 && out.size() > start_length) {
-    out.insert(start_length, info.negative_sign);
+    out.insert(start_length, info.negativeSign);
   }
 }
 
@@ -665,7 +665,7 @@ bool TryAppendPlainInteger(std::string& out, std::uint64_t magnitude, bool negat
   if (!general && !decimal) return false;
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), magnitude);
-  if (negative) out += info.negative_sign;
+  if (negative) out += info.negativeSign;
   if (decimal) AppendRepeated(out, '0', precision - static_cast<int>(result.ptr - buffer));
   out.append(buffer, result.ptr);
   return true;
@@ -707,7 +707,7 @@ void SetFloating(NumberBuffer& number, T value, int significant_digits) {
                                     std::chars_format::scientific, significant_digits - 1)
                     : std::to_chars(buffer, buffer + sizeof(buffer), magnitude,
                                     std::chars_format::scientific);
-  assert(result.ec == std::errc());
+  VELMORA_ASSERT(result.ec == std::errc(), "to_chars: the buffer is too small");
   const char* end = result.ptr;
   const char* e = static_cast<const char*>(std::memchr(buffer, 'e', end - buffer));
   char digits[40];
@@ -728,9 +728,9 @@ void AppendFloating(std::string& out, T value, std::string_view format, const Cu
   const NumberFormat& info = culture.Numbers();
   if (!std::isfinite(value)) {
     if (std::isnan(value)) {
-      out += info.nan_symbol;
+      out += info.nanSymbol;
     } else {
-      out += value < 0 ? info.negative_infinity_symbol : info.positive_infinity_symbol;
+      out += value < 0 ? info.negativeInfinitySymbol : info.positiveInfinitySymbol;
     }
     return;
   }

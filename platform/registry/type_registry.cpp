@@ -1,4 +1,5 @@
 #include "platform/registry/type_registry.h"
+#include "platform/errors/assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ bool ReadEnum(const EnumInfo* info, const Value& in, std::int64_t& out, std::str
 
 Value WriteRecord(const TypeRegistry& registry, const std::type_info& type, const void* instance) {
   const TypeInfo* info = registry.Find(type);
-  assert(info && "a record field's type is not registered");
+  VELMORA_ASSERT(info, "a record field's type is not registered");
   ValueRecord record;
   if (!info) return Value(std::move(record));
   record.type = info;
@@ -303,9 +304,8 @@ bool TypeRegistry::HasAssembly(std::string_view name) const {
 
 TypeInfo& TypeRegistry::AddType(std::string_view assembly, std::string name,
                                 const std::type_info* cppType) {
-  assert(!typesByName_.count(name) && "a type of that name is registered already");
-  assert((!cppType || !typesByCpp_.count(std::type_index(*cppType))) &&
-         "this C++ type is registered already");
+  VELMORA_ASSERT(!typesByName_.count(name), "a type of that name is registered already");
+  VELMORA_ASSERT((!cppType || !typesByCpp_.count(std::type_index(*cppType))), "this C++ type is registered already");
   auto info = std::make_unique<TypeInfo>();
   info->name_ = std::move(name);
   info->assembly_ = std::string(assembly);
@@ -320,7 +320,7 @@ TypeInfo& TypeRegistry::AddType(std::string_view assembly, std::string name,
 
 EnumInfo& TypeRegistry::AddEnum(std::string_view assembly, std::string name,
                                 const std::type_info& cppType) {
-  assert(!enumsByName_.count(name) && "an enumeration of that name is registered already");
+  VELMORA_ASSERT(!enumsByName_.count(name), "an enumeration of that name is registered already");
   auto info = std::make_unique<EnumInfo>();
   info->name_ = std::move(name);
   info->assembly_ = std::string(assembly);

@@ -36,7 +36,6 @@
 // called from any thread. TypeInfo, FieldInfo, MethodInfo and EnumInfo pointers stay valid for the
 // registry's lifetime.
 
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +51,7 @@
 
 #include "platform/registry/value.h"
 #include "platform/registry/value_codec.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::platform {
 
@@ -528,7 +528,7 @@ class TypeRegistry {
 template <class B>
 std::unique_ptr<B> TypeInfo::CreateAs() const {
   const TypeInfo* target = registry_->Find<B>();
-  assert(target && "CreateAs: the base type is not registered");
+  VELMORA_ASSERT(target, "CreateAs: the base type is not registered");
   if (!target || !CanCreate() || !IsA(*target)) return nullptr;
   void* raw = Create();
   return std::unique_ptr<B>(static_cast<B*>(CastTo(raw, *target)));
@@ -539,8 +539,8 @@ template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
   static_assert(std::is_base_of_v<B, T>, "Base<B>: B must be a base class of T");
   const TypeInfo* parent = registry_.Find<B>();
-  assert(parent && "Base<B>: register the base type before its subclasses");
-  assert(!info_.base_ && "Base<B>: a type has one registered base");
+  VELMORA_ASSERT(parent, "Base<B>: register the base type before its subclasses");
+  VELMORA_ASSERT(!info_.base_, "Base<B>: a type has one registered base");
   info_.base_ = parent;
   InheritFrom(*parent, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
   return *this;
@@ -551,7 +551,7 @@ template <class I>
 TypeBuilder<T>& TypeBuilder<T>::Implements() {
   static_assert(std::is_base_of_v<I, T>, "Implements<I>: T must derive from I");
   const TypeInfo* iface = registry_.Find<I>();
-  assert(iface && "Implements<I>: register the interface before its implementers");
+  VELMORA_ASSERT(iface, "Implements<I>: register the interface before its implementers");
   info_.interfaces_.push_back(iface);
   InheritFrom(*iface, [](void* p) -> void* { return static_cast<I*>(static_cast<T*>(p)); });
   return *this;
@@ -559,7 +559,7 @@ TypeBuilder<T>& TypeBuilder<T>::Implements() {
 
 template <class T>
 void TypeBuilder<T>::AddField(FieldInfo f) {
-  assert(!info_.FindField(f.name) && "a field of that name is declared already");
+  VELMORA_ASSERT(!info_.FindField(f.name), "a field of that name is declared already");
   info_.fields_.push_back(std::move(f));
 }
 

@@ -8,8 +8,8 @@
 namespace velmora::facebook {
 
 // Appends `line` and a line break to `file` (mode 0600, a symbolic link refused), creating the
-// file's folder (0700) first when needed. False
-// when the line could not be written; the caller says so in its own log line.
+// file's folder (0700) first when needed. False when the line could not be written; the caller
+// says so in its own log line.
 [[nodiscard]] bool AppendJsonLine(const std::filesystem::path& file, std::string_view line);
 
 }  // namespace velmora::facebook

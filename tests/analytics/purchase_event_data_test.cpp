@@ -210,7 +210,10 @@ TEST(PurchaseEventData, KeepsTheExtraInformationOutOfTheCheck) {
 TEST(PurchaseEventData, FailsToBuildFromAReceiptItCannotParse) {
   for (const char* receipt :
        {"not json", "[1,2]", R"({"TransactionID":"T"})", R"({"TransactionID":"T","Payload":"[]"})",
-        R"({"TransactionID":"T","Payload":"{broken"})"}) {
+        R"({"TransactionID":"T","Payload":"{broken"})",
+        // Numbers beyond a double used to escape as another kind of error.
+        R"({"TransactionID":1e400,"Payload":"{}"})",
+        R"({"TransactionID":"T","Payload":"{\"json\":-1e400}"})"}) {
     SCOPED_TRACE(receipt);
     EXPECT_THROW(PurchaseEventData(1, "gems", 1, "iap", "EUR", receipt), platform::FormatError);
   }

@@ -7,9 +7,15 @@
 #include <ostream>
 #include <string>
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
+#include <vector>
+
 #include "platform/format/culture.h"
+#include "tests/bignum/step_by_step_big_value.h"
 
 namespace velmora {
 
@@ -108,7 +114,8 @@ TEST(BigValueTest, AdditionAndSubtraction) {
       {"(1,3) - (2,3)", Core(1, 3) - Core(2, 3), -1000, 0},
       {"(1,6) - (1,3)", Core(1, 6) - Core(1, 3), 999, 3},
       {"(2,3) - (2,3)", Core(2, 3) - Core(2, 3), 0, 0},
-      {"(1,300) + (1,0)", Core(1, 300) + Core(1, 0), 1, 300},
+      // The guard stops the alignment after 100 decades; the rest is the setter's.
+      {"(1,300) + (1,0)", Core(1, 300) + Core(1, 0), 1000, 297},
   };
   for (const Case& c : cases) ExpectCore(c.result, c.value, c.exponent, c.what);
 
@@ -129,6 +136,253 @@ TEST(BigValueTest, AlignmentPastTheGuardKeepsTheMagnitude) {
   EXPECT_PRED2(near, (Core(5, 0) - Core(1, 300)).ToDouble(), -1e300);
   EXPECT_PRED2(near, (Core(1, 300) + Core(-1e200, 0)).ToDouble(), 1e300);
   EXPECT_PRED2(near, (Core(-1e200, 0) + Core(1, 300)).ToDouble(), 1e300);
+}
+
+// Sums and differences of operands far apart, past the double range: the written steps keep the
+// balance of a game that passed 1e308 (the guard leaves the sum at a lower exponent, unnormalised),
+// and nothing becomes infinite.
+TEST(BigValueTest, PastTheDoubleRangeSumsStayFinite) {
+  struct Case {
+    std::string_view what;
+    BigValue result;
+    double value;
+    int32_t exponent;
+  };
+  const Case cases[] = {
+      {"(2.5,330) + 100", Core(2.5, 330) + BigValue(100.0), 2500, 327},
+      {"100 + (2.5,330)", BigValue(100.0) + Core(2.5, 330), 2500, 327},
+      {"(1,309) + 1", Core(1, 309) + BigValue(1.0), 1000, 306},
+      {"max + 1", BigValue::MaxValue() + BigValue(1.0), 10, kMaxExponent - 1},
+      {"lerp 1 to (2.5,330)", BigValue::Lerp(BigValue(1.0), Core(2.5, 330), 0.5f), 1250, 327},
+      {"(2.5,330) - 100", Core(2.5, 330) - BigValue(100.0), 2.5, 330},
+  };
+  for (const Case& c : cases) {
+    ExpectCore(c.result, c.value, c.exponent, c.what);
+    EXPECT_TRUE(std::isfinite(c.result.coreValue)) << c.what;
+    EXPECT_EQ(c.result.ValueString().find("\xE2\x88\x9E"), std::string::npos) << c.what;
+  }
+  // Operands that are themselves at the edge of the double range.
+  const BigValue edges[] = {
+      Core(-1e300, 0) * Core(-1e300, 0),     Core(1e300, 0) / Core(1e-300, 0),
+      Core(-1.5e308, 0) + Core(-1.5e308, 0), Core(5, 0) - Core(1, 400),
+      Core(1e250, 300) + Core(1, 0),         Core(-1e300, 600) - Core(1, 0),
+  };
+  for (const BigValue& v : edges)
+    EXPECT_TRUE(std::isfinite(v.coreValue)) << ::testing::PrintToString(v);
+  EXPECT_GT(Core(-1e300, 0) * Core(-1e300, 0), Core(9.99, 597));
+  EXPECT_LT(Core(-1.5e308, 0) + Core(-1.5e308, 0), Core(-2.9, 308));
+  EXPECT_LT(Core(5, 0) - Core(1, 400), Core(-9.9, 399));
+}
+
+// The exact value of v, as a rational.
+mpq_class Exact(const BigValue& v) {
+  mpq_class m(v.coreValue);
+  mpz_class power;
+  mpz_ui_pow_ui(power.get_mpz_t(), 10,
+                static_cast<unsigned long>(std::abs(int64_t{v.coreExponent})));
+  if (v.coreExponent >= 0) return m * power;
+  return m / power;
+}
+
+// Results that the guard leaves outside normal form still order by their value.
+TEST(BigValueTest, ResultsCompareByValue) {
+  const BigValue zeroHigh = Core(5, 1200) * BigValue(0.0);
+  EXPECT_EQ(zeroHigh.coreValue, 0);
+  EXPECT_LT(zeroHigh, BigValue(1e6));
+  EXPECT_GT(zeroHigh, BigValue(-1.0));
+  EXPECT_FALSE(zeroHigh > BigValue(0.0));
+  EXPECT_FALSE(zeroHigh < BigValue(0.0));
+
+  const BigValue tiny = Core(1, 0) / Core(1, 400);  // a quotient below what the setter reaches
+  EXPECT_GT(tiny, BigValue(-1.0));
+  EXPECT_GE(tiny, BigValue(0.0)) << ::testing::PrintToString(tiny);
+
+  // Pairs around every way two values can be close: equal orders, orders one apart, unnormalised
+  // mantissas, negatives, zeros at any exponent; against exact rationals.
+  const BigValue values[] = {
+      Core(0, 0),
+      Core(0, 900),
+      Core(-0.0, 3),
+      Core(1, 0),
+      Core(1000, 0),
+      Core(1, 3),
+      Core(999.999, 0),
+      Core(0.001, 3),
+      Core(10, 2),
+      Core(1, 3),
+      Core(2500, 327),
+      Core(2.5, 330),
+      Core(2.5000000000000004, 330),
+      Core(25, 329),
+      Core(-1, 0),
+      Core(-1000, 0),
+      Core(-1, 3),
+      Core(-2e6, 0),
+      Core(-2, 6),
+      Core(5e-7, -3),
+      Core(-5e-7, -3),
+      Core(5, -10),
+      Core(1e-300, 0),
+      Core(1, -300),
+      Core(1e22, 0),
+      Core(1, 22),
+      Core(1e23, 0),
+      Core(1, 23),
+      Core(9.999, 22),
+      Core(1e8, 300),
+      Core(1, 308),
+      Core(0.1, 1),
+      Core(1, 0),
+      Core(3, -1),
+  };
+  for (const BigValue& a : values) {
+    for (const BigValue& b : values) {
+      const int exact = cmp(Exact(a), Exact(b));
+      EXPECT_EQ(a > b, exact > 0) << ::testing::PrintToString(a) << " > "
+                                  << ::testing::PrintToString(b);
+      EXPECT_EQ(a < b, exact < 0) << ::testing::PrintToString(a) << " < "
+                                  << ::testing::PrintToString(b);
+    }
+  }
+}
+
+using Exactly = testing::StepByStep<mpq_class>;
+using Rounding = testing::StepByStep<double>;
+namespace reference = testing::step_by_step;
+
+// The double nearest to `exact` (mpq's own conversion truncates), keeping the sign of a result
+// too small for a double.
+double Nearest(const mpq_class& exact) {
+  const double truncated = exact.get_d();
+  if (truncated == 0) return exact < 0 ? -0.0 : 0.0;
+  const double away = std::nextafter(truncated, exact < 0 ? -INFINITY : INFINITY);
+  const int c = cmp(abs(mpq_class(away) - exact), abs(mpq_class(truncated) - exact));
+  if (c != 0) return c < 0 ? away : truncated;
+  return (std::bit_cast<uint64_t>(away) & 1) == 0 ? away : truncated;  // ties to even
+}
+
+// Operands of every kind the arithmetic meets: normal values of any unit up to past the double
+// range, unnormalised mantissas, tiny and negative values (which live at exponent 0), zeros, and
+// round numbers, whose results sit exactly on unit boundaries.
+std::vector<BigValue> Corpus(size_t count, uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int> kind(0, 6);
+  std::vector<BigValue> values;
+  while (values.size() < count) {
+    const double u = unit(random);
+    switch (kind(random)) {
+      case 0:  // normal form, exponents 0 .. 330
+        values.push_back(Core(1 + 999 * u, 3 * static_cast<int32_t>(unit(random) * 111)));
+        break;
+      case 1:  // through the setter from a double anywhere in its range
+        values.emplace_back(std::pow(10.0, unit(random) * 616 - 308) * (1 + u));
+        break;
+      case 2:  // negative
+        values.emplace_back(-std::pow(10.0, unit(random) * 40 - 5) * (1 + u));
+        break;
+      case 3:  // unnormalised fields
+        values.push_back(Core((u - 0.3) * std::pow(10.0, unit(random) * 12 - 4),
+                              static_cast<int32_t>(unit(random) * 500) - 60));
+        break;
+      case 4:  // round numbers
+        values.emplace_back(std::pow(10.0, static_cast<int>(unit(random) * 40)) *
+                            static_cast<int>(1 + u * 9));
+        break;
+      case 5:
+        values.push_back(Core(0, 3 * static_cast<int32_t>(u * 5)));
+        break;
+      default:  // tiny
+        values.emplace_back(std::pow(10.0, -unit(random) * 300) * (1 + u));
+        break;
+    }
+  }
+  return values;
+}
+
+// The library against the written steps over a large random corpus: the same exponent, the same
+// display text, and a mantissa within one unit in the last place of the steps' exact result. The
+// steps run in doubles drift further (see step_by_step_big_value.h); the one-step computation
+// must not.
+TEST(BigValueTest, StepCountsComputedAtOnceGiveTheResultsOfTheWrittenSteps) {
+  const std::vector<BigValue> values = Corpus(40000, 20261225);
+  const ScopedCulture invariant(Culture::Invariant());
+  struct Operation {
+    const char* name;
+    BigValue (*library)(const BigValue&, const BigValue&);
+    Exactly (*steps)(Exactly, const Exactly&);
+    Rounding (*roundingSteps)(Rounding, const Rounding&);
+  };
+  const Operation operations[] = {
+      {"+", [](const BigValue& a, const BigValue& b) { return a + b; }, reference::Add<mpq_class>,
+       reference::Add<double>},
+      {"-", [](const BigValue& a, const BigValue& b) { return a - b; },
+       reference::Subtract<mpq_class>, reference::Subtract<double>},
+      {"*", [](const BigValue& a, const BigValue& b) { return a * b; },
+       reference::Multiply<mpq_class>, reference::Multiply<double>},
+      {"/", [](const BigValue& a, const BigValue& b) { return a / b; },
+       reference::Divide<mpq_class>, reference::Divide<double>},
+  };
+  int checked = 0;
+  int onABoundary = 0;
+  int roundingStepsTextsDiffer = 0;
+  for (size_t i = 0; i + 1 < values.size(); i += 2) {
+    const BigValue a = values[i];
+    const BigValue b = values[i + 1];
+    for (const Operation& op : operations) {
+      const BigValue got = op.library(a, b);
+      const Exactly exact = op.steps({mpq_class(a.coreValue), a.coreExponent},
+                                     {mpq_class(b.coreValue), b.coreExponent});
+      // Where the exact steps pass through numbers beyond any double, a double computation
+      // must take another way (moving thousands into the exponent early): those cases are
+      // PastTheDoubleRangeSumsStayFinite's.
+      const double plain = op.name[0] == '*'   ? a.coreValue * b.coreValue
+                           : op.name[0] == '/' ? (b.coreValue == 0 ? 0 : a.coreValue / b.coreValue)
+                                               : std::fabs(a.coreValue) + std::fabs(b.coreValue);
+      // Below the normal doubles (a subnormal mantissa) every double computation loses digits.
+      if (std::isinf(plain) || abs(exact.m) > mpq_class(std::numeric_limits<double>::max()) ||
+          (exact.m != 0 && abs(exact.m) < mpq_class(std::numeric_limits<double>::min()))) {
+        continue;
+      }
+      ++checked;
+      const Rounding rounded =
+          op.roundingSteps({a.coreValue, a.coreExponent}, {b.coreValue, b.coreExponent});
+      // Rationals have no negative zero; the sign of a zero is the one the doubles give.
+      const double nearest = exact.m == 0 ? std::copysign(0.0, rounded.m) : Nearest(exact.m);
+      const BigValue expected = Core(nearest, static_cast<int32_t>(exact.e));
+      const std::string what =
+          ::testing::PrintToString(a) + " " + op.name + " " + ::testing::PrintToString(b);
+      // An exact result within rounding of a unit boundary (a round number, 10^36 + 1290 say)
+      // may be written in the neighbouring unit when the double computation lands on the other
+      // side of the boundary: the same number, to the unit in the last place, a unit apart.
+      const mpq_class ulp(std::nextafter(std::fabs(got.coreValue), INFINITY) -
+                          std::fabs(got.coreValue));
+      if (got.coreExponent == expected.coreExponent + 3 ||
+          got.coreExponent + 3 == expected.coreExponent) {
+        const mpq_class thousand(got.coreExponent > expected.coreExponent ? 1000 : 1,
+                                 got.coreExponent > expected.coreExponent ? 1 : 1000);
+        ASSERT_LE(abs(mpq_class(got.coreValue) * thousand - exact.m), ulp * thousand) << what;
+        ++onABoundary;
+        continue;
+      }
+      ASSERT_EQ(got.coreExponent, expected.coreExponent) << what;
+      // A mantissa past 2^53 (a negative one, which the rules keep whole) is written out in
+      // full; its last digits are rounding noise of any double computation, and the mantissa
+      // check below covers them.
+      const bool digitsPastADouble = std::fabs(expected.coreValue) >= 9007199254740992.0;
+      if (!digitsPastADouble) {
+        ASSERT_EQ(got.ValueString(), expected.ValueString()) << what;
+      }
+      ASSERT_LE(abs(mpq_class(got.coreValue) - exact.m), ulp)
+          << what << ": " << got.coreValue << " against " << expected.coreValue;
+
+      roundingStepsTextsDiffer +=
+          Core(rounded.m, static_cast<int32_t>(rounded.e)).ValueString() != got.ValueString();
+    }
+  }
+  EXPECT_GT(checked, 75000);
+  RecordProperty("OnAUnitBoundary", onABoundary);
+  RecordProperty("RoundingStepsTextsDiffer", roundingStepsTextsDiffer);
 }
 
 TEST(BigValueTest, MultiplicationAndDivision) {

@@ -113,6 +113,10 @@ TEST_F(CoreBehaviourTest, AFailedStartIsLoggedWithItsCauseAndABootLaterAddsNoFor
   EXPECT_TRUE(platformLog.Contains(engine::LogType::Exception,
                                    "Core Service failed to initialize: FailingService"));
   EXPECT_TRUE(platformLog.Contains(engine::LogType::Exception, "no disk"));
+  // The run ends, and fails, with the one line of the failed start.
+  EXPECT_TRUE(world.runtime().quitRequested());
+  EXPECT_THAT(world.runtime().fatalError(),
+              ::testing::HasSubstr("Core Service failed to initialize: FailingService"));
   EXPECT_EQ(core->State(), InitializationState::Initializing);
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->forwarding()) << "so that quitting still shuts the Core down";

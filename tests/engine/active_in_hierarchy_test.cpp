@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/instantiate.h"
+#include "engine/object.h"
 #include "engine/testing/test_world.h"
 
 namespace velmora::engine {
@@ -47,6 +48,23 @@ TEST_F(ActiveInHierarchy, ACopyOfAnInactiveTreeIsInactiveAndItsActivationIsSeen)
   copy.SetActive(true);
   EXPECT_TRUE(copiedChild.activeInHierarchy());
   EXPECT_FALSE(child.activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+// A handle reads empty once its object is gone; reaching through it anyway is a programmer error
+// that stops the program in every build instead of touching freed memory.
+TEST(HandleDeathTest, ReachingThroughAStaleHandleAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::TestWorld world;
+  Handle<GameObject> handle(&world.Create("Doomed"));
+  Object::DestroyImmediate(*handle);
+  EXPECT_FALSE(handle);
+  EXPECT_DEATH(static_cast<void>(handle->name()), "the object is missing");
 }
 
 }  // namespace

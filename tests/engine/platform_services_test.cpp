@@ -12,6 +12,7 @@
 #include "engine/instance_lock.h"
 #include "engine/private_files.h"
 #include "engine/testing/test_world.h"
+#include "tests/persistence/temp_dir.h"
 
 namespace velmora::engine {
 namespace {
@@ -102,6 +103,15 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
          bytes[100] ^= 0x5A;  // header damage
          bytes.resize(bytes.size() / 2);
          std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+       }},
+      // A sound database whose one row has a kind no store writes (from the fuzz corpus): found
+      // only after reading rows, when the store used to have switched the file's journal mode.
+      {"a row of an unknown kind",
+       [](const std::filesystem::path& p) {
+         const std::string seed = ReadAll(std::filesystem::path(VELMORA_SOURCE_DIR) /
+                                          "fuzz/engine/preferences/corpus/fuzz_engine_preferences/"
+                                          "whole_unknown_kind");
+         std::ofstream(p, std::ios::binary) << seed.substr(1);
        }},
       {"another program's database",
        [](const std::filesystem::path& p) {
@@ -259,6 +269,33 @@ TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {
   }
 }
 
+TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
+  TempDir temp;
+  const auto root = temp / "";
+  const std::string own = "velmora-" + std::to_string(::getuid());
+  std::string error;
+  struct Case {
+    const char* name;
+    const char *xdg, *home, *passwordHome;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"XDG first", "/x", "/h", "/p", "/x/velmora/spinslice"},
+      {"then HOME", "", "/h", "/p", "/h/.local/share/velmora/spinslice"},
+      {"then the password database", nullptr, nullptr, "/p", "/p/.local/share/velmora/spinslice"},
+      // Never a fixed folder of the temporary directory that another user could make first.
+      {"then a private folder in the temporary one", nullptr, "", nullptr, root / own / "spinslice"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root, error), c.expected)
+        << c.name;
+  }
+  EXPECT_EQ(ModeOf(root / own), 0700u);
+  ::chmod((root / own).c_str(), 0777);  // as if someone else had made it open
+  EXPECT_EQ(Application::DataFolderFor(nullptr, nullptr, nullptr, root, error), "");
+  EXPECT_NE(error.find(own), std::string::npos) << error;
+}
+
 TEST(InstanceLock, OneHolderPerFolderUntilItGoes) {
   TempDir dir;
   InstanceLock::Failure failure{};
@@ -339,6 +376,26 @@ TEST(Application, IdentityPlatformAndUrls) {
   EXPECT_FALSE(Application::isQuitting());
   Application::Quit();
   EXPECT_TRUE(world.runtime().quitRequested());
+}
+
+// The editor's "show in the file browser": the folder, or a file's folder, as one argument.
+TEST(Application, OpensAFolderInTheFileBrowser) {
+  const velmora::testing::TempDir dir("velmora-open-");
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "level.json") << "{}";
+  std::vector<std::string> opened;
+  Application::SetUrlOpener([&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  LogCapture log;
+  EXPECT_TRUE(Application::OpenFolder(dir.path() / "scenes"));
+  EXPECT_TRUE(Application::OpenFolder(dir.path() / "scenes" / "level.json"));
+  EXPECT_FALSE(Application::OpenFolder(dir.path() / "missing" / "x.json"));
+  Application::SetUrlOpener({});
+  const std::string scenes = (dir.path() / "scenes").lexically_normal().string();
+  EXPECT_EQ(opened, (std::vector<std::string>{scenes, scenes}));
+  EXPECT_TRUE(log.Contains(LogType::Error, "no folder"));
 }
 
 // Zombie children of this process, read from /proc.

@@ -176,8 +176,10 @@ TEST_F(Hierarchy, SetParentKeepsTheWorldPoseOrTheLocalValues) {
   c.transform().SetParent(&p.transform(), false);
   c.transform().SetLocalPosition({0, 0, 1});
   ExpectNear(c.transform().position(), {6, 0, 0});
-  // A parent inside its own subtree is a programmer error (refused and logged in release).
-  EXPECT_DEBUG_DEATH(p.transform().SetParent(&c.transform()), "own subtree");
+  // A parent inside its own subtree is a programmer error: it stops the program in every build
+  // (a build without asserts refuses and logs it).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(p.transform().SetParent(&c.transform()), "own subtree");
   EXPECT_EQ(p.transform().parent(), nullptr);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
+
 #include "engine/packages/cameras/virtual_camera.h"
 #include "engine/packages/squash_stretch/squash_and_stretch.h"
 #include "engine/packages/time_scale/time_scale_manager.h"
@@ -327,35 +329,67 @@ TEST_F(LevelTest, AnExplodingPropIsNoTarget) {
 
 // ---- Next level ----
 
+// A build of the loader and three levels, each holding a resetter; removed with the object.
+class ResetterBuild {
+ public:
+  ResetterBuild() {
+    root_ = std::filesystem::temp_directory_path() /
+            ("velmora_game_resetter_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "scenes");
+    std::ofstream(root_ / "build.json") << R"({"scenes": ["scenes/loader.json", "scenes/a.json",
+        "scenes/b.json", "scenes/c.json"]})";
+    for (const char* name : {"loader", "a", "b", "c"})
+      std::ofstream(root_ / "scenes" / (std::string(name) + ".json"))
+          << R"({"name": ")" << name << R"(", "objects": [{"name": "Resetter", "components":
+              [{"type": "SceneResetter"}]}]})";
+  }
+  ~ResetterBuild() { std::filesystem::remove_all(root_); }
+  engine::testing::TestWorldOptions Options() const {
+    auto options = GameWorld::Options();
+    options.contentRoot = root_;
+    return options;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// ResetScene from the active scene, then the scene it loaded.
+int Next(engine::testing::TestWorld& world) {
+  engine::FindObjectOfType<SceneResetter>()->ResetScene();
+  world.Step();
+  return world.runtime().activeScene().buildIndex();
+}
+
 TEST(SceneResetterTest, EveryLevelOnceInRandomOrderThenANewCycle) {
-  const auto root = std::filesystem::temp_directory_path() /
-                    ("velmora_game_resetter_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "scenes");
-  std::ofstream(root / "build.json") << R"({"scenes": ["scenes/loader.json", "scenes/a.json",
-      "scenes/b.json", "scenes/c.json"]})";
-  for (const char* name : {"loader", "a", "b", "c"})
-    std::ofstream(root / "scenes" / (std::string(name) + ".json"))
-        << R"({"name": ")" << name << R"(", "objects": [{"name": "Resetter", "components":
-            [{"type": "SceneResetter"}]}]})";
-  auto options = GameWorld::Options();
-  options.contentRoot = root;
-  engine::testing::TestWorld world(options);
+  ResetterBuild build;
+  engine::testing::TestWorld world(build.Options());
   ASSERT_TRUE(world.LoadScene(0));
   SceneResetter::ClearUsedScenes();
   std::vector<int> visited;
-  for (int i = 0; i < 3; ++i) {
-    engine::FindObjectOfType<SceneResetter>()->ResetScene();
-    world.Step();
-    visited.push_back(world.runtime().activeScene().buildIndex());
-  }
+  for (int i = 0; i < 3; ++i) visited.push_back(Next(world));
   std::sort(visited.begin(), visited.end());
   EXPECT_EQ(visited, (std::vector<int>{1, 2, 3}));
-  engine::FindObjectOfType<SceneResetter>()->ResetScene();
-  world.Step();
+  EXPECT_GE(Next(world), 1);
   EXPECT_EQ(SceneResetter::usedScenes().size(), 1u);
-  EXPECT_GE(world.runtime().activeScene().buildIndex(), 1);
-  std::filesystem::remove_all(root);
+}
+
+TEST(SceneResetterTest, TheLevelOpenedFirstCountsAsPlayed) {
+  // The loader opens level 1 itself; before the mend it came back within the cycle for about
+  // half of the seeds.
+  ResetterBuild build;
+  engine::testing::TestWorld world(build.Options());
+  for (std::uint64_t seed = 1; seed <= 13; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    engine::Random::InitState(seed);
+    SceneResetter::ClearUsedScenes();
+    ASSERT_TRUE(world.LoadScene(1));
+    std::vector<int> visited{Next(world), Next(world)};
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, (std::vector<int>{2, 3}));
+    EXPECT_EQ(SceneResetter::usedScenes().size(), 3u);
+  }
 }
 
 }  // namespace

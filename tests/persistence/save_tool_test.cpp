@@ -116,6 +116,39 @@ TEST_F(SaveToolTest, DecodesWhatTheGameSavedAndTheGameLoadsWhatTheToolEncodes) {
   EXPECT_EQ(properties.loads.back()->data, "play record");
 }
 
+// The game falls back to an older slot when the current one is damaged; the tool must read that
+// same slot, and say which one it read and why it passed over the others.
+TEST_F(SaveToolTest, ReadsTheSlotTheGameWouldLoadAndSaysWhy) {
+  Game([&] { consent.Change("older"); });    // slot 1
+  Game([&] { consent.Change("current"); });  // slot 0, recorded as the last one written
+  {
+    std::string error;
+    auto preferences = engine::Preferences::Open(save_tool::PreferencesFile(data), error);
+    ASSERT_TRUE(preferences) << error;
+    EnginePreferencesAdapter store(*preferences);
+    ASSERT_EQ(store.GetInt("_secured__LastSlot"), 0);
+    ASSERT_TRUE(store.SetString("_secured_", "SGVsbG8gd29ybGQ="));  // Base64, but no save
+    ASSERT_TRUE(store.Flush());
+  }
+  const ToolResult decoded = Tool({"decode"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(Json::parse(decoded.out)["UserConsent"]["data"], "older");
+  EXPECT_NE(decoded.err.find("read slot 1 ('_secured__1')"), std::string::npos) << decoded.err;
+  EXPECT_NE(decoded.err.find("skipped slot 0 ('_secured_'): it does not decode"), std::string::npos)
+      << decoded.err;
+
+  const ToolResult raw = Tool({"raw"});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  const ToolResult encoded = Tool({"encode"}, decoded.out);
+  EXPECT_EQ(encoded.out, raw.out) << "raw is the text of the slot decode read";
+
+  // What the game then loads is what the tool showed.
+  consent.loads.clear();
+  Game([] {});
+  ASSERT_EQ(consent.loads.size(), 1u);
+  EXPECT_EQ(consent.loads[0], SaveDataWrapper(std::string("older"), 1));
+}
+
 TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   Game([&] { consent.Change("kept"); });
   const std::string before = FileBytes(save_tool::PreferencesFile(data));

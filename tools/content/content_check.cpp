@@ -1,25 +1,45 @@
 // velmora-content-check [--content DIR]: loads every scene of the build list and every template,
 // asset and resource file with all of the game's types registered, and prints one line per faulty
 // file (file, object and field). Exit status 0 when all are sound, 1 when any is not, 2 on bad use.
+//
+// Editor-only file-system modes, on the same content root:
+//   --empty-folders [--remove]  lists the folders that hold no file (one per line, relative to
+//                               the root); with --remove also removes them
+//   --open PATH                 opens PATH (a folder, or a file's folder) in the desktop's file
+//                               browser, without a shell
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/types/register_all_types.h"
+#include "engine/application.h"
 #include "engine/content.h"
 #include "engine/runtime.h"
 #include "platform/registry/type_registry.h"
+#include "util/files/empty_folders.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;
   std::filesystem::path root = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
+  bool emptyFolders = false;
+  bool remove = false;
+  std::optional<std::filesystem::path> open;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--content" && i + 1 < argc) {
       root = argv[++i];
+    } else if (arg == "--empty-folders") {
+      emptyFolders = true;
+    } else if (arg == "--remove") {
+      remove = true;
+    } else if (arg == "--open" && i + 1 < argc) {
+      open = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: velmora-content-check [--content DIR]");
+      std::puts(
+          "usage: velmora-content-check [--content DIR] [--empty-folders [--remove] | --open "
+          "PATH]");
       return 0;
     } else {
       std::fprintf(stderr, "velmora-content-check: unknown argument '%s'\n", argv[i]);
@@ -29,6 +49,19 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(root)) {
     std::fprintf(stderr, "velmora-content-check: no content folder at %s\n", root.string().c_str());
     return 2;
+  }
+  if (remove && !emptyFolders) {
+    std::fprintf(stderr, "velmora-content-check: --remove goes with --empty-folders\n");
+    return 2;
+  }
+  if (open) return engine::Application::OpenFolder(*open) ? 0 : 1;
+  if (emptyFolders) {
+    const auto folders = remove ? empty_folders::Remove(root) : empty_folders::Find(root);
+    for (const auto& folder : folders) {
+      std::printf("%s%s\n", remove ? "removed " : "", folder.string().c_str());
+    }
+    if (folders.empty()) std::printf("content: no empty folders\n");
+    return 0;
   }
   platform::TypeRegistry registry;
   app::RegisterAllTypes(registry);

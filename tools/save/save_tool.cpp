@@ -173,7 +173,8 @@ std::string ReadImportFile(const std::string& name, const SecureStorageSettings&
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(file.gcount()));
   // The file grew between the size check and the read.
-  if (text.size() > limit) throw ToolError(name + " is larger than a save can be; nothing was stored");
+  if (text.size() > limit)
+    throw ToolError(name + " is larger than a save can be; nothing was stored");
   return text;
 }
 
@@ -200,7 +201,7 @@ void KeyGen(const Options& options, std::ostream& out) {
   out << keys.dump(2) << "\n";
 }
 
-int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
+int RunCommand(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   if (options.command == "keygen") {
     KeyGen(options, out);
     return 0;
@@ -219,8 +220,10 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
       throw ToolError("the Core asset has empty key texts");
     try {
       if (!keystore.LoadData(settings.key1, settings.key2)) {
-        std::cerr << "warning: the key texts give no usable key; reading and writing without "
-                     "encryption\n";
+        // As for the game, whose start this stops: a save without encryption is no fallback.
+        throw ToolError(
+            "encryption is on, but key1 and key2 of the Core asset give no usable "
+            "key and IV");
       }
     } catch (const std::invalid_argument& e) {
       throw ToolError(std::string("key1 of the Core asset: ") + e.what());
@@ -264,10 +267,29 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out) {
 
   auto preferences = OpenPreferences(dataDir, /*mayCreate=*/false);
   EnginePreferencesAdapter store(*preferences);
-  const SecureStorage storage(settings, store);
-  const std::string stored = store.GetString(storage.PreferenceKey());
-  if (stored.empty())
-    throw ToolError("there is no stored save under '" + storage.PreferenceKey() + "'");
+  // The slot the game would load, found by the game's own load (which only reads).
+  SecureStorage storage(settings, store);
+  try {
+    storage.Initialize();
+  } catch (const std::exception& e) {
+    throw ToolError(e.what());
+  }
+  const int32_t slot = storage.LoadedSlot();
+  std::string skipped;
+  bool readable = true;
+  for (const SecureStorage::SkippedSlot& s : storage.SkippedSlots()) {
+    skipped += "; skipped slot " + std::to_string(s.slot) + " ('" + storage.SlotKey(s.slot) +
+               "'): it " + s.reason;
+    readable = readable && s.slot != slot;
+  }
+  const std::string stored = store.GetString(storage.SlotKey(slot));
+  if (stored.empty() || !readable) {
+    throw ToolError(storage.SkippedSlots().empty()
+                        ? "there is no stored save under '" + storage.SlotKey(slot) + "'"
+                        : "no slot holds a save the game could load" + skipped);
+  }
+  err << "velmora-save: read slot " << slot << " ('" << storage.SlotKey(slot) << "')" << skipped
+      << "\n";
   if (options.command == "raw") {
     out << stored << "\n";
     return 0;
@@ -287,7 +309,7 @@ std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) {
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
   try {
-    return RunCommand(Parse(args), in, out);
+    return RunCommand(Parse(args), in, out, err);
   } catch (const std::exception& e) {
     err << "velmora-save: " << e.what() << "\n";
     return 1;

@@ -129,20 +129,6 @@ std::vector<Regex::Groups> Regex::FindAll(std::string_view subject) const {
   return all;
 }
 
-std::optional<bool> Regex::AnyMatch(std::string_view subject) const {
-  // One state per alternative being followed; a few thousand cover any expression built from a
-  // format string, and running out of them only means the automaton cannot decide.
-  constexpr std::size_t kWorkspaceInts = 4096;
-  std::vector<int> workspace(kWorkspaceInts);
-  MatchData data(pcre2_match_data_create(1, nullptr));
-  const int rc = pcre2_dfa_match(Code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                                 subject.size(), 0, PCRE2_DFA_SHORTEST, data.get(), MatchContext(),
-                                 workspace.data(), workspace.size());
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc >= 0) return true;
-  return std::nullopt;
-}
-
 std::string Regex::ReplaceAll(std::string_view subject, std::string_view replacement) const {
   const auto run = [&](PCRE2_UCHAR* buffer, PCRE2_SIZE* length) {
     return pcre2_substitute(

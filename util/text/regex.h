@@ -7,7 +7,6 @@
 // its own match data.
 
 #include <cstddef>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,13 +53,6 @@ class Regex {
   // dollar sign; every other character, the backslash included, stands for itself.
   [[nodiscard]] std::string ReplaceAll(std::string_view subject,
                                        std::string_view replacement) const;
-
-  // Whether the expression matches anywhere in `subject`, decided by PCRE2's automaton matcher,
-  // which follows every alternative at once instead of backtracking: its time grows with the
-  // subject's length times the expression's size, never exponentially. Nullopt when the
-  // expression holds what the automaton cannot follow (back references, conditions on groups)
-  // or it ran out of room; then only Find can tell.
-  [[nodiscard]] std::optional<bool> AnyMatch(std::string_view subject) const;
 
   // Group numbers that carry `name`, in pattern order (several with duplicate names).
   [[nodiscard]] std::vector<int> GroupNumbers(std::string_view name) const;

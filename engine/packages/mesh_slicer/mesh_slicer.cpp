@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include <glm/geometric.hpp>
 
@@ -36,20 +37,6 @@ uint64_t Mix(uint64_t h) {
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return h;
-}
-
-// Positive when c lies to the left of a->b.
-double Orient(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
-  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-bool InTriangle(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, const glm::dvec2& p) {
-  return Orient(a, b, p) >= 0 && Orient(b, c, p) >= 0 && Orient(c, a, p) >= 0;
-}
-
-bool SegmentsCross(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, const glm::dvec2& d) {
-  double o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
-  return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
 }
 
 void PushVertex(const Mesh& source, uint32_t index, Mesh& out) {
@@ -170,11 +157,23 @@ int32_t& MeshSlicer::PointHead(const glm::vec3& p) {
 
 void MeshSlicer::AddSegment(const glm::vec3& from, const glm::vec3& to) {
   if (SamePoint(from, to)) return;
+  // Two upper faces meeting along an edge in the plane walk it both ways: no border there.
+  for (int32_t s = PointHead(to); s >= 0; s = segments_[s].nextFromSamePoint) {
+    if (!segments_[s].used && SamePoint(segments_[s].to, from)) {
+      segments_[s].used = true;
+      return;
+    }
+  }
   const auto index = static_cast<int32_t>(segments_.size());
   segments_.push_back(Segment{from, to, -1, false});
   int32_t& head = PointHead(from);
   segments_[index].nextFromSamePoint = head;
   head = index;
+}
+
+glm::dvec2 MeshSlicer::Flat(const glm::vec3& p) const {
+  const glm::dvec3 d = glm::dvec3(p) - planeOrigin_;
+  return {glm::dot(d, planeV_), glm::dot(d, planeU_)};
 }
 
 void MeshSlicer::BuildLoops() {
@@ -183,14 +182,41 @@ void MeshSlicer::BuildLoops() {
   for (size_t s = 0; s < segments_.size(); ++s) {
     if (segments_[s].used) continue;
     const size_t begin = loopPoints_.size();
+    const auto first = static_cast<int32_t>(s);
     const glm::vec3 start = segments_[s].from;
-    auto current = static_cast<int32_t>(s);
+    int32_t current = first;
     while (true) {
       Segment& segment = segments_[current];
       segment.used = true;
       loopPoints_.push_back(segment.from);
-      const glm::vec3 to = segment.to;
-      if (SamePoint(to, start)) {
+      const glm::vec3 from = segment.from, to = segment.to;
+      // Where loops touch (a section through a vertex where two parts of the solid meet), a point
+      // has several ways on. The one that turns most sharply to the right keeps each loop on its
+      // own side, so that loops touch without crossing.
+      candidates_.clear();
+      if (SamePoint(to, start)) candidates_.push_back(first);
+      for (int32_t c = PointHead(to); c >= 0; c = segments_[c].nextFromSamePoint) {
+        if (!segments_[c].used) candidates_.push_back(c);
+      }
+      int32_t next = candidates_.empty() ? -1 : candidates_[0];
+      if (candidates_.size() > 1) {
+        const glm::dvec2 here = Flat(to), back = Flat(from) - here;
+        // Clockwise from the way back, in (0, 2 pi].
+        auto turn = [&](int32_t k) {
+          const glm::dvec2 d = Flat(segments_[k].to) - here;
+          const double angle = -std::atan2(back.x * d.y - back.y * d.x, back.x * d.x + back.y * d.y);
+          return angle <= 0.0 ? angle + 2.0 * std::numbers::pi : angle;
+        };
+        double best = turn(next);
+        for (size_t c = 1; c < candidates_.size(); ++c) {
+          const double t = turn(candidates_[c]);
+          if (t < best) {
+            best = t;
+            next = candidates_[c];
+          }
+        }
+      }
+      if (next == first) {
         if (loopPoints_.size() - begin >= 3) {
           loopStarts_.push_back(static_cast<uint32_t>(begin));
         } else {
@@ -198,8 +224,6 @@ void MeshSlicer::BuildLoops() {
         }
         break;
       }
-      int32_t next = PointHead(to);
-      while (next >= 0 && segments_[next].used) next = segments_[next].nextFromSamePoint;
       if (next < 0) {
         loopPoints_.resize(begin);  // an open section (open input): nothing to cap here
         break;
@@ -210,257 +234,50 @@ void MeshSlicer::BuildLoops() {
   loopStarts_.push_back(static_cast<uint32_t>(loopPoints_.size()));
 }
 
-int32_t MeshSlicer::BridgeHole(int32_t outerStart, int32_t holeStart) {
-  // The hole's right-most point is joined to the nearest point of the outline that it can see;
-  // the joint is walked twice (there and back), which turns outline and hole into one ring.
-  int32_t h = holeStart;
-  for (int32_t n = ring_[holeStart].next; n != holeStart; n = ring_[n].next) {
-    if (ring_[n].x > ring_[h].x) h = n;
-  }
-  const glm::dvec2 hp{ring_[h].x, ring_[h].y};
-  auto pos = [&](int32_t n) { return glm::dvec2{ring_[n].x, ring_[n].y}; };
-
-  auto visible = [&](int32_t p) {
-    const glm::dvec2 pp = pos(p);
-    // Inside the outline's corner at p.
-    const glm::dvec2 prev = pos(ring_[p].prev), next = pos(ring_[p].next);
-    bool inside = Orient(prev, pp, next) > 0
-                      ? Orient(prev, pp, hp) > 0 && Orient(pp, next, hp) > 0
-                      : Orient(prev, pp, hp) >= 0 || Orient(pp, next, hp) >= 0;
-    if (!inside) return false;
-    int32_t n = outerStart;
-    do {
-      int32_t m = ring_[n].next;
-      if (SegmentsCross(hp, pp, pos(n), pos(m))) return false;
-      n = m;
-    } while (n != outerStart);
-    n = holeStart;
-    do {
-      int32_t m = ring_[n].next;
-      if (SegmentsCross(hp, pp, pos(n), pos(m))) return false;
-      n = m;
-    } while (n != holeStart);
-    return true;
-  };
-
-  int32_t best = -1, nearest = outerStart;
-  double bestDistance = std::numeric_limits<double>::infinity();
-  double nearestDistance = std::numeric_limits<double>::infinity();
-  int32_t n = outerStart;
-  do {
-    const glm::dvec2 d = pos(n) - hp;
-    const double dist = d.x * d.x + d.y * d.y;
-    if (dist < nearestDistance) {
-      nearestDistance = dist;
-      nearest = n;
-    }
-    if (dist < bestDistance && visible(n)) {
-      bestDistance = dist;
-      best = n;
-    }
-    n = ring_[n].next;
-  } while (n != outerStart);
-  // Degenerate sections (touching or overlapping loops) may leave no clean joint; joining to the
-  // nearest point still gives a closed cap.
-  const int32_t p = best >= 0 ? best : nearest;
-
-  const RingNode pCopy = ring_[p], hCopy = ring_[h];
-  const auto p2 = static_cast<int32_t>(ring_.size());
-  ring_.push_back(pCopy);
-  const auto h2 = static_cast<int32_t>(ring_.size());
-  ring_.push_back(hCopy);
-  const int32_t pNext = ring_[p].next, hPrev = ring_[h].prev;
-  ring_[p].next = h;
-  ring_[h].prev = p;
-  ring_[h2].next = p2;
-  ring_[p2].prev = h2;
-  ring_[p2].next = pNext;
-  ring_[pNext].prev = p2;
-  ring_[hPrev].next = h2;
-  ring_[h2].prev = hPrev;
-  return outerStart;
-}
-
-void MeshSlicer::TriangulateRing(int32_t start, int32_t count) {
-  auto pos = [&](int32_t n) { return glm::dvec2{ring_[n].x, ring_[n].y}; };
-  auto emit = [&](int32_t a, int32_t b, int32_t c) {
-    capTriangles_.push_back(ring_[a].point);
-    capTriangles_.push_back(ring_[b].point);
-    capTriangles_.push_back(ring_[c].point);
-  };
-  auto isEar = [&](int32_t ear) {
-    const int32_t pa = ring_[ear].prev, pc = ring_[ear].next;
-    const glm::dvec2 a = pos(pa), b = pos(ear), c = pos(pc);
-    if (Orient(a, b, c) <= 0) return false;
-    for (int32_t n = ring_[pc].next; n != pa; n = ring_[n].next) {
-      const glm::dvec2 p = pos(n);
-      if (p == a || p == b || p == c) continue;  // the other copy of a joint point
-      if (InTriangle(a, b, c, p)) return false;
-    }
-    return true;
-  };
-
-  // Strict ears first; when a whole turn finds none (collinear runs, overlaps in degenerate input),
-  // accept convex corners, then flat ones, then any: the ring always shrinks, and every triangle uses
-  // ring edges in ring order, so the cap stays closed whatever the geometry.
-  int32_t ear = start, stop = start;
-  int level = 0;
-  while (count > 3) {
-    const int32_t pa = ring_[ear].prev, pc = ring_[ear].next;
-    bool clip = false;
-    switch (level) {
-      case 0: clip = isEar(ear); break;
-      case 1: clip = Orient(pos(pa), pos(ear), pos(pc)) > 0; break;
-      case 2: clip = Orient(pos(pa), pos(ear), pos(pc)) >= 0; break;
-      default: clip = true; break;
-    }
-    if (clip) {
-      emit(pa, ear, pc);
-      ring_[pa].next = pc;
-      ring_[pc].prev = pa;
-      --count;
-      ear = pc;
-      stop = pc;
-      level = 0;
-      continue;
-    }
-    ear = pc;
-    if (ear == stop) ++level;
-  }
-  if (count == 3) emit(ring_[ear].prev, ear, ring_[ear].next);
-}
-
 void MeshSlicer::TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals,
                                  bool uvs, Mesh& upper, Mesh& lower) {
   capTriangles_.clear();
-  const size_t loopCount = loopStarts_.size() - 1;
-  if (loopCount == 0) return;
-
-  // Plane coordinates with the axes swapped (cross(u, v) = normal, coordinates (v, u)), so that the
-  // upper cap -- which faces against the normal -- has counter-clockwise outlines.
-  const glm::dvec3 n = normal;
-  const glm::dvec3 helper = std::abs(n.y) < 0.9 ? glm::dvec3(0, 1, 0) : glm::dvec3(1, 0, 0);
-  const glm::dvec3 u = glm::normalize(glm::cross(n, helper));
-  const glm::dvec3 v = glm::cross(n, u);
-  const glm::dvec3 origin = loopPoints_[0];
+  if (loopStarts_.size() < 2) return;
   flat_.resize(loopPoints_.size());
-  for (size_t i = 0; i < loopPoints_.size(); ++i) {
-    const glm::dvec3 p = glm::dvec3(loopPoints_[i]) - origin;
-    flat_[i] = {glm::dot(p, v), glm::dot(p, u)};
-  }
+  for (size_t i = 0; i < loopPoints_.size(); ++i) flat_[i] = Flat(loopPoints_[i]);
+  triangulator_.Triangulate(flat_, loopStarts_, collinear_, minHeight_, capTriangles_, centroids_);
 
-  loopArea_.resize(loopCount);
-  size_t largest = 0;
-  for (size_t l = 0; l < loopCount; ++l) {
-    double area = 0;
-    const uint32_t b = loopStarts_[l], e = loopStarts_[l + 1];
-    for (uint32_t i = b; i < e; ++i) {
-      const glm::dvec2& p = flat_[i];
-      const glm::dvec2& q = flat_[i + 1 < e ? i + 1 : b];
-      area += p.x * q.y - q.x * p.y;
-    }
-    loopArea_[l] = area * 0.5;
-    if (std::abs(loopArea_[l]) > std::abs(loopArea_[largest])) largest = l;
-  }
-  // Outlines wind like the largest loop, holes the other way (the sign flips for inside-out input).
-  const double outerSign = loopArea_[largest] >= 0 ? 1.0 : -1.0;
-  auto isOuter = [&](size_t l) { return loopArea_[l] * outerSign >= 0; };
-  auto contains = [&](size_t outer, const glm::dvec2& p) {
-    bool inside = false;
-    const uint32_t b = loopStarts_[outer], e = loopStarts_[outer + 1];
-    for (uint32_t i = b, j = e - 1; i < e; j = i++) {
-      const glm::dvec2& a = flat_[i];
-      const glm::dvec2& c = flat_[j];
-      if ((a.y > p.y) != (c.y > p.y) && p.x < (c.x - a.x) * (p.y - a.y) / (c.y - a.y) + a.x) {
-        inside = !inside;
-      }
-    }
-    return inside;
-  };
-  // Each hole belongs to the smallest outline around it; a hole inside none is capped on its own.
-  loopParent_.assign(loopCount, -1);
-  for (size_t l = 0; l < loopCount; ++l) {
-    if (isOuter(l)) continue;
-    const glm::dvec2 probe = flat_[loopStarts_[l]];
-    for (size_t o = 0; o < loopCount; ++o) {
-      if (!isOuter(o) || !contains(o, probe)) continue;
-      if (loopParent_[l] < 0 || std::abs(loopArea_[o]) < std::abs(loopArea_[loopParent_[l]])) {
-        loopParent_[l] = static_cast<int32_t>(o);
-      }
-    }
-  }
-
-  auto buildRing = [&](size_t l, double mirror) {
-    const uint32_t b = loopStarts_[l], e = loopStarts_[l + 1];
-    const auto first = static_cast<int32_t>(ring_.size());
-    const auto count = static_cast<int32_t>(e - b);
-    for (uint32_t i = b; i < e; ++i) {
-      const auto index = static_cast<int32_t>(ring_.size());
-      RingNode node;
-      node.x = flat_[i].x * mirror;
-      node.y = flat_[i].y;
-      node.point = i;
-      node.prev = index == first ? first + count - 1 : index - 1;
-      node.next = index == first + count - 1 ? first : index + 1;
-      ring_.push_back(node);
-    }
-    return first;
-  };
-
-  ring_.clear();
-  for (size_t l = 0; l < loopCount; ++l) {
-    const bool standalone = !isOuter(l) && loopParent_[l] < 0;
-    if (!isOuter(l) && !standalone) continue;
-    // Mirroring makes the ring counter-clockwise without changing its order, so the triangles keep
-    // the loop's direction.
-    const double mirror = loopArea_[l] >= 0 ? 1.0 : -1.0;
-    ring_.clear();
-    const int32_t start = buildRing(l, mirror);
-    auto count = static_cast<int32_t>(loopStarts_[l + 1] - loopStarts_[l]);
-    // Holes from right to left, so that each joint sees the outline before later holes cut it off.
-    order_.clear();
-    for (size_t h = 0; h < loopCount; ++h) {
-      if (loopParent_[h] == static_cast<int32_t>(l)) order_.push_back(static_cast<int32_t>(h));
-    }
-    auto maxX = [&](int32_t h) {
-      double m = -std::numeric_limits<double>::infinity();
-      for (uint32_t i = loopStarts_[h]; i < loopStarts_[h + 1]; ++i) m = std::max(m, flat_[i].x * mirror);
-      return m;
-    };
-    std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) { return maxX(a) > maxX(b); });
-    for (int32_t h : order_) {
-      const int32_t holeStart = buildRing(static_cast<size_t>(h), mirror);
-      BridgeHole(start, holeStart);
-      count += static_cast<int32_t>(loopStarts_[h + 1] - loopStarts_[h]) + 2;
-    }
-    TriangulateRing(start, count);
-  }
-
-  // Cap vertices: one per loop point on each hull, facing away from that hull.
+  // Cap vertices: the loop points, then the few centroids, on each hull, facing away from it. The
+  // uv mapping keeps the cap's proportions in uv units (see UvRegion).
   glm::dvec2 lo = flat_[0], hi = flat_[0];
   for (const glm::dvec2& p : flat_) {
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
-  const glm::dvec2 extent = hi - lo;
-  const double scale = std::max({extent.x, extent.y, 1e-12});
-  const glm::dvec2 offset = (glm::dvec2(scale) - extent) * 0.5;
+  const glm::dvec2 extent = hi - lo, centre = (lo + hi) * 0.5;
   const glm::dvec2 regionSize = glm::dvec2(capUv.max - capUv.min);
+  const glm::dvec2 regionCentre = (glm::dvec2(capUv.min) + glm::dvec2(capUv.max)) * 0.5;
+  double scale = std::numeric_limits<double>::infinity();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (extent[axis] > 0.0) scale = std::min(scale, std::abs(regionSize[axis]) / extent[axis]);
+  }
+  if (!std::isfinite(scale)) scale = 0.0;
   const auto upperBase = static_cast<uint32_t>(upper.positions.size());
   const auto lowerBase = static_cast<uint32_t>(lower.positions.size());
-  for (size_t i = 0; i < loopPoints_.size(); ++i) {
-    const glm::vec2 uv =
-        glm::vec2(glm::dvec2(capUv.min) + (flat_[i] - lo + offset) / scale * regionSize);
-    upper.positions.push_back(loopPoints_[i]);
-    lower.positions.push_back(loopPoints_[i]);
+  auto addVertex = [&](const glm::vec3& position, const glm::dvec2& flat) {
+    upper.positions.push_back(position);
+    lower.positions.push_back(position);
     if (normals) {
       upper.normals.push_back(-normal);
       lower.normals.push_back(normal);
     }
     if (uvs) {
+      const glm::dvec2 sign{regionSize.x < 0 ? -1.0 : 1.0, regionSize.y < 0 ? -1.0 : 1.0};
+      const glm::vec2 uv = glm::vec2(regionCentre + (flat - centre) * scale * sign);
       upper.uvs.push_back(uv);
       lower.uvs.push_back(uv);
     }
+  };
+  for (size_t i = 0; i < loopPoints_.size(); ++i) addVertex(loopPoints_[i], flat_[i]);
+  for (const CapTriangulator::Centroid& c : centroids_) {
+    const glm::dvec3 p = (glm::dvec3(loopPoints_[c.a]) + glm::dvec3(loopPoints_[c.b]) +
+                          glm::dvec3(loopPoints_[c.c])) / 3.0;
+    addVertex(glm::vec3(p), (flat_[c.a] + flat_[c.b] + flat_[c.c]) / 3.0);
   }
   const size_t capSlot = upper.submeshes.size() - 1;
   for (size_t t = 0; t + 2 < capTriangles_.size(); t += 3) {
@@ -482,21 +299,38 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
 
   const size_t vertexCount = source.positions.size();
   distance_.resize(vertexCount);
-  double minD = std::numeric_limits<double>::infinity();
-  double maxD = -minD;
-  double extent = 0.0;
+  side_.resize(vertexCount);
+  glm::dvec3 lo(std::numeric_limits<double>::infinity()), hi(-std::numeric_limits<double>::infinity());
+  double largest = 0.0;
   for (size_t i = 0; i < vertexCount; ++i) {
     const glm::dvec3 p = source.positions[i];
     const double d = glm::dot(p - point, unit);
     if (!std::isfinite(d)) return false;
-    distance_[i] = static_cast<float>(d);
-    minD = std::min(minD, d);
-    maxD = std::max(maxD, d);
-    extent = std::max({extent, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    distance_[i] = d;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+    largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
   }
-  // A plane that only grazes the surface would make a sliver hull of zero volume: treat as a miss.
-  const double eps = 1e-6 * std::max(1.0, extent);
-  if (maxD <= eps || minD >= -eps) return false;
+  // One tolerance for the whole cut: relative to the mesh's size, and never finer than the rounding
+  // of its coordinates (a mesh far from its origin has coarser floats).
+  const glm::dvec3 size = hi - lo;
+  const double floatStep = std::numeric_limits<float>::epsilon() * largest;
+  const double onPlane = std::max({kOnPlane * std::max({size.x, size.y, size.z}), 8.0 * floatStep,
+                                   std::numeric_limits<double>::min()});
+  // Points on one line stray from it by their rounding; points on the plane may stand off it by the
+  // tolerance, and so off a line they lie on in the mesh: no cap triangle is made thinner than that.
+  collinear_ = floatStep;
+  minHeight_ = onPlane;
+  bool anyAbove = false, anyBelow = false;
+  for (size_t i = 0; i < vertexCount; ++i) {
+    const double d = distance_[i];
+    side_[i] = d > onPlane ? 1 : (d < -onPlane ? -1 : 0);
+    anyAbove |= side_[i] > 0;
+    anyBelow |= side_[i] < 0;
+  }
+  // A plane that only grazes the surface (touching a face, an edge or a vertex) has nothing on one
+  // side: a miss.
+  if (!anyAbove || !anyBelow) return false;
 
   if (++stamp_ == 0) {  // wrapped: forget every stamp
     for (auto& slot : edgeTable_) slot.stamp = 0;
@@ -513,25 +347,72 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   upperMap_.assign(vertexCount, kNone);
   lowerMap_.assign(vertexCount, kNone);
 
-  const glm::vec3 unitF = glm::vec3(unit);
+  // Plane coordinates with the axes swapped (cross(u, v) = normal, coordinates (v, u)), so that the
+  // upper cap -- which faces against the normal -- has counter-clockwise outlines.
+  const glm::dvec3 helper = std::abs(unit.y) < 0.9 ? glm::dvec3(0, 1, 0) : glm::dvec3(1, 0, 0);
+  planeU_ = glm::normalize(glm::cross(unit, helper));
+  planeV_ = glm::cross(unit, planeU_);
+  planeOrigin_ = point;
+
+  const auto& positions = source.positions;
+  auto whole = [&](size_t s, const uint32_t idx[3], bool toUpper) {
+    Mesh& out = toUpper ? upper : lower;
+    auto& map = toUpper ? upperMap_ : lowerMap_;
+    const uint32_t a = MapVertex(source, idx[0], map, out);
+    const uint32_t b = MapVertex(source, idx[1], map, out);
+    const uint32_t c = MapVertex(source, idx[2], map, out);
+    auto& target = out.submeshes[s];
+    target.push_back(a);
+    target.push_back(b);
+    target.push_back(c);
+  };
   for (size_t s = 0; s < source.submeshes.size(); ++s) {
     const auto& list = source.submeshes[s];
     for (size_t t = 0; t + 2 < list.size(); t += 3) {
       const uint32_t idx[3] = {list[t], list[t + 1], list[t + 2]};
-      const bool up[3] = {distance_[idx[0]] >= 0, distance_[idx[1]] >= 0, distance_[idx[2]] >= 0};
-      if (up[0] == up[1] && up[1] == up[2]) {
-        Mesh& out = up[0] ? upper : lower;
-        auto& map = up[0] ? upperMap_ : lowerMap_;
-        const uint32_t a = MapVertex(source, idx[0], map, out);
-        const uint32_t b = MapVertex(source, idx[1], map, out);
-        const uint32_t c = MapVertex(source, idx[2], map, out);
-        auto& target = out.submeshes[s];
-        target.push_back(a);
-        target.push_back(b);
-        target.push_back(c);
+      const int8_t side[3] = {side_[idx[0]], side_[idx[1]], side_[idx[2]]};
+      const bool hasAbove = side[0] > 0 || side[1] > 0 || side[2] > 0;
+      const bool hasBelow = side[0] < 0 || side[1] < 0 || side[2] < 0;
+      if (!hasAbove || !hasBelow) {
+        bool toUpper = hasAbove;
+        if (!hasAbove && !hasBelow) {
+          // In the plane: the face belongs to the hull it faces away from.
+          const glm::dvec3 a = positions[idx[0]], b = positions[idx[1]], c = positions[idx[2]];
+          toUpper = glm::dot(glm::cross(b - a, c - a), unit) < 0.0;
+        }
+        whole(s, idx, toUpper);
+        // The upper hull's border along the plane, walked backwards: the upper cap's outline.
+        if (toUpper) {
+          for (int e = 0; e < 3; ++e) {
+            if (side[e] == 0 && side[(e + 1) % 3] == 0) AddSegment(positions[idx[(e + 1) % 3]], positions[idx[e]]);
+          }
+        }
+        continue;
+      }
+      const int onPlane = (side[0] == 0) + (side[1] == 0) + (side[2] == 0);
+      if (onPlane == 1) {
+        // One corner on the plane, one on each side: split along the line from that corner.
+        const int k = side[0] == 0 ? 0 : (side[1] == 0 ? 1 : 2);
+        const uint32_t z = idx[k], x = idx[(k + 1) % 3], y = idx[(k + 2) % 3];
+        const EdgeSlot cut = CutEdge(source, x, y, upper, lower);
+        const bool xUp = side_[x] > 0;
+        Mesh& xMesh = xUp ? upper : lower;
+        Mesh& yMesh = xUp ? lower : upper;
+        auto& xMap = xUp ? upperMap_ : lowerMap_;
+        auto& yMap = xUp ? lowerMap_ : upperMap_;
+        EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
+                     xUp ? cut.upperVertex : cut.lowerVertex);
+        EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
+                     MapVertex(source, y, yMap, yMesh));
+        if (xUp) {
+          AddSegment(positions[z], cut.position);
+        } else {
+          AddSegment(cut.position, positions[z]);
+        }
         continue;
       }
       // Rotate so that corner 0 is alone on its side; the winding is kept.
+      const bool up[3] = {side[0] > 0, side[1] > 0, side[2] > 0};
       const int lone = up[0] == up[1] ? 2 : (up[0] == up[2] ? 1 : 0);
       const uint32_t v0 = idx[lone], v1 = idx[(lone + 1) % 3], v2 = idx[(lone + 2) % 3];
       const EdgeSlot e01 = CutEdge(source, v0, v1, upper, lower);
@@ -550,7 +431,6 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t m2 = MapVertex(source, v2, otherMap, otherMesh);
       EmitTriangle(otherMesh, s, o01, m1, m2);
       EmitTriangle(otherMesh, s, o01, m2, o20);
-      // The upper cap runs against the upper hull's border along the cut.
       if (loneUp) {
         AddSegment(e20.position, e01.position);
       } else {
@@ -560,7 +440,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   }
 
   BuildLoops();
-  TriangulateCaps(unitF, capUv, source.HasNormals(), source.HasUvs(), upper, lower);
+  TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
   return true;
 }
 

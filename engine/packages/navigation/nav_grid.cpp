@@ -1,7 +1,7 @@
 #include "engine/packages/navigation/nav_grid.h"
+#include "platform/errors/assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +24,7 @@ float GroundDistance(Vector3 a, Vector3 b) {
 
 NavGrid::NavGrid(Vector3 origin, int width, int depth, float cellSize)
     : origin_(origin), width_(std::max(width, 0)), depth_(std::max(depth, 0)), cellSize_(cellSize) {
-  assert(cellSize > 0.0f && "NavGrid: the cell size must be positive");
+  VELMORA_ASSERT(cellSize > 0.0f, "NavGrid: the cell size must be positive");
   const std::size_t n = static_cast<std::size_t>(width_) * depth_;
   baked_.assign(n, 0);
   heights_.assign(n, origin.y);

@@ -3,10 +3,10 @@
 // Bodies: creation, shape and mass from their solid colliders, poses, velocities and forces.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -40,7 +40,7 @@ BodyHandle PhysicsWorld::Impl::CreateBody(const BodyDef& def) {
 
 void PhysicsWorld::Impl::DestroyBody(BodyHandle h) {
   BodyRec* b = Find(h);
-  assert(b && "DestroyBody: stale body handle");
+  VELMORA_ASSERT(b, "DestroyBody: stale body handle");
   if (!b) return;
   for (JointHandle j : std::vector<JointHandle>(b->joints)) DestroyJoint(j);
   const Pose pose = BodyPose(*b);
@@ -477,6 +477,9 @@ bool PhysicsWorld::IsSleeping(BodyHandle h) const {
   BodyRec* b = impl_->Checked(h);
   if (!b) return false;
   return b->rb->getActivationState() == ISLAND_SLEEPING;
+}
+bool PhysicsWorld::AwakeInLastStep(BodyHandle h) const {
+  return impl_->Find(h) && h.index < impl_->bodyLive.size() && impl_->bodyLive[h.index];
 }
 void PhysicsWorld::WakeUp(BodyHandle h) {
   BodyRec* b = impl_->Checked(h);

@@ -3,13 +3,13 @@
 // Colliders: their Bullet objects (own or inside a body's shape), attachment and changes.
 
 #include <algorithm>
-#include <cassert>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -68,7 +68,7 @@ ColliderHandle PhysicsWorld::Impl::CreateCollider(const ColliderDef& def) {
       LinkToBody(c, *b);
       return h;
     }
-    assert(false && "CreateCollider: stale body handle");
+    VELMORA_ASSERT(false, "CreateCollider: stale body handle");
   }
   EnsureOwnObject(c);
   return h;
@@ -107,7 +107,7 @@ void PhysicsWorld::Impl::UnlinkFromBody(ColliderRec& c) {
 
 void PhysicsWorld::Impl::DestroyCollider(ColliderHandle h) {
   ColliderRec* c = Find(h);
-  assert(c && "DestroyCollider: stale collider handle");
+  VELMORA_ASSERT(c, "DestroyCollider: stale collider handle");
   if (!c) return;
   if (c->body.IsSet()) UnlinkFromBody(*c);
   if (c->object) world->removeCollisionObject(c->object.get());

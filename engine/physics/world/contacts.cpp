@@ -4,11 +4,11 @@
 // early outs, and the contact-begin diff.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <iterator>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -225,6 +225,34 @@ glm::vec3 PhysicsWorld::Impl::ImpactVelocityOf(ColliderHandle h) const {
   return b ? b->impactVelocity : glm::vec3(0.0f);
 }
 
+void PhysicsWorld::Impl::MarkLiveObjects() {
+  bodyLive.assign(bodies.size(), 0);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    bodyLive[i] = bodies[i].alive && bodies[i].rb->isActive();
+  colliderLive.assign(colliders.size(), 0);
+  for (size_t i = 0; i < colliders.size(); ++i)
+    colliderLive[i] = colliders[i].alive && colliders[i].object && colliders[i].object->isActive();
+}
+
+bool PhysicsWorld::Impl::WasLive(const btCollisionObject* o) const {
+  const auto index = static_cast<size_t>(o->getUserIndex());
+  if (o->getUserIndex2() == kKindBody) return index < bodyLive.size() && bodyLive[index];
+  if (o->getUserIndex2() == kKindCollider)
+    return index < colliderLive.size() && colliderLive[index];
+  return false;
+}
+
+bool PhysicsWorld::Impl::WasLive(ColliderHandle h) const {
+  const ColliderRec* c = Find(h);
+  if (!c) return false;
+  if (c->object) return h.index < colliderLive.size() && colliderLive[h.index];
+  return c->body.index < bodyLive.size() && bodyLive[c->body.index];
+}
+
+// Only pairs with an object that took part in this step's narrowphase can have started or stopped
+// touching: the manifolds of two sleeping (or static) objects are left as they were. So only those
+// manifolds are gathered and sorted; the other touching pairs carry over. A settled pile of
+// thousands of pieces then costs a walk over its manifolds, not a sort of all of them.
 void PhysicsWorld::Impl::CollectContacts() {
   begins.clear();
   ends.clear();
@@ -235,10 +263,9 @@ void PhysicsWorld::Impl::CollectContacts() {
   };
   std::vector<Touch> current;
   const int count = dispatcher.getNumManifolds();
-  current.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    if (m->getNumContacts() <= 0) continue;
+    if (m->getNumContacts() <= 0 || !(WasLive(m->getBody0()) || WasLive(m->getBody1()))) continue;
     const btManifoldPoint& p = m->getContactPoint(0);
     const ColliderHandle ca = ColliderOf(m->getBody0(), p.m_index0);
     const ColliderHandle cb = ColliderOf(m->getBody1(), p.m_index1);
@@ -249,13 +276,19 @@ void PhysicsWorld::Impl::CollectContacts() {
   std::sort(current.begin(), current.end(),
             [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
-  std::vector<std::pair<ColliderHandle, ColliderHandle>> keys;
+  // The last step's pairs: those with a live side are compared, the rest carried over.
+  using Key = std::pair<ColliderHandle, ColliderHandle>;
+  std::vector<Key> before, carried;
+  for (const Key& k : touching)
+    (WasLive(k.first) || WasLive(k.second) ? before : carried).push_back(k);
+
+  std::vector<Key> keys;
   keys.reserve(current.size());
   for (size_t i = 0; i < current.size();) {
     size_t end = i;
     while (end < current.size() && current[end].key == current[i].key) ++end;
     keys.push_back(current[i].key);
-    if (!std::binary_search(touching.begin(), touching.end(), current[i].key)) {
+    if (!std::binary_search(before.begin(), before.end(), current[i].key)) {
       ContactBegin begin;
       begin.a = current[i].key.first;
       begin.b = current[i].key.second;
@@ -281,13 +314,15 @@ void PhysicsWorld::Impl::CollectContacts() {
     }
     i = end;
   }
-  // Both lists are sorted: what the last step had and this one lacks has ended.
-  std::vector<std::pair<ColliderHandle, ColliderHandle>> gone;
-  std::set_difference(touching.begin(), touching.end(), keys.begin(), keys.end(),
+  // Sorted lists: what the last step had and this one lacks has ended.
+  std::vector<Key> gone;
+  std::set_difference(before.begin(), before.end(), keys.begin(), keys.end(),
                       std::back_inserter(gone));
   for (const auto& [a, b] : gone)
     ends.push_back(ContactEnd{a, b, IsTriggerCollider(a) || IsTriggerCollider(b)});
-  touching = std::move(keys);
+  touching.clear();
+  std::merge(carried.begin(), carried.end(), keys.begin(), keys.end(),
+             std::back_inserter(touching));
 }
 
 bool PhysicsWorld::Impl::IsTriggerCollider(ColliderHandle h) const {
@@ -299,7 +334,7 @@ bool PhysicsWorld::Impl::IsTriggerCollider(ColliderHandle h) const {
 // Public calls
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-  assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "IgnoreLayerCollision: layers are 0..31");
+  VELMORA_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "IgnoreLayerCollision: layers are 0..31");
   a &= 31;
   b &= 31;
   const bool before = GetIgnoreLayerCollision(a, b);

@@ -2,9 +2,9 @@
 
 // Fixed joints and their breaking.
 
-#include <cassert>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -14,7 +14,7 @@ using namespace detail;
 JointHandle PhysicsWorld::Impl::CreateFixedJoint(BodyHandle ha, BodyHandle hb, float breakForce,
                                                  float breakTorque) {
   BodyRec* a = Find(ha);
-  assert(a && "CreateFixedJoint: stale body handle");
+  VELMORA_ASSERT(a, "CreateFixedJoint: stale body handle");
   if (!a) return {};
   BodyRec* b = Find(hb);
   const JointHandle h = AllocateSlot<JointRec, JointHandle>(joints, freeJoints);

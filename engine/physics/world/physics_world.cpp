@@ -3,10 +3,10 @@
 // The world: construction, the step and statistics.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/physics/world/internal/world_records.h"
+#include "platform/errors/assert.h"
 
 namespace velmora::engine {
 
@@ -23,34 +23,6 @@ void ClaimMaterialCallbacks() {
 }
 
 }  // namespace
-
-// Bullet's rule (a body rests once slower than its thresholds for the rest time; it sleeps when its
-// whole island does, which the island manager decides), with this world's rest time in place of
-// Bullet's global one.
-void DynamicsWorld::updateActivationState(btScalar timeStep) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body) continue;
-    body->updateDeactivation(timeStep);
-    const int state = body->getActivationState();
-    const bool wantsSleep = state != DISABLE_DEACTIVATION && restTime > 0.0f &&
-                            (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ||
-                             body->getDeactivationTime() > restTime);
-    if (!wantsSleep) {
-      if (state != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
-      continue;
-    }
-    if (body->isStaticOrKinematicObject()) {
-      body->setActivationState(ISLAND_SLEEPING);
-      continue;
-    }
-    if (state == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
-    if (body->getActivationState() == ISLAND_SLEEPING) {
-      body->setAngularVelocity(btVector3(0, 0, 0));
-      body->setLinearVelocity(btVector3(0, 0, 0));
-    }
-  }
-}
 
 btDefaultCollisionConstructionInfo PhysicsWorld::Impl::ConfigurationInfo() {
   btDefaultCollisionConstructionInfo info;
@@ -97,17 +69,17 @@ PhysicsWorld::Impl::~Impl() {
 
 PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::Checked(BodyHandle h) const {
   const BodyRec* b = Find(h);
-  assert(b && "physics: stale or unset body handle");
+  VELMORA_ASSERT(b, "physics: stale or unset body handle");
   return const_cast<BodyRec*>(b);
 }
 PhysicsWorld::Impl::ColliderRec* PhysicsWorld::Impl::Checked(ColliderHandle h) const {
   const ColliderRec* c = Find(h);
-  assert(c && "physics: stale or unset collider handle");
+  VELMORA_ASSERT(c, "physics: stale or unset collider handle");
   return const_cast<ColliderRec*>(c);
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-  assert(dt > 0.0f && "Step: the step must be positive");
+  VELMORA_ASSERT(dt > 0.0f, "Step: the step must be positive");
   if (!(dt > 0.0f)) return;
   for (BodyRec& b : bodies) {
     if (!b.alive) continue;
@@ -154,6 +126,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   narrowphaseTests = 0;
   narrowphase = {};
   ClaimMaterialCallbacks();
+  MarkLiveObjects();
   world->stepSimulation(dt, 1, dt);
 
   for (BodyRec& b : bodies) {

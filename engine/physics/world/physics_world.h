@@ -142,6 +142,8 @@ class PhysicsWorld {
   uint32_t Constraints(BodyHandle body) const;
   void SetConstraints(BodyHandle body, uint32_t constraints);
   bool IsSleeping(BodyHandle body) const;
+  // Whether the body was awake during the last step: only then can the step have moved it.
+  bool AwakeInLastStep(BodyHandle body) const;
   void WakeUp(BodyHandle body);
   void Sleep(BodyHandle body);
   uint64_t BodyUserData(BodyHandle body) const;

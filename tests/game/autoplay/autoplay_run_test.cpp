@@ -24,6 +24,16 @@ struct GameRun {
   std::string out;
 };
 
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
 GameRun Play(const fs::path& dataDir, int seed) {
   const std::string command = std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless " +
                               "--autoplay --seed " + std::to_string(seed) + " --data-dir '" +
@@ -38,22 +48,44 @@ GameRun Play(const fs::path& dataDir, int seed) {
   return run;
 }
 
-// Every level of the build list (all but the loader) reported once, each as won.
-void ExpectEveryLevelWon(const std::string& out) {
-  const std::regex won(R"(^level (\d+): won in [0-9.]+ s game time, \d+ cuts, best combo \d+$)");
+// Every level of the build list (all but the loader) reported won once, each win compared with
+// the record kept (`kept`: "first clear" on a fresh save, never on a kept one). Lost attempts
+// in between are reported and retried.
+void ExpectEveryLevelWon(const std::string& out, bool fresh) {
+  const std::regex won(
+      R"(^level (\d+): won in [0-9.]+ s game time, \d+ cuts, best combo \d+, [123]/3 stars, )"
+      R"((first clear|beat best|best kept)$)");
+  const std::regex lost(R"(^level (\d+): lost after [0-9.]+ s, retrying$)");
   std::set<int> levels;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("level ", 0) != 0) continue;
     std::smatch m;
+    if (std::regex_match(line, m, lost)) {
+      EXPECT_EQ(levels.count(std::stoi(m[1])), 0u) << "lost after it was won: " << line;
+      continue;
+    }
     ASSERT_TRUE(std::regex_match(line, m, won)) << line;
     EXPECT_TRUE(levels.insert(std::stoi(m[1])).second) << "reported twice: " << line;
+    EXPECT_EQ(m[2] == "first clear", fresh) << line;
   }
   std::ifstream build(fs::path(VELMORA_SOURCE_DIR) / "content" / "build.json");
   const auto scenes = nlohmann::json::parse(build).at("scenes").size();
   std::set<int> expected;
   for (int i = 1; i < static_cast<int>(scenes); ++i) expected.insert(i);
   EXPECT_EQ(levels, expected) << out;
+}
+
+// Without a sound device the game's sounds are still mixed: the run reports what a player would
+// have heard, and a whole playthrough of cuts, blasts and combos never clips.
+void ExpectHeardWithoutClipping(const std::string& out) {
+  const std::regex line(R"(audio: ([0-9.]+) s mixed offline, peak ([0-9.]+), (\d+) samples clipped)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, line)) << out;
+  EXPECT_GT(std::stod(m[1]), 30.0) << "the whole run was mixed";
+  EXPECT_GT(std::stod(m[2]), 0.1) << "and something was heard";
+  EXPECT_LT(std::stod(m[2]), 0.95);
+  EXPECT_EQ(m[3], "0");
 }
 
 // Two seeds (different random next-level orders and aim spreads): the first run on a fresh data
@@ -67,13 +99,23 @@ TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
   const GameRun fresh = Play(dir, 3);
   EXPECT_EQ(fresh.status, 0) << fresh.out;
   EXPECT_NE(fresh.out.find("consent: asked\n"), std::string::npos) << fresh.out;
-  ExpectEveryLevelWon(fresh.out);
+  ExpectEveryLevelWon(fresh.out, true);
+  ExpectHeardWithoutClipping(fresh.out);
+
+  // The save inspector shows the progress block with every level won.
+  const std::string decoded = Shell(std::string(VELMORA_BINARY_DIR) +
+                                  "/tools/save/velmora-save --data-dir '" + dir.string() +
+                                  "' decode");
+  const auto save = nlohmann::json::parse(decoded);
+  ASSERT_TRUE(save.contains("GameProgress")) << decoded;
+  EXPECT_EQ(save["GameProgress"]["version"], 2);
+  ASSERT_TRUE(save.contains("GameSettings")) << decoded;
 
   const GameRun again = Play(dir, 17);
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_NE(again.out.find("consent: not needed\n"), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("consent: asked"), std::string::npos) << again.out;
-  ExpectEveryLevelWon(again.out);
+  ExpectEveryLevelWon(again.out, false);
 
   // Both runs log to the same file: the play-time record carried over, so no minute twice.
   std::ifstream events(dir / "fb-events.jsonl");

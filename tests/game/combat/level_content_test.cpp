@@ -20,6 +20,7 @@
 #include "game/combat/projectile.h"
 #include "game/combat/projectile_launcher.h"
 #include "game/combat/register_combat_types.h"
+#include "game/screens/register_screen_types.h"
 #include "game/gameloop.h"
 #include "game/non_physics_character.h"
 #include "game/sliceable.h"
@@ -55,7 +56,7 @@ class LevelContentTest : public ::testing::Test {
   static engine::testing::TestWorldOptions Options() {
     engine::testing::TestWorldOptions o;
     o.contentRoot = root_;
-    o.registerTypes = {&RegisterCombatTypes};
+    o.registerTypes = {&RegisterScreenTypes};  // levels carry the screens too
     return o;
   }
   void Load(int buildIndex) {

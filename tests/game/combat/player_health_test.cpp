@@ -150,6 +150,16 @@ TEST_F(PlayerHealthTest, ABladeThrownByAnEnemyHurtsWhenCaughtInFlight) {
     test::GameWorld::Give(*blade, *player.catcher);
     EXPECT_EQ(health->currentHealth, c.health);
   }
+
+  // The last heart taken by a blade loses the level as a shot's would.
+  health->currentHealth = 1;
+  Wait(2.1);
+  test::GameWorld::Give(*blade, *enemyCatcher);
+  enemyThrower->ThrowSlicer(*blade, 0.5f);
+  test::GameWorld::Give(*blade, *player.catcher);
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_EQ(losses, 1);
+  EXPECT_TRUE(loop->lost());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/gameloop.h"
 #include "game/loader/game_loader.h"
 #include "game/loader/register_loader_types.h"
+#include "game/screens/register_screen_types.h"
 #include "game/non_physics_character.h"
 #include "game/sliceable.h"
 #include "game/slicer.h"
@@ -21,7 +22,7 @@ namespace {
 engine::testing::TestWorldOptions ContentOptions() {
   engine::testing::TestWorldOptions options;
   options.contentRoot = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-  options.registerTypes = {&RegisterLoaderTypes};
+  options.registerTypes = {&RegisterScreenTypes};  // levels carry the screens too
   return options;
 }
 

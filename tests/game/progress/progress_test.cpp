@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/packages/feedback/sound_switch.h"
 #include "game/progress/game_progress.h"
 #include "game/progress/game_settings.h"
 #include "game/progress/level_goals.h"
 #include "game/progress/register_progress_types.h"
 #include "persistence/serialization_utility.h"
 #include "tests/core/core_test_support.h"
+#include "tests/game/progress/game_core.h"
 
 namespace velmora::game {
 namespace {
@@ -30,11 +32,7 @@ class KeptDataTest : public ::testing::Test {
 
   // One start of the game: a new Core over the same store and the same assets.
   void Start() {
-    core = std::make_unique<Core>();
-    core->saveSettings.secure.encrypted = false;
-    core->SetPreferenceStore(&store);
-    core->serviceCreators = {&settingsAsset, &progressAsset};
-    core->Initialize();
+    core = test::StartGameCore(store, settingsAsset, progressAsset, backupSlots);
     ASSERT_TRUE(core->IsInitialized());
   }
   void Quit() {
@@ -54,6 +52,7 @@ class KeptDataTest : public ::testing::Test {
   GameSettings settingsAsset;
   GameProgress progressAsset;
   std::unique_ptr<Core> core;
+  int backupSlots = 1;
 };
 
 TEST_F(KeptDataTest, SettingsStartFromTheAssetAndAreKeptAcrossARestart) {
@@ -81,6 +80,24 @@ TEST_F(KeptDataTest, SettingsStartFromTheAssetAndAreKeptAcrossARestart) {
   EXPECT_FALSE(settings().IsDirtySaveData()) << "a loaded block is written again only on change";
 }
 
+// What the player hears follows the kept setting: the engine's sound switch (which the effects
+// and the mix read) takes the stored value at start, after each change and after a restart.
+TEST_F(KeptDataTest, TheSoundSwitchFollowsTheKeptSoundSetting) {
+  Start();
+  EXPECT_TRUE(engine::SoundSwitch::IsOn());
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.6f);
+  settings().SetSoundOn(false);
+  EXPECT_FALSE(engine::SoundSwitch::IsOn());
+  settings().SetVolume(0.3f);
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.3f);
+  engine::SoundSwitch::Set(true, 1.0f);  // as a fresh process would start
+  Restart();
+  EXPECT_FALSE(engine::SoundSwitch::IsOn()) << "kept across a restart";
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::Volume(), 0.3f);
+  settings().SetSoundOn(true);
+  settings().SetVolume(1.0f);
+}
+
 TEST_F(KeptDataTest, ABlockWrittenInAPauseSurvivesAKill) {
   Start();
   settings().SetVolume(0.25f);
@@ -91,6 +108,21 @@ TEST_F(KeptDataTest, ABlockWrittenInAPauseSurvivesAKill) {
   EXPECT_FLOAT_EQ(settings().volume(), 0.25f);
   ASSERT_NE(progress().Find("level_2"), nullptr);
   EXPECT_EQ(progress().Find("level_2")->stars, 2);
+}
+
+TEST_F(KeptDataTest, TheBlocksGoRoundTheBackupSlotsWithTheRestOfTheSave) {
+  backupSlots = 2;
+  Start();
+  for (int win = 1; win <= 4; ++win) {  // saves go round the three slots more than once
+    SCOPED_TRACE(win);
+    progress().RecordWin({"level_1", 40.0f - win, 8, 1, 1});
+    settings().SetVolume(0.1f * win);
+    ASSERT_TRUE(core->save().SaveGame());
+    Restart();
+    ASSERT_NE(progress().Find("level_1"), nullptr);
+    EXPECT_FLOAT_EQ(progress().Find("level_1")->bestTime, 40.0f - win);
+    EXPECT_FLOAT_EQ(settings().volume(), 0.1f * win);
+  }
 }
 
 TEST_F(KeptDataTest, AWinMergesIntoTheBestsAndSaysWhatItBeat) {

@@ -102,14 +102,14 @@ TEST(CultureTest, ScopedCultureNestsAndRestores) {
 
 TEST(CultureTest, NumberConventions) {
   const NumberFormat& de = Culture::Find("de-DE")->Numbers();
-  EXPECT_EQ(de.decimal_separator, ",");
-  EXPECT_EQ(de.group_separator, ".");
+  EXPECT_EQ(de.decimalSeparator, ",");
+  EXPECT_EQ(de.groupSeparator, ".");
   const NumberFormat& fr = Culture::Find("fr-FR")->Numbers();
-  EXPECT_EQ(fr.group_separator, "\u202F");
+  EXPECT_EQ(fr.groupSeparator, "\u202F");
   const NumberFormat& inv = Culture::Invariant().Numbers();
-  EXPECT_EQ(inv.positive_infinity_symbol, "\u221E");
-  EXPECT_EQ(inv.nan_symbol, "NaN");
-  EXPECT_EQ(inv.group_sizes, std::vector<int>{3});
+  EXPECT_EQ(inv.positiveInfinitySymbol, "\u221E");
+  EXPECT_EQ(inv.nanSymbol, "NaN");
+  EXPECT_EQ(inv.groupSizes, std::vector<int>{3});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,9 +73,10 @@ TEST(StringUnformatTest, LongTextsThatDoNotMatchGiveNoValues) {
     std::string input;
     std::string format;
   } rows[] = {
-      {std::string(300, 'a') + "!a", "{0} {1} {2} {3} {4}!"},
-      {words, "{0} {1} {2} {3} {4}!"},
-      {words + "of", "{0} of {1}, {2} of {3} ({4})"},
+      // Every literal of the format is there; only the end does not fit.
+      {words.substr(0, 400) + "! and more", "{0} {1} {2} {3} {4}!"},
+      {words + "! and more", "{0} {1} {2} {3} {4}!"},
+      {words + "of x, y of z (w) and more", "{0} of {1}, {2} of {3} ({4})"},
       {words, "{0}{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}{11}{12}{13}{14}{15}{16}{17}{18}{19}{20}{21}!"},
   };
   for (const auto& row : rows) {
@@ -83,6 +85,40 @@ TEST(StringUnformatTest, LongTextsThatDoNotMatchGiveNoValues) {
   }
   // The same texts still give their values when they do fit.
   EXPECT_EQ(StringUnformat::Unformat(words + "!", "{0} {1} {2} {3} {4}!").size(), 5u);
+}
+
+// The one-pass rejection of plain formats must never reject what the expression matches: small
+// random formats and texts over an alphabet rich in separators (blanks, line feeds, the escaped
+// ".", repeated letters), against the expression itself.
+TEST(StringUnformatTest, OnePassRejectionAgreesWithTheExpression) {
+  std::mt19937 random(5);
+  const std::string alphabet = "ab. \n";
+  const auto text = [&](int length) {
+    std::string out;
+    for (int i = 0; i < length; ++i) out += alphabet[random() % alphabet.size()];
+    return out;
+  };
+  int matched = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string format = text(static_cast<int>(random() % 3));
+    const int placeholders = 1 + static_cast<int>(random() % 3);
+    for (int n = 0; n < placeholders; ++n) {
+      format += "{" + std::to_string(n) + "}" + text(static_cast<int>(random() % 3));
+    }
+    const std::string input = text(static_cast<int>(random() % 9));
+    // The expression Unformat builds, matched directly.
+    std::string pattern;
+    for (const char c : format) {
+      if (std::string_view("[^$.|?*+()").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern = Regex("\\{([0-9]+)\\}").ReplaceAll(pattern, "(?<C$1>.+)");
+    const bool expressionMatches = !Regex("^" + pattern + "$").Find(input).empty();
+    matched += expressionMatches;
+    EXPECT_EQ(!StringUnformat::Unformat(input, format).empty(), expressionMatches)
+        << "format '" << format << "', input '" << input << "'";
+  }
+  EXPECT_GT(matched, 100);
 }
 
 TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {

@@ -143,16 +143,36 @@ Handle AllocateSlot(std::vector<Rec>& table, std::vector<uint32_t>& freeList) {
   return Handle{index, generation};
 }
 
-// Bullet's dynamics world with the rest time of its own settings. Bullet judges rest against a
-// process-wide global (gDeactivationTime), so two worlds in one process with different settings
-// would sleep by whichever set it last; this world does the same per-body judgement with its own.
+// Bullet's dynamics world with its sleeping and islands made local (islands.cpp).
+//
+// - Rest time: Bullet judges rest against a process-wide global (gDeactivationTime), so two worlds
+//   in one process with different settings would sleep by whichever set it last; this world does
+//   the same per-body judgement with its own.
+// - Islands: Bullet unites every pair of bodies whose bounding boxes overlap, so a floor covered in
+//   resting pieces is one island that wakes whole when anything lands on it. Here two bodies share
+//   an island only while they touch (a manifold with points) and one of them is awake; a sleeping
+//   body joins only when a moving body (not one merely woken and still at rest) touches it. A
+//   sleeping body next to an awake island is held static for that island's solve.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   float restTime = 0.5f;  // seconds at rest before a body may sleep; 0: never
 
+  void solveConstraints(btContactSolverInfo& info) override;
+
  protected:
+  void calculateSimulationIslands() override;
   void updateActivationState(btScalar timeStep) override;
+
+ private:
+  // Sleeping bodies outside every awake island, held static during the solve of this step.
+  struct Held {
+    btRigidBody* body = nullptr;
+    btScalar mass = 0;
+    btVector3 inertia{0, 0, 0};
+  };
+  std::vector<Held> held_;
+  std::vector<char> islandAwake_;
 };
 
 }  // namespace velmora::engine::detail
@@ -205,6 +225,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<ColliderHandle, ColliderHandle>> touching;
   std::vector<ContactBegin> begins;
   std::vector<ContactEnd> ends;
+  std::vector<char> bodyLive, colliderLive;  // by table index, see MarkLiveObjects
   std::vector<JointHandle> brokenJoints;
   mutable int narrowphaseTests = 0;  // pairs sent to the narrowphase in the last step
 
@@ -304,6 +325,10 @@ struct PhysicsWorld::Impl {
   void RefilterAll();
 
   // --- contacts (contacts.cpp) ----------------------------------------------------------------
+  // Which objects are awake as the step begins, i.e. take part in its narrowphase.
+  void MarkLiveObjects();
+  bool WasLive(const btCollisionObject* o) const;
+  bool WasLive(ColliderHandle h) const;
   void CollectContacts();
   glm::vec3 ImpactVelocityOf(ColliderHandle h) const;
   bool IsTriggerCollider(ColliderHandle h) const;

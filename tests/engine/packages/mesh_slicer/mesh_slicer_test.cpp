@@ -1,14 +1,21 @@
 #include "engine/packages/mesh_slicer/mesh_slicer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "tests/engine/packages/mesh_slicer/cut_check.h"
+
 namespace velmora::engine {
 namespace {
+
+using testing::CheckCut;
 
 double CapArea(const Mesh& m) {
   double area = 0;
@@ -77,10 +84,7 @@ TEST(MeshSlicer, HullsStayClosedForHardPlanesAndShapes) {
       SCOPED_TRACE(std::string(shape.name) + " / " + plane.name);
       Cut cut = DoCut(shape.mesh, plane.point, plane.normal);
       ASSERT_TRUE(cut.ok);
-      EXPECT_TRUE(cut.upper.IsValid());
-      EXPECT_TRUE(cut.lower.IsValid());
-      EXPECT_TRUE(IsWatertight(cut.upper));
-      EXPECT_TRUE(IsWatertight(cut.lower));
+      EXPECT_EQ(CheckCut(shape.mesh, {plane.point, plane.normal}, cut.upper, cut.lower), "");
       EXPECT_NEAR(SignedVolume(cut.upper) + SignedVolume(cut.lower), volume, volume * 1e-4);
       EXPECT_GT(SignedVolume(cut.upper), 0.0);
       EXPECT_GT(SignedVolume(cut.lower), 0.0);
@@ -180,10 +184,196 @@ TEST(MeshSlicer, RandomPlanesThroughAClosedMeshAlwaysGiveClosedHulls) {
                                  : glm::vec3{unit(rng), unit(rng), unit(rng)} * 0.8f;
     if (!slicer.Slice(sphere, {point, normal}, {}, upper, lower)) continue;
     ++cuts;
-    ASSERT_TRUE(IsWatertight(upper)) << "cut " << i;
-    ASSERT_TRUE(IsWatertight(lower)) << "cut " << i;
+    ASSERT_EQ(CheckCut(sphere, {point, normal}, upper, lower), "") << "cut " << i;
   }
   EXPECT_GT(cuts, 200);
+}
+
+
+// The meshes every cut below is tried on.
+struct NamedMesh {
+  const char* name;
+  Mesh mesh;
+};
+
+std::vector<NamedMesh> TestMeshes() {
+  std::vector<NamedMesh> meshes;
+  meshes.push_back({"split cube", testing::MakeSplitCube(3)});
+  meshes.push_back({"welded cube", testing::MakeWeldedCube()});
+  meshes.push_back({"uv sphere", MakeUvSphere(1.0f, 24, 12)});
+  meshes.push_back({"torus 10k", MakeTorus(1.0f, 0.35f, 100, 50)});
+  meshes.push_back({"L prism", testing::MakeLPrism()});
+  meshes.push_back({"star prism", testing::MakeStarPrism()});
+  meshes.push_back({"holed box", testing::MakeHoledBox()});
+  return meshes;
+}
+
+TEST(MeshSlicer, TestMeshesAreClosed) {
+  for (const auto& m : TestMeshes()) {
+    SCOPED_TRACE(m.name);
+    EXPECT_TRUE(IsWatertight(m.mesh));
+    EXPECT_GT(SignedVolume(m.mesh), 0.0);
+  }
+}
+
+// Generic planes: sections whose points are collinear along flat faces (the cubes, the prisms)
+// must give caps without flat triangles, and every hull must pass the whole check.
+TEST(MeshSlicer, SeededPlanesGiveCleanHullsOnEveryTestMesh) {
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  MeshSlicer slicer;
+  Mesh upper, lower;
+  for (const auto& m : TestMeshes()) {
+    const Bounds bounds = m.mesh.ComputeBounds();
+    int cuts = 0;
+    for (int i = 0; i < 60; ++i) {
+      const glm::vec3 normal{unit(rng), unit(rng), unit(rng)};
+      const glm::vec3 point = bounds.Center() + glm::vec3{unit(rng), unit(rng), unit(rng)} * bounds.Size() * 0.3f;
+      if (!slicer.Slice(m.mesh, {point, normal}, {}, upper, lower)) continue;
+      ++cuts;
+      ASSERT_EQ(CheckCut(m.mesh, {point, normal}, upper, lower), "") << m.name << ", cut " << i;
+    }
+    EXPECT_GT(cuts, 40) << m.name;
+  }
+}
+
+// A face lying in the cutting plane belongs to the hull it faces away from, and neither cap is
+// laid over it: no zero-thickness membrane, no doubled surface.
+TEST(MeshSlicer, FacesInThePlaneBelongToTheHullTheyFaceAwayFrom) {
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    SlicePlane plane;
+    double upperVolume, lowerVolume;
+    double upperInPlane, lowerInPlane;  // area of each hull's faces in the plane
+  };
+  Case cases[] = {
+      // The notch face (y = 1, x 1..2) faces up: it stays with the lower part.
+      {"L through its notch, normal up", testing::MakeLPrism(), {{0.5f, 1, 0}, {0, 1, 0}}, 1, 2, 1, 2},
+      {"L through its notch, normal down", testing::MakeLPrism(), {{0.5f, 1, 0}, {0, -1, 0}}, 2, 1, 2, 1},
+      // The hole's wall at x = 0.4 faces -x, into the hole.
+      {"holed box along a hole wall, normal into the hole", testing::MakeHoledBox(), {{0.4f, 0, 0}, {-1, 0, 0}},
+       2.16, 1.2, 1.2, 2.0},
+      {"holed box along a hole wall, normal out of the hole", testing::MakeHoledBox(), {{0.4f, 0, 0}, {1, 0, 0}},
+       1.2, 2.16, 2.0, 1.2},
+      {"holed box along the far wall", testing::MakeHoledBox(), {{-0.4f, 0, 0}, {1, 0, 0}}, 2.16, 1.2, 1.2, 2.0},
+      // A split cube cut along one of its grid lines: the section runs along mesh edges only.
+      {"split cube along a grid line", testing::MakeSplitCube(4), {{0, 0, 0}, {0, 1, 0}}, 0.5, 0.5, 1, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cut cut = DoCut(c.mesh, c.plane.point, c.plane.normal);
+    ASSERT_TRUE(cut.ok);
+    EXPECT_EQ(CheckCut(c.mesh, c.plane, cut.upper, cut.lower), "");
+    EXPECT_NEAR(SignedVolume(cut.upper), c.upperVolume, 1e-5);
+    EXPECT_NEAR(SignedVolume(cut.lower), c.lowerVolume, 1e-5);
+    EXPECT_NEAR(testing::AreaInPlane(cut.upper, c.plane), c.upperInPlane, 1e-5);
+    EXPECT_NEAR(testing::AreaInPlane(cut.lower, c.plane), c.lowerInPlane, 1e-5);
+  }
+}
+
+// A plane exactly through a ring of vertices: the section follows the ring's own edges, and the cap
+// covers the annulus once, with no triangle facing the wrong way.
+TEST(MeshSlicer, PlanesThroughVertexRingsGiveCapsThatCoverTheSectionOnce) {
+  const double pi = std::numbers::pi;
+  auto polygonArea = [&](double radius, int sides) { return 0.5 * sides * radius * radius * std::sin(2 * pi / sides); };
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    glm::vec3 normal;
+    double area;
+  };
+  Case cases[] = {
+      {"torus, normal up", MakeTorus(1.0f, 0.3f, 48, 24), {0, 1, 0}, polygonArea(1.3, 48) - polygonArea(0.7, 48)},
+      {"torus, normal down", MakeTorus(1.0f, 0.3f, 48, 24), {0, -1, 0}, polygonArea(1.3, 48) - polygonArea(0.7, 48)},
+      {"sphere equator", MakeUvSphere(1.0f, 32, 16), {0, 1, 0}, polygonArea(1.0, 32)},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cut cut = DoCut(c.mesh, {0, 0, 0}, c.normal);
+    ASSERT_TRUE(cut.ok);
+    EXPECT_EQ(CheckCut(c.mesh, {{0, 0, 0}, c.normal}, cut.upper, cut.lower), "");
+    EXPECT_NEAR(CapArea(cut.upper), c.area, 1e-4);
+    EXPECT_NEAR(CapArea(cut.lower), c.area, 1e-4);
+  }
+}
+
+// A plane a hair's breadth off a vertex or a face cuts as if it went exactly through: no
+// near-duplicate points, no slivers, no face just beside the plane also covered by the cap.
+TEST(MeshSlicer, PlanesWithinTheToleranceOfVerticesSnapToThem) {
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    SlicePlane plane;
+    double upperInPlane;
+  };
+  const float offsets[] = {1e-8f, -1e-8f, 2e-6f, -2e-6f};
+  for (float offset : offsets) {
+    Case cases[] = {
+        {"split cube beside a grid line", testing::MakeSplitCube(4), {{0, offset, 0}, {0, 1, 0}}, 1},
+        {"split cube, oblique through a face vertex", testing::MakeSplitCube(4),
+         {{0.5f + offset, 0.25f, 0}, {1, 0.3f, 0.2f}}, -1},
+        {"welded cube through a corner and beside the diagonal", testing::MakeWeldedCube(),
+         {{0.5f, 0.5f + offset, 0.5f}, {1, -1, 0}}, -1},
+        {"L beside its notch", testing::MakeLPrism(), {{0.5f, 1 + offset, 0}, {0, 1, 0}}, 1},
+        {"sphere beside a vertex", MakeUvSphere(1.0f, 16, 8),
+         {MakeUvSphere(1.0f, 16, 8).positions[40] + glm::vec3(offset), {0.2f, 1, -0.4f}}, -1},
+    };
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(offset));
+      Cut cut = DoCut(c.mesh, c.plane.point, c.plane.normal);
+      ASSERT_TRUE(cut.ok);
+      EXPECT_EQ(CheckCut(c.mesh, c.plane, cut.upper, cut.lower), "");
+      if (c.upperInPlane >= 0) {
+        EXPECT_NEAR(testing::AreaInPlane(cut.upper, c.plane), c.upperInPlane, 1e-4);
+      }
+    }
+  }
+}
+
+// The cap's uvs are undistorted in uv units: one scale for both axes, the cap as large as fits the
+// region and centred in it.
+TEST(MeshSlicer, CapUvsKeepTheCapsProportionsInTheRegion) {
+  const Mesh slab = MakeBox({2, 1, 1});  // cut across z: a 2 x 1 section
+  struct Case {
+    const char* name;
+    UvRegion region;
+  };
+  Case cases[] = {{"unit region", {{0, 0}, {1, 1}}},
+                  {"wide region", {{0.5f, 0.25f}, {1.0f, 0.5f}}},
+                  {"tall region", {{0.0f, 0.0f}, {0.25f, 1.0f}}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cut cut = DoCut(slab, {0, 0, 0}, {0, 0, 1}, c.region);
+    ASSERT_TRUE(cut.ok);
+    const Mesh& hull = cut.upper;
+    std::vector<uint32_t> cap = hull.submeshes.back();
+    std::sort(cap.begin(), cap.end());
+    cap.erase(std::unique(cap.begin(), cap.end()), cap.end());
+    ASSERT_GE(cap.size(), 4u);
+    glm::vec2 lo = hull.uvs[cap[0]], hi = lo;
+    for (uint32_t i : cap) {
+      lo = glm::min(lo, hull.uvs[i]);
+      hi = glm::max(hi, hull.uvs[i]);
+    }
+    // Distances in uv are distances on the cut times one factor, whatever the direction.
+    const double factor = glm::length(hull.uvs[cap[1]] - hull.uvs[cap[0]]) /
+                          glm::length(hull.positions[cap[1]] - hull.positions[cap[0]]);
+    for (size_t a = 0; a < cap.size(); ++a) {
+      for (size_t b = a + 1; b < cap.size(); ++b) {
+        const double onCut = glm::length(hull.positions[cap[b]] - hull.positions[cap[a]]);
+        EXPECT_NEAR(glm::length(hull.uvs[cap[b]] - hull.uvs[cap[a]]), onCut * factor, 1e-5);
+      }
+    }
+    // Fits, touches the region along one axis, centred along both.
+    const glm::vec2 size = c.region.max - c.region.min, used = hi - lo;
+    EXPECT_LE(used.x, size.x + 1e-5f);
+    EXPECT_LE(used.y, size.y + 1e-5f);
+    EXPECT_NEAR(std::max(used.x / size.x, used.y / size.y), 1.0f, 1e-5f);
+    const glm::vec2 centre = (lo + hi) * 0.5f, regionCentre = (c.region.min + c.region.max) * 0.5f;
+    EXPECT_NEAR(centre.x, regionCentre.x, 1e-5f);
+    EXPECT_NEAR(centre.y, regionCentre.y, 1e-5f);
+  }
 }
 
 }  // namespace

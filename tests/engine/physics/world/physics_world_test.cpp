@@ -28,6 +28,18 @@ ShapeDef Sphere(float radius) {
   return s;
 }
 
+// A dynamic 1 m box at `at`, upright.
+BodyHandle AddCube(PhysicsWorld& world, glm::vec3 at) {
+  BodyDef body;
+  body.position = at;
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = at;
+  col.body = world.CreateBody(body);
+  world.CreateCollider(col);
+  return col.body;
+}
+
 class WorldTest : public ::testing::Test {
  protected:
   PhysicsWorld world;
@@ -727,6 +739,60 @@ TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
   EXPECT_LT(steps * kDt, 10.0f);
 }
 
+// A row of boxes side by side on the floor, each touching the next, asleep as one resting group.
+// A box dropped on one end wakes what it moves, not the whole row; nothing sinks into the sleeping
+// boxes that held the woken ones up; and the row is asleep again soon after.
+TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
+  AddFloor();
+  std::vector<BodyHandle> row;
+  // 1 m boxes at 1 m spacing: touching.
+  for (int i = 0; i < 24; ++i) row.push_back(AddCube(world, {-11.5f + 1.0f * i, 0.5f, 0.0f}));
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  ASSERT_GT(world.Stats().touchingPairs, 20);  // the row touches along its length
+
+  const BodyHandle dropped = AddCube(world, {-11.5f, 2.5f, 0.0f});
+  int mostAwake = 0;
+  std::vector<bool> everAwake(row.size(), false);
+  const int steps = RunUntil(
+      [&] {
+        mostAwake = std::max(mostAwake, world.AwakeBodyCount());
+        for (size_t i = 0; i < row.size(); ++i)
+          if (!world.IsSleeping(row[i])) everAwake[i] = true;
+        return world.AwakeBodyCount() == 0;
+      },
+      500);
+  ASSERT_GT(steps, 0) << "the row never fell asleep again";
+  EXPECT_LT(steps * kDt, 4.0f);
+  EXPECT_TRUE(everAwake.front());  // the box it landed on
+  const int woken = static_cast<int>(std::count(everAwake.begin(), everAwake.end(), true));
+  EXPECT_LE(woken, 6) << "a landing box woke " << woken << " of " << row.size();
+  EXPECT_LE(mostAwake, 7);
+  for (BodyHandle b : row) EXPECT_NEAR(world.BodyPosition(b).y, 0.5f, 0.03f);
+  EXPECT_NEAR(world.BodyPosition(dropped).y, 1.5f, 0.05f);  // came to rest on the first box
+}
+
+// A stack of four asleep; a box dropped on top wakes the top of the stack only. The woken boxes
+// rest on the sleeping one below them as on the ground: none sinks into it.
+TEST_F(WorldTest, WokenBoxesRestOnTheSleepingOnesBelow) {
+  AddFloor();
+  std::vector<BodyHandle> stack;
+  for (int i = 0; i < 4; ++i) stack.push_back(AddCube(world, {0.0f, 0.5f + 1.0f * i, 0.0f}));
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  const BodyHandle dropped = AddCube(world, {0.0f, 4.53f, 0.0f});  // set down gently
+  bool bottomWoke = false;
+  const int steps = RunUntil(
+      [&] {
+        bottomWoke = bottomWoke || !world.IsSleeping(stack[0]);
+        return world.AwakeBodyCount() == 0;
+      },
+      500);
+  ASSERT_GT(steps, 0) << "the stack never fell asleep again";
+  EXPECT_FALSE(bottomWoke);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(world.BodyPosition(stack[i]).y, 0.5f + 1.0f * i, 0.03f) << "box " << i;
+  EXPECT_NEAR(world.BodyPosition(dropped).y, 4.5f, 0.05f);
+}
+
 // Contacts are carried over only while two shapes have barely moved relative to each other:
 // a piece that drifts or turns slowly towards a wall still meets it in time and stops there.
 TEST_F(WorldTest, SlowlyApproachingPiecesStillMeetWhatTheyApproach) {
@@ -1028,15 +1094,7 @@ TEST(TwoWorlds, EachSleepsByItsOwnRestTime) {
     floor.shape = Box({10.0f, 1.0f, 10.0f});
     floor.position = {0.0f, -0.5f, 0.0f};
     w.CreateCollider(floor);
-    BodyDef body;
-    body.position = {0.0f, 0.5f, 0.0f};
-    const BodyHandle h = w.CreateBody(body);
-    ColliderDef box;
-    box.shape = Box({1.0f, 1.0f, 1.0f});
-    box.position = body.position;
-    box.body = h;
-    w.CreateCollider(box);
-    return h;
+    return AddCube(w, {0.0f, 0.5f, 0.0f});
   };
   const BodyHandle quickBox = restingBox(quickWorld);
   const BodyHandle slowBox = restingBox(slowWorld);
@@ -1051,6 +1109,25 @@ TEST(TwoWorlds, EachSleepsByItsOwnRestTime) {
   EXPECT_FALSE(slowWorld.IsSleeping(slowBox));
   stepBoth(2.5f);
   EXPECT_TRUE(slowWorld.IsSleeping(slowBox));
+}
+
+}  // namespace
+}  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+// A body's id outlives the body: using it afterwards is a programmer error that must stop the
+// program in every build, even when a new body has taken the freed slot.
+TEST(PhysicsWorldDeathTest, ADeadBodyIdIsRefusedEvenAfterItsSlotIsReused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PhysicsWorld world;
+  const BodyHandle dead = world.CreateBody(BodyDef{});
+  world.DestroyBody(dead);
+  const BodyHandle alive = world.CreateBody(BodyDef{});
+  EXPECT_EQ(world.Velocity(alive), glm::vec3(0.0f));
+  EXPECT_DEATH(world.Velocity(dead), "stale or unset body handle");
+  EXPECT_DEATH(world.DestroyBody(dead), "stale body handle");
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Reading a WAV file into the mixer's form: mono float samples in -1..1 at a given rate. PCM of 8,
+// 16, 24 or 32 bits and 32-bit float, plain or "extensible" headers, any number of channels
+// (averaged into one). Another rate is resampled linearly. Our own reader rather than SDL's, so
+// that a run without a window loads no SDL at all and both runs hear the same samples.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::engine {
+
+/// The file's samples, or empty and `error` when it cannot be read or is not a WAV of those forms.
+[[nodiscard]] std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
+                                                            int sampleRate, std::string& error);
+
+}  // namespace velmora::engine

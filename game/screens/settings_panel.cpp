@@ -1,0 +1,129 @@
+#include "game/screens/settings_panel.h"
+
+#include <cmath>
+
+#include "engine/game_object.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
+#include "game/progress/game_progress.h"
+#include "game/progress/game_settings.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora::game {
+
+namespace {
+constexpr const char* kLevelAimAssistSwitch = "Aim Assist Toggle";
+}
+
+bool SettingsPanel::LevelOffersAimAssist() {
+  return engine::GameObject::Find(kLevelAimAssistSwitch) != nullptr;
+}
+
+void SettingsPanel::Awake() {
+  if (soundToggle)
+    soundToggle->onValueChanged.AddListener(
+        [](bool on) {
+          if (GameSettings* s = GameSettings::Running()) s->SetSoundOn(on);
+        },
+        this, "sound");
+  if (hapticsToggle)
+    hapticsToggle->onValueChanged.AddListener(
+        [](bool on) {
+          if (GameSettings* s = GameSettings::Running()) s->SetHaptics(on);
+        },
+        this, "haptics");
+  if (aimAssistToggle)
+    aimAssistToggle->onValueChanged.AddListener(
+        [](bool on) {
+          if (GameSettings* s = GameSettings::Running()) s->SetAimAssist(on);
+        },
+        this, "aimAssist");
+}
+
+void SettingsPanel::Subscribe() {
+  // The services exist only once the Core runs, which may be after this panel woke.
+  if (subscribed_) return;
+  if (GameSettings* s = GameSettings::Running()) {
+    s->Changed.Add(this, &SettingsPanel::Refresh);
+    subscribed_ = true;
+  }
+}
+
+void SettingsPanel::OnDestroy() {
+  if (GameSettings* s = GameSettings::Running()) s->Changed.Remove(this, &SettingsPanel::Refresh);
+}
+
+bool SettingsPanel::isOpen() const {
+  return panel && panel->activeSelf();
+}
+
+void SettingsPanel::Open() {
+  Subscribe();
+  if (confirmPanel) confirmPanel->SetActive(false);
+  if (resetText) resetText->SetText("");
+  if (aimAssistRow) aimAssistRow->SetActive(LevelOffersAimAssist());
+  Refresh();
+  if (panel) panel->SetActive(true);
+}
+
+void SettingsPanel::Close() {
+  if (confirmPanel) confirmPanel->SetActive(false);
+  if (panel) panel->SetActive(false);
+}
+
+void SettingsPanel::Refresh() {
+  const GameSettings* s = GameSettings::Running();
+  if (!s) return;
+  if (soundToggle) soundToggle->SetIsOnWithoutNotify(s->soundOn());
+  if (hapticsToggle) hapticsToggle->SetIsOnWithoutNotify(s->haptics());
+  if (aimAssistToggle) aimAssistToggle->SetIsOnWithoutNotify(s->aimAssist());
+  if (volumeFill) volumeFill->SetFillAmount(s->volume());
+  if (volumeText)
+    volumeText->SetText(std::to_string(static_cast<int>(std::lround(s->volume() * 100))) + "%");
+}
+
+void SettingsPanel::VolumeUp() {
+  if (GameSettings* s = GameSettings::Running()) s->SetVolume(s->volume() + volumeStep);
+}
+
+void SettingsPanel::VolumeDown() {
+  if (GameSettings* s = GameSettings::Running()) s->SetVolume(s->volume() - volumeStep);
+}
+
+void SettingsPanel::AskReset() {
+  if (confirmPanel) confirmPanel->SetActive(true);
+}
+
+void SettingsPanel::ConfirmReset() {
+  if (GameProgress* p = GameProgress::Running()) p->Reset();
+  if (confirmPanel) confirmPanel->SetActive(false);
+  if (resetText) resetText->SetText("Progress reset");
+}
+
+void SettingsPanel::CancelReset() {
+  if (confirmPanel) confirmPanel->SetActive(false);
+}
+
+void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
+  t.Base<engine::Behaviour>()
+      .Field("panel", &SettingsPanel::panel)
+      .Field("soundToggle", &SettingsPanel::soundToggle)
+      .Field("hapticsToggle", &SettingsPanel::hapticsToggle)
+      .Field("aimAssistToggle", &SettingsPanel::aimAssistToggle)
+      .Field("aimAssistRow", &SettingsPanel::aimAssistRow)
+      .Field("volumeFill", &SettingsPanel::volumeFill)
+      .Field("volumeText", &SettingsPanel::volumeText)
+      .Field("confirmPanel", &SettingsPanel::confirmPanel)
+      .Field("resetText", &SettingsPanel::resetText)
+      .Field("volumeStep", &SettingsPanel::volumeStep)
+      .Method("Open", &SettingsPanel::Open)
+      .Method("Close", &SettingsPanel::Close)
+      .Method("VolumeUp", &SettingsPanel::VolumeUp)
+      .Method("VolumeDown", &SettingsPanel::VolumeDown)
+      .Method("AskReset", &SettingsPanel::AskReset)
+      .Method("ConfirmReset", &SettingsPanel::ConfirmReset)
+      .Method("CancelReset", &SettingsPanel::CancelReset);
+}
+
+}  // namespace velmora::game

@@ -1,0 +1,63 @@
+#pragma once
+// SettingsPanel: the player's settings on screen: sound on/off and its volume, haptics, aim
+// assist (only in a level that offers it), and resetting the progress, which asks first. Every
+// control writes through GameSettings / GameProgress, and the panel shows their values whenever
+// it opens or they change. Without a running framework the controls do nothing.
+
+#include "engine/behaviour.h"
+#include "engine/object.h"
+
+namespace velmora::platform {
+template <class T>
+class TypeBuilder;
+}
+
+namespace velmora::engine {
+class GameObject;
+class Text;
+class Toggle;
+class UiImage;
+}  // namespace velmora::engine
+
+namespace velmora::game {
+
+class SettingsPanel : public engine::Behaviour {
+ public:
+  engine::Handle<engine::GameObject> panel;
+  engine::Handle<engine::Toggle> soundToggle;
+  engine::Handle<engine::Toggle> hapticsToggle;
+  engine::Handle<engine::Toggle> aimAssistToggle;
+  engine::Handle<engine::GameObject> aimAssistRow;  ///< hidden where the level has no aim assist
+  engine::Handle<engine::UiImage> volumeFill;       ///< filled to the volume
+  engine::Handle<engine::Text> volumeText;
+  engine::Handle<engine::GameObject> confirmPanel;  ///< "reset progress?"
+  engine::Handle<engine::Text> resetText;           ///< says when the progress was reset
+  float volumeStep = 0.1f;
+
+  void Open();
+  void Close();
+  bool isOpen() const;
+
+  void VolumeUp();
+  void VolumeDown();
+  void AskReset();
+  void ConfirmReset();
+  void CancelReset();
+
+  /// Whether the level being played has an aim-assist switch of its own.
+  static bool LevelOffersAimAssist();
+
+  static void Reflect(platform::TypeBuilder<SettingsPanel>& t);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Refresh();
+  void Subscribe();
+
+  bool subscribed_ = false;
+};
+
+}  // namespace velmora::game

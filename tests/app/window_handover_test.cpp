@@ -1,0 +1,64 @@
+// The headless program hands windowed and screenshot runs to spinslice-window, and carries none of
+// the window system's libraries itself.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+  int status = -1;
+  std::string out;
+};
+
+ShellRun Shell(const std::string& command) {
+  ShellRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+const std::string kApp = std::string(VELMORA_BINARY_DIR) + "/app/";
+
+TEST(WindowHandover, AScreenshotOfTheHeadlessProgramIsWrittenByTheWindowHost) {
+  const fs::path dir = fs::path(testing::TempDir()) / "window_handover";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path png = dir / "shot.png";
+  // Mesa's software driver, kept loaded: unloaded at the end, its last allocations would read as
+  // leaks in a sanitizer build (the same remedy as the render tests' keep_gl_driver.cpp).
+  const std::string driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+  const std::string preload = fs::exists(driver) ? "LD_PRELOAD=" + driver + " " : "";
+  const ShellRun run =
+      Shell(preload + "SDL_VIDEODRIVER=offscreen " + kApp + "spinslice --screenshot '" +
+            png.string() + "' --frames 2 --data-dir '" + dir.string() + "' 2>&1");
+  if (run.status == 2 && run.out.find("cannot start the window host") == std::string::npos)
+    GTEST_SKIP() << "no offscreen GL: " << run.out;
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::exists(png)) << run.out;
+  fs::remove_all(dir);
+}
+
+// The load list is what the dynamic loader reads at start: nothing of SDL, GL or sound on it.
+TEST(WindowHandover, TheHeadlessProgramLoadsNoWindowOrSoundLibrary) {
+  const ShellRun headless = Shell("readelf -d " + kApp + "spinslice");
+  if (headless.status != 0) GTEST_SKIP() << "no readelf";
+  ASSERT_NE(headless.out.find("(NEEDED)"), std::string::npos) << headless.out;
+  for (const char* library : {"libSDL2", "libGL", "libEGL", "libasound", "libpulse", "libX11"})
+    EXPECT_EQ(headless.out.find(library), std::string::npos) << library << "\n" << headless.out;
+  const ShellRun window = Shell("readelf -d " + kApp + "spinslice-window");
+  EXPECT_NE(window.out.find("libSDL2"), std::string::npos) << "the window host does use SDL";
+}
+
+}  // namespace

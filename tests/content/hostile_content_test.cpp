@@ -1,0 +1,163 @@
+// Content that must fail to load with one clear line naming the file, object and field, never
+// crash the loader, never load a nonsense value and never open a file outside the content folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/types/register_all_types.h"
+#include "engine/content.h"
+#include "engine/runtime.h"
+#include "engine/testing/test_world.h"
+#include "platform/registry/type_registry.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scene with one object whose transform, layer or child are given as JSON text.
+std::string SceneWith(const std::string& object) {
+  return R"({ "name": "Hostile", "objects": [ { "id": "a", "name": "A", )" + object + " } ] }";
+}
+
+// A Core asset with the given save and restart fields (JSON text), valid but for them.
+std::string CoreWith(const std::string& restart, const std::string& secure) {
+  return R"({ "type": "Core", "fields": { "restartTimeoutMinutes": )" + restart +
+         R"(, "save": { "autoSaveInterval": 120, "secure": )" + secure + " } } }";
+}
+const std::string kGoodSecure =
+    R"({ "key1": "QyAiBBsIUEgWRTMpIVUTN05DAQYuB04OGSJfGzBqCgQHPgUUHC1TYitVL1gKASlUPkRYdTofUAUfHAZaFX0iJxATJ1hR", "key2": "velmora-spinslice-save" })";
+
+class HostileContentTest : public ::testing::Test {
+ protected:
+  HostileContentTest() {
+    root_ = fs::temp_directory_path() / ("velmora_hostile_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "scenes");
+    fs::create_directories(root_ / "templates");
+    fs::create_directories(root_ / "assets");
+  }
+  ~HostileContentTest() override { fs::remove_all(root_); }
+
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root_ / path, std::ios::binary) << text;
+  }
+  // The one error line of checking `path` in a fresh world over the folder.
+  std::string Check(const std::string& path) {
+    engine::testing::TestWorldOptions options;
+    options.contentRoot = root_;
+    options.registerTypes = {&app::RegisterAllTypes};
+    engine::testing::TestWorld world(options);
+    return world.runtime().content().CheckFile(path);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
+  const std::string deep = std::string(80'000, '[') + std::string(80'000, ']');
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string text;
+    std::string expected;  // the error line starts with the path and holds this
+  };
+  const Case cases[] = {
+      // Used to abort the game and the checker with an uncaught out-of-range error.
+      {"a number beyond a double in a scene", "scenes/s.json",
+       SceneWith(R"("transform": { "position": [1e400, 0, 0] })"), "malformed JSON: number overflow"},
+      {"a number beyond a double in an asset", "assets/core.json", CoreWith("1e400", kGoodSecure),
+       "malformed JSON: number overflow"},
+      {"a number beyond a double in a template", "templates/t.json",
+       R"({ "name": "T", "transform": { "scale": [1, -1e400, 1] } })",
+       "malformed JSON: number overflow"},
+      // Used to overflow the stack in the loader's walks.
+      {"80 000 brackets deep in a field", "scenes/s.json",
+       SceneWith(R"("components": [ { "type": "Transform", "fields": { "x": )" + deep + " } } ]"),
+       "nested deeper than 256 levels"},
+      {"80 000 brackets deep at the top", "scenes/s.json", "{\"a\": " + deep + "}",
+       "nested deeper than 256 levels"},
+      // Used to load as infinity, as a scale of 1e39, and as layer 1.
+      {"a position of 1e300", "scenes/s.json",
+       SceneWith(R"("transform": { "position": [0, 1e300, 0] })"),
+       "object 'A' field 'transform.position': the number 1e+300 is out of the range of a float"},
+      {"a scale of 1e39", "scenes/s.json", SceneWith(R"("transform": { "scale": [1e39, 1, 1] })"),
+       "object 'A' field 'transform.scale': the number 1e+39 is out of the range of a float"},
+      {"a position a float holds but no world needs", "scenes/s.json",
+       SceneWith(R"("transform": { "position": [0, 0, -1e30] })"),
+       "object 'A' field 'transform.position': out of range: components lie within -1e6 and 1e6"},
+      {"a layer of 4294967297", "scenes/s.json", SceneWith(R"("layer": 4294967297)"),
+       "object 'A': layer numbers are 0..31"},
+      {"a negative layer", "scenes/s.json", SceneWith(R"("layer": -1)"),
+       "object 'A': layer numbers are 0..31"},
+      {"a float field beyond a float", "assets/core.json",
+       R"({ "type": "Core", "fields": { "save": { "autoSaveInterval": 1e39 } } })",
+       "field 'save.autoSaveInterval': the number 1e+39 is out of the range of a float"},
+      // Used to open the file named.
+      {"a template outside the content folder", "scenes/s.json",
+       SceneWith(R"("children": [ { "template": "../../../../etc/passwd" } ])"),
+       "../../../../etc/passwd: the path leaves the content folder"},
+      {"an absolute template path", "scenes/s.json",
+       SceneWith(R"("children": [ { "template": "/etc/passwd" } ])"),
+       "/etc/passwd: the path leaves the content folder"},
+      // Used to load, and then to fail the Core's start (or, for the time-out, to pass).
+      {"a negative restart time-out", "assets/core.json", CoreWith("-1", kGoodSecure),
+       "field 'restartTimeoutMinutes': must be 0 or more, not -1"},
+      {"backup slots of -1", "assets/core.json",
+       CoreWith("120", R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "backupSlots": -1 })"),
+       "backupSlots of this Core asset (field save.secure) must be from 0 to 1000, not -1"},
+      {"a garbage key text", "assets/core.json",
+       CoreWith("120", R"({ "key1": "not base64 at all!", "key2": "velmora" })"),
+       "field 'save': "},
+      {"key texts that give no key", "assets/core.json",
+       CoreWith("120", R"({ "key1": "QUJD", "key2": "velmora" })"),
+       "do not give an AES key of 16, 24 or 32 bytes"},
+      {"a save cap below 1 KiB", "assets/core.json",
+       CoreWith("120", R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "maxSaveBytes": 10 })"),
+       "maxSaveBytes of this Core asset (field save.secure) must be from 1024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.path, c.text);
+    const std::string error = Check(c.path);
+    EXPECT_THAT(error, ::testing::HasSubstr(c.expected));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u) << error;
+    EXPECT_EQ(error.rfind(c.path.substr(0, c.path.find('/')), 0), 0u) << error;
+    fs::remove(root_ / c.path);
+  }
+  // The sound forms of the same fields still load.
+  Write("scenes/s.json", SceneWith(R"("layer": 31, "transform": { "position": [1e6, -1e6, 0] })"));
+  EXPECT_EQ(Check("scenes/s.json"), "");
+  Write("assets/core.json", CoreWith("0", kGoodSecure));
+  EXPECT_EQ(Check("assets/core.json"), "");
+  Write("scenes/deep.json", "{\"a\": " + std::string(250, '[') + std::string(250, ']') + "}");
+  EXPECT_THAT(Check("scenes/deep.json"), ::testing::Not(::testing::HasSubstr("nested")));
+}
+
+TEST_F(HostileContentTest, TheBuildListAndTheFolderItselfAreChecked) {
+  platform::TypeRegistry registry;
+  app::RegisterAllTypes(registry);
+  std::string error;
+  engine::Content missing(registry, root_ / "nonexistent");
+  EXPECT_FALSE(missing.LoadSettings(error));
+  EXPECT_THAT(error, ::testing::HasSubstr((root_ / "nonexistent").string() + " does not exist"));
+
+  // A build list that names no scene loads (tests use them) but is a fault of the game's content.
+  Write("build.json", R"({ "scenes": [] })");
+  engine::testing::TestWorldOptions options;
+  options.contentRoot = root_;
+  options.registerTypes = {&app::RegisterAllTypes};
+  engine::testing::TestWorld world(options);
+  EXPECT_THAT(world.runtime().content().CheckAll(),
+              ::testing::ElementsAre(::testing::HasSubstr("build.json: the build list names no")));
+}
+
+}  // namespace
+}  // namespace velmora

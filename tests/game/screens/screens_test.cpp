@@ -1,0 +1,255 @@
+// The screens over a shipped level, with the game's services running on a Core over an in-memory
+// store: pausing (focus loss, Escape, the button), the lost level and its retry, a recorded win,
+// the menu at the start of a run, and the settings panel.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/game_object.h"
+#include "engine/instantiate.h"
+#include "engine/key_input.h"
+#include "engine/packages/joystick/fixed_joystick.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/combat/player_health.h"
+#include "game/gameloop.h"
+#include "game/haptic_toggle.h"
+#include "game/loader/game_loader.h"
+#include "game/non_physics_character.h"
+#include "game/progress/game_progress.h"
+#include "game/progress/game_settings.h"
+#include "game/screens/game_menu.h"
+#include "game/screens/level_row.h"
+#include "game/screens/level_session.h"
+#include "game/screens/pause_controller.h"
+#include "game/screens/register_screen_types.h"
+#include "game/slice_thrower.h"
+#include "game/sliceable.h"
+#include "tests/core/core_test_support.h"
+#include "tests/game/progress/game_core.h"
+
+namespace velmora::game {
+namespace {
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  ScreensTest() {
+    GameLoader::menuDue = false;
+    core = test::StartGameCore(store, settingsAsset, progressAsset);
+  }
+  ~ScreensTest() override {
+    core->Shutdown();
+    GameLoader::menuDue = false;
+    engine::Time::SetTimeScale(1);
+  }
+
+  static engine::testing::TestWorldOptions Options() {
+    engine::testing::TestWorldOptions o = testing::CoreWorldOptions(VELMORA_SOURCE_DIR "/content");
+    o.registerTypes = {&RegisterScreenTypes};
+    return o;
+  }
+  // Level 1 of the shipped build, past its first frame.
+  void Open(int buildIndex = 1) {
+    ASSERT_TRUE(world.LoadScene(buildIndex));
+    world.Step();
+  }
+  static engine::Button& ButtonNamed(const char* name) {
+    engine::GameObject* go = engine::GameObject::Find(name);
+    EXPECT_NE(go, nullptr) << name;
+    return *go->GetComponent<engine::Button>();
+  }
+  static bool Shown(const char* name) {
+    engine::GameObject* go = engine::GameObject::Find(name);
+    return go && go->activeInHierarchy();
+  }
+  PauseController& pause() { return *engine::FindObjectOfType<PauseController>(); }
+  NonPhysicsCharacter& player() { return *engine::FindObjectOfType<NonPhysicsCharacter>(); }
+  Gameloop& loop() { return *engine::FindObjectOfType<Gameloop>(); }
+
+  testing::OfflineClock clock;
+  engine::testing::TestWorld world{Options()};
+  testing::MemoryPreferenceStore store;
+  GameSettings settingsAsset;
+  GameProgress progressAsset;
+  std::unique_ptr<Core> core;
+};
+
+TEST_F(ScreensTest, LosingFocusHoldsTheLevelAndSavesUntilResumed) {
+  Open();
+  ASSERT_FALSE(pause().held());
+  const int savesBefore = store.stringWrites;
+  const engine::Vector3 start = player().transform().position();
+
+  world.runtime().SendFocus(false);
+  EXPECT_TRUE(pause().held());
+  EXPECT_TRUE(Shown("Pause Overlay"));
+  EXPECT_FALSE(Shown("Pause Button"));
+  EXPECT_EQ(engine::Time::timeScale(), 0);
+  EXPECT_FALSE(player().enabled()) << "no input reaches the player";
+  EXPECT_FALSE(engine::FindObjectOfType<engine::FixedJoystick>(true)->enabled());
+  EXPECT_GT(store.stringWrites, savesBefore) << "the Core's pause step saved";
+  const double held = engine::Time::time();
+  world.StepSeconds(2);
+  EXPECT_DOUBLE_EQ(engine::Time::time(), held) << "game time stands still";
+
+  ButtonNamed("Resume Button").Press();
+  EXPECT_FALSE(pause().held());
+  EXPECT_FALSE(Shown("Pause Overlay"));
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  EXPECT_TRUE(player().enabled());
+  world.Step();
+  EXPECT_GT(engine::Time::time(), held);
+  EXPECT_EQ(player().transform().position(), start);
+}
+
+TEST_F(ScreensTest, EscapeAndTheButtonPauseAndEscapeResumes) {
+  Open();
+  engine::KeyInput::Press(engine::Key::Escape);
+  EXPECT_TRUE(Shown("Pause Overlay"));
+  engine::KeyInput::Press(engine::Key::Escape);
+  EXPECT_FALSE(Shown("Pause Overlay"));
+  EXPECT_FALSE(pause().held());
+
+  ButtonNamed("Pause Button").Press();
+  EXPECT_TRUE(pause().held());
+  ButtonNamed("Menu Button").Press();
+  EXPECT_TRUE(Shown("Menu"));
+  EXPECT_FALSE(Shown("Pause Overlay"));
+  EXPECT_TRUE(pause().held()) << "the menu keeps the level held";
+  world.runtime().SendFocus(false);
+  EXPECT_FALSE(Shown("Pause Overlay")) << "the menu stays in front";
+  ButtonNamed("Play Button").Press();
+  EXPECT_FALSE(Shown("Menu"));
+  EXPECT_FALSE(pause().held());
+}
+
+TEST_F(ScreensTest, ALostLevelOffersTryAgainWhichStartsItFreshAndRecordsNothing) {
+  Open();
+  engine::Handle<Gameloop> first(loop());
+  PlayerHealth& health = *engine::FindObjectOfType<PlayerHealth>();
+  health.Kill();
+  EXPECT_TRUE(loop().lost());
+  EXPECT_FALSE(Shown("Lost Screen")) << "a moment passes before the screen";
+  world.StepSeconds(1);
+  ASSERT_TRUE(Shown("Lost Screen"));
+  engine::KeyInput::Press(engine::Key::Escape);
+  EXPECT_FALSE(Shown("Pause Overlay")) << "the lost screen is the way on";
+
+  ButtonNamed("Try Again Button").Press();
+  world.Step();
+  world.Step();
+  EXPECT_FALSE(first) << "the old attempt is gone";
+  EXPECT_EQ(world.runtime().activeScene().buildIndex(), 1);
+  EXPECT_FALSE(loop().lost());
+  EXPECT_FALSE(Gameloop::GameEnded);
+  EXPECT_EQ(engine::FindObjectOfType<PlayerHealth>()->currentHealth, 5);
+  EXPECT_FALSE(Shown("Lost Screen"));
+  EXPECT_EQ(GameProgress::Running()->Find("level_1"), nullptr) << "a loss is never a win";
+}
+
+TEST_F(ScreensTest, AWinIsRecordedWithItsStarsAndComparedOnTheVictoryScreen) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt == 0 ? "first win" : "second win");
+    Open();
+    world.StepSeconds(attempt == 0 ? 30 : 5);  // slower than par the first time
+    const std::vector<engine::Handle<Sliceable>> targets = loop().targets();
+    for (const auto& t : targets)
+      t->Slice(t->transform().position(), {0, 1, 0}, SliceImpactData{1, 0, 1, 0});
+    ASSERT_TRUE(loop().won());
+    const LevelSession& session = *engine::FindObjectOfType<LevelSession>();
+    ASSERT_TRUE(session.result());
+    const LevelProgress* kept = GameProgress::Running()->Find("level_1");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->won);
+    EXPECT_EQ(kept->bestCombo, 3) << "three cuts in one call are one combo";
+    const std::string shown =
+        engine::GameObject::Find("Result Text")->GetComponent<engine::Text>()->text;
+    if (attempt == 0) {
+      EXPECT_TRUE(session.result()->firstWin);
+      EXPECT_EQ(session.run()->stars, 2) << "no throws, but over the par time";
+      EXPECT_NE(shown.find("FIRST CLEAR"), std::string::npos) << shown;
+    } else {
+      EXPECT_TRUE(session.result()->fasterTime);
+      EXPECT_TRUE(session.result()->moreStars);
+      EXPECT_EQ(kept->stars, 3);
+      EXPECT_NE(shown.find("NEW BEST"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("best 30.0 s"), std::string::npos) << shown;
+    }
+    EXPECT_TRUE(Shown("Result Panel"));
+  }
+}
+
+TEST_F(ScreensTest, TheMenuOpensOverTheFirstLevelOfARunAndListsEveryLevel) {
+  GameProgress::Running()->RecordWin({.level = "level_3", .time = 20, .throws = 5, .stars = 2});
+  GameLoader::menuDue = true;
+  Open();
+  EXPECT_TRUE(Shown("Menu"));
+  EXPECT_TRUE(pause().held());
+  const GameMenu& menu = *engine::FindObjectOfType<GameMenu>();
+  ASSERT_EQ(menu.rows().size(), 8u);
+  for (const auto& row : menu.rows()) {
+    SCOPED_TRACE(row->buildIndex());
+    EXPECT_EQ(row->button->interactable, row->buildIndex() == 3) << "only won levels replay";
+  }
+  EXPECT_EQ(menu.rows()[2]->stars->text, "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86");
+
+  menu.rows()[2]->button->Press();
+  world.Step();
+  world.Step();
+  EXPECT_EQ(world.runtime().activeScene().buildIndex(), 3);
+  EXPECT_FALSE(Shown("Menu")) << "the menu opens once per run";
+  EXPECT_FALSE(pause().held());
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(ScreensTest, SettingsWriteThroughAndTheHapticSwitchFollowsThem) {
+  Open();
+  ButtonNamed("Pause Button").Press();
+  ButtonNamed("Menu Button").Press();
+  ButtonNamed("Settings Button").Press();
+  ASSERT_TRUE(Shown("Settings"));
+  EXPECT_FALSE(Shown("Aim Assist Row")) << "level 1 has no aim assist";
+
+  GameSettings& settings = *GameSettings::Running();
+  const float volume = settings.volume();
+  ButtonNamed("Down").Press();
+  EXPECT_NEAR(settings.volume(), volume - 0.1f, 1e-5);
+  auto& sound = *engine::GameObject::Find("Sound Row")->GetComponentInChildren<engine::Toggle>();
+  sound.SetIsOn(false);
+  EXPECT_FALSE(settings.soundOn());
+
+  auto& haptics =
+      *engine::GameObject::Find("Haptics Row")->GetComponentInChildren<engine::Toggle>();
+  haptics.SetIsOn(false);
+  EXPECT_FALSE(settings.haptics());
+  EXPECT_FALSE(HapticToggle::toggled()) << "the HUD's switch follows";
+  engine::FindObjectOfType<HapticToggle>()->Toggle();
+  EXPECT_TRUE(settings.haptics()) << "and the HUD's switch writes back";
+  EXPECT_TRUE(haptics.isOn);
+
+  ButtonNamed("Reset Button").Press();
+  EXPECT_TRUE(Shown("Confirm"));
+  GameProgress::Running()->RecordWin({.level = "level_1", .time = 9, .throws = 3, .stars = 3});
+  ButtonNamed("Cancel Button").Press();
+  EXPECT_NE(GameProgress::Running()->Find("level_1"), nullptr) << "kept when not confirmed";
+  ButtonNamed("Reset Button").Press();
+  ButtonNamed("Confirm Button").Press();
+  EXPECT_EQ(GameProgress::Running()->Find("level_1"), nullptr);
+}
+
+TEST_F(ScreensTest, TheAimAssistSettingStartsTheLevelsSwitch) {
+  GameSettings::Running()->SetAimAssist(true);
+  Open(5);  // the Gauntlet offers aim assist
+  auto* toggle = engine::GameObject::Find("Aim Assist Toggle")->GetComponent<engine::Toggle>();
+  EXPECT_TRUE(toggle->isOn);
+  EXPECT_TRUE(player().thrower->UseAimAssist());
+  toggle->SetIsOn(false);
+  EXPECT_FALSE(GameSettings::Running()->aimAssist());
+}
+
+}  // namespace
+}  // namespace velmora::game
