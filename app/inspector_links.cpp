@@ -1,0 +1,62 @@
+#include "app/inspector_links.h"
+
+#include <memory>
+
+#include <imgui.h>
+
+#include "core/core.h"
+#include "core/type_name.h"
+#include "engine/game_object.h"
+#include "engine/inspector/inspector.h"
+#include "engine/runtime.h"
+#include "engine/ui/ui_system.h"
+#include "persistence/save_game_manager.h"
+
+namespace velmora::app {
+namespace {
+
+// The running Core: its services in order with their state, and every save block as its handler
+// writes it (the block decoded, before the storage's compression and encryption).
+class CoreServicesPanel : public engine::InspectorPanel {
+ public:
+  std::string title() const override { return "Core services and save blocks"; }
+  void Draw(engine::Runtime&) override {
+    Core* core = Core::Instance();
+    if (!core || !core->services()) {
+      ImGui::TextDisabled("No Core is running.");
+      return;
+    }
+    for (IVelmoraService* s : core->services()->Services())
+      ImGui::BulletText("%s: %s", ShortTypeName(typeid(*s)).c_str(),
+                        s->IsInitialized() ? "initialised" : "not initialised");
+    ImGui::Separator();
+    for (const auto& [key, handler] : core->save().DataHandlers()) {
+      if (!ImGui::TreeNode(key.c_str(), "%s  v%d%s", key.c_str(), handler->SaveDataVersion(),
+                           handler->IsDirtySaveData() ? "  (unsaved changes)" : ""))
+        continue;
+      const std::optional<std::string> block = handler->GetSaveData();
+      ImGui::TextWrapped("%s", block ? block->c_str() : "(empty)");
+      ImGui::TreePop();
+    }
+  }
+};
+
+}  // namespace
+
+void InspectorLinks::Attach(engine::Runtime& runtime, engine::Presentation& presentation) {
+  inner_.Attach(runtime, presentation);
+  inspector_ = &runtime.AddSystem<engine::Inspector>(runtime);
+  inspector_->AddPanel(std::make_unique<CoreServicesPanel>());
+  if (presentation.ui) presentation.ui->SetOverlay(inspector_);
+  if (!openOn_.empty()) {
+    inspector_->SetOpen(true);
+    inspector_->SelectByName(openOn_);
+  }
+}
+
+void InspectorLinks::Release(engine::Presentation& presentation) {
+  if (presentation.ui) presentation.ui->SetOverlay(nullptr);
+  inner_.Release(presentation);
+}
+
+}  // namespace velmora::app
