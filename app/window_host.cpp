@@ -4,7 +4,7 @@
 
 #include "engine/packages/links/package_links.h"
 #ifdef VELMORA_HAS_INSPECTOR
-#include "app/inspector_links.h"
+#include "app/inspector/inspector_links.h"
 #endif
 #include "engine/window/screenshot.h"
 #include "engine/window/window_host.h"

@@ -73,6 +73,9 @@ bool WriteField(const platform::TypeRegistry& registry, Component& component,
 std::string DescribeReference(const platform::ObjectReference& reference) {
   if (!reference.target) return "none";
   const Object* object = static_cast<const Object*>(reference.target);
+  // A component carries no name of its own: its object's says what it points at.
+  if (const auto* component = dynamic_cast<const Component*>(object))
+    return component->gameObject().name();
   return object->name().empty() ? "(unnamed)" : object->name();
 }
 

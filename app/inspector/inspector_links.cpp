@@ -1,4 +1,4 @@
-#include "app/inspector_links.h"
+#include "app/inspector/inspector_links.h"
 
 #include <memory>
 
