@@ -10,10 +10,25 @@
 #include "engine/inspector/inspector.h"
 #include "engine/runtime.h"
 #include "engine/ui/ui_system.h"
+#include "persistence/json_storage.h"
+#include "persistence/save_data_wrapper_xml.h"
 #include "persistence/save_game_manager.h"
+#include "persistence/serialization_utility.h"
 
 namespace velmora::app {
 namespace {
+
+// A block readable: an envelope opened to JSON, a record kept as Base64 XML shown as its XML;
+// anything else as the handler wrote it.
+std::string Decoded(const std::optional<std::string>& block) {
+  if (!block) return "(empty)";
+  if (const auto envelope = SerializationUtility::DeserializeFromBase64<SaveDataWrapper>(*block))
+    return JSONStorage::EnvelopeToJson(*envelope);
+  if (block->empty() || block->front() == '{' || block->front() == '<') return *block;
+  const auto bytes = SerializationUtility::FromStringBase64(*block);
+  if (!bytes || bytes->empty() || (*bytes)[0] != '<') return *block;
+  return std::string(bytes->begin(), bytes->end());
+}
 
 // The running Core: its services in order with their state, and every save block as its handler
 // writes it (the block decoded, before the storage's compression and encryption).
@@ -31,11 +46,16 @@ class CoreServicesPanel : public engine::InspectorPanel {
                         s->IsInitialized() ? "initialised" : "not initialised");
     ImGui::Separator();
     for (const auto& [key, handler] : core->save().DataHandlers()) {
-      if (!ImGui::TreeNode(key.c_str(), "%s  v%d%s", key.c_str(), handler->SaveDataVersion(),
-                           handler->IsDirtySaveData() ? "  (unsaved changes)" : ""))
+      const std::string text = Decoded(handler->GetSaveData());
+      const bool expanded =
+          ImGui::TreeNode(key.c_str(), "%s  v%d%s", key.c_str(), handler->SaveDataVersion(),
+                          handler->IsDirtySaveData() ? "  (unsaved changes)" : "");
+      // Closed, the start of the block is enough to tell one save from another.
+      if (!expanded) {
+        ImGui::TextDisabled("  %.90s%s", text.c_str(), text.size() > 90 ? "..." : "");
         continue;
-      const std::optional<std::string> block = handler->GetSaveData();
-      ImGui::TextWrapped("%s", block ? block->c_str() : "(empty)");
+      }
+      ImGui::TextWrapped("%s", text.c_str());
       ImGui::TreePop();
     }
   }

@@ -121,11 +121,12 @@ bool DrawFieldWidget(const platform::TypeRegistry& registry, const FieldView& vi
       }
       bool changed = false;
       ImGui::TextUnformatted(label);
+      int shown = 0;
       for (const platform::EnumMember& m : info->Members()) {
         // Single bits only: the combined members read as the bits they set.
         if (m.value == 0 || (m.value & (m.value - 1)) != 0) continue;
         bool on = (e->value & m.value) != 0;
-        ImGui::SameLine();
+        if (shown++ % 2 == 1) ImGui::SameLine();
         if (ImGui::Checkbox(m.name.c_str(), &on)) {
           e->value = on ? (e->value | m.value) : (e->value & ~m.value);
           changed = true;

@@ -55,7 +55,7 @@ void Inspector::Draw(Runtime& runtime) {
     return;
   }
   if (ImGui::CollapsingHeader("Hierarchy", ImGuiTreeNodeFlags_DefaultOpen)) {
-    ImGui::BeginChild("hierarchy", ImVec2(0, h * 0.2f), true);
+    ImGui::BeginChild("hierarchy", ImVec2(0, h * 0.14f), true);
     for (Scene* scene : runtime.scenes()) {
       if (!ImGui::TreeNodeEx(scene, ImGuiTreeNodeFlags_DefaultOpen, "%s", scene->name().c_str()))
         continue;
@@ -67,21 +67,25 @@ void Inspector::Draw(Runtime& runtime) {
   }
   if (GameObject* object = selected_.Get()) {
     if (ImGui::CollapsingHeader(("Components of " + object->name()).c_str(),
-                                ImGuiTreeNodeFlags_DefaultOpen))
+                                ImGuiTreeNodeFlags_DefaultOpen)) {
+      // Its own scrolled part, so that the body, the panels and the graph stay in view.
+      ImGui::BeginChild("components", ImVec2(0, h * 0.25f), true);
       DrawComponents();
+      ImGui::EndChild();
+    }
     if (object->GetComponent<Rigidbody>() &&
         ImGui::CollapsingHeader("Body", ImGuiTreeNodeFlags_DefaultOpen))
       DrawBody();
   } else {
     ImGui::TextDisabled("Click an object in the scene or a name above to inspect it.");
   }
+  if (ImGui::CollapsingHeader("Frame time", ImGuiTreeNodeFlags_DefaultOpen)) DrawGraph();
   for (const auto& panel : panels_) {
     if (!ImGui::CollapsingHeader(panel->title().c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     ImGui::PushID(panel.get());
     panel->Draw(runtime);
     ImGui::PopID();
   }
-  if (ImGui::CollapsingHeader("Frame time", ImGuiTreeNodeFlags_DefaultOpen)) DrawGraph();
   ImGui::End();
 }
 
@@ -161,7 +165,7 @@ void Inspector::DrawGraph() {
     char label[48];
     std::snprintf(label, sizeof label, "%s %.2f ms", line.name, graph_.MeanMs(line.group));
     ImGui::PlotLines(label, series.data(), static_cast<int>(graph_.size()), 0, nullptr, 0.0f,
-                     FLT_MAX, ImVec2(Screen::width() * 0.55f, 36));
+                     FLT_MAX, ImVec2(Screen::width() * 0.55f, 22));
   }
 }
 

@@ -4,9 +4,9 @@
 //   - the selected object's components, every registered field shown by its kind and editable
 //     while the game runs (field_view.h; edits go through the registry's setters);
 //   - its rigid body: velocity, angular velocity, sleeping, the pairs it touches;
+//   - frame time per system group (scripts, physics, rendering, UI) as a graph;
 //   - panels the program adds (InspectorPanel): what only the program knows, such as its
-//     services and save blocks;
-//   - frame time per system group (scripts, physics, rendering, UI) as a graph.
+//     services and save blocks.
 // Closed, it does nothing in a frame but read its flag: it samples the frame times and reads the
 // selected object's fields only while open. Add it as a system of the runtime and attach it as the
 // UI system's overlay (UiSystem::SetOverlay).
