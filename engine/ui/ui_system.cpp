@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -155,6 +156,17 @@ UiSystem::UiSystem() : textures_(std::make_unique<Textures>()) {
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini beside the game
+  // The overlay's text and number fields read keys by SDL scancode (ImGui 1.86's key map).
+  const std::pair<ImGuiKey_, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},  {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},         {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+      {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE}, {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER}, {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+      {ImGuiKey_A, SDL_SCANCODE_A}, {ImGuiKey_C, SDL_SCANCODE_C}, {ImGuiKey_V, SDL_SCANCODE_V},
+      {ImGuiKey_X, SDL_SCANCODE_X}, {ImGuiKey_Z, SDL_SCANCODE_Z}};
+  for (const auto& [key, scancode] : keys) io.KeyMap[key] = scancode;
   io.FontDefault = &UiConsoleFont();
   ImGui::StyleColorsDark();
   ImGui::SetCurrentContext(previous ? previous : imgui_);
@@ -214,6 +226,21 @@ bool UiSystem::ProcessEvent(const SDL_Event& event) {
       return overlay_ && overlay_->open() && button == 0 &&
              overlay_->Press({io.MousePos.x, io.MousePos.y});
     }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (!overlay_ || !overlay_->open()) return false;
+      const int code = event.key.keysym.scancode;
+      if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = event.type == SDL_KEYDOWN;
+      const SDL_Keymod mods = SDL_GetModState();
+      io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+      io.KeyShift = (mods & KMOD_SHIFT) != 0;
+      io.KeyAlt = (mods & KMOD_ALT) != 0;
+      return io.WantCaptureKeyboard;
+    }
+    case SDL_TEXTINPUT:
+      if (!overlay_ || !overlay_->open()) return false;
+      io.AddInputCharactersUTF8(event.text.text);
+      return io.WantTextInput;
     case SDL_MOUSEWHEEL:
       io.MouseWheel += static_cast<float>(event.wheel.y);
       return (console_.visible() || (overlay_ && overlay_->open())) && io.WantCaptureMouse;

@@ -48,8 +48,9 @@ class UiSystem : public System {
   [[nodiscard]] bool InitializeGraphics();
   // Frees the GL objects while the context is still current; nothing is drawn afterwards.
   void ReleaseGraphics();
-  // Feeds a window event to the debug console; true when the console uses it (a press over its
-  // window), so that it is not also a finger.
+  // Feeds a window event to the debug console and the overlay; true when they use it (a press
+  // over their window, a pick, keys while the overlay edits a field), so that it is not also a
+  // finger or a key of the game.
   bool ProcessEvent(const SDL_Event& event);
   // Screen pixels per window unit (high-density displays), for the console's pointer.
   void SetPointerScale(glm::vec2 scale) { pointerScale_ = scale; }
