@@ -9,20 +9,48 @@ namespace velmora::engine::detail {
 
 namespace {
 
+// In motion, or recently so: Bullet's ACTIVE_TAG lasts until the body has rested for the rest time.
+// A body that was only woken (WANTS_DEACTIVATION, still below its thresholds) is not.
 bool Moving(const btCollisionObject* o) {
-  return o->getActivationState() == ACTIVE_TAG;
+  const int state = o->getActivationState();
+  return state == ACTIVE_TAG || state == DISABLE_DEACTIVATION;
 }
 
-// Whether a touching pair of dynamic bodies shares an island this step.
-bool Links(const btCollisionObject* a, const btCollisionObject* b) {
-  if (a->isActive() && b->isActive()) return true;
-  // One side sleeps: it is reached only by a body in motion. A body that was woken and has not
-  // moved does not pass the wake on, so a landing piece wakes what it pushes, not the whole pile.
-  return Moving(a) || Moving(b);
+// What a touching pair of dynamic bodies, one moving and one resting (asleep or only woken), does
+// to the resting one.
+enum class Reach { None, Pushes, Carries };
+
+Reach MovingReaches(const btPersistentManifold& m, const btCollisionObject* moving) {
+  const auto* mover = static_cast<const btRigidBody*>(moving);
+  const btCollisionObject* resting = m.getBody0() == moving ? m.getBody1() : m.getBody0();
+  const bool restingIs0 = resting == m.getBody0();
+  const btScalar threshold = static_cast<const btRigidBody*>(resting)->getLinearSleepingThreshold();
+  Reach reach = Reach::None;
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& p = m.getContactPoint(i);
+    // normalWorldOnB points from body 1 to body 0: up from the lower body when the resting body
+    // lies on top. A resting body whose support moves must follow it, however slowly, or it would
+    // be left hanging when the support slides or falls away.
+    const btScalar up = restingIs0 ? p.m_normalWorldOnB.y() : -p.m_normalWorldOnB.y();
+    if (up > btScalar(0.5)) return Reach::Carries;
+    // Otherwise only a body that meets it fast enough to set it moving wakes it: a piece resting
+    // against or on top of a sleeping one leans on it as on the ground, and a slow slide past it
+    // does not wake it.
+    const btVector3 at = restingIs0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+    const btVector3 v = mover->getVelocityInLocalPoint(at - mover->getCenterOfMassPosition());
+    if (v.length2() > threshold * threshold) reach = Reach::Pushes;
+  }
+  return reach;
 }
 
 }  // namespace
 
+// Islands are built in two passes over the touching pairs. The first unites pairs of moving bodies
+// and the resting bodies that a moving one meets fast enough; the second lets the wake climb: a
+// resting body that lies on a body of an awake island joins it, and so on up a stack, until no
+// support below anything resting moves. Pairs of resting bodies never unite, so that everything
+// that settled sleeps at once, in the small groups that still move, instead of waiting for the
+// last body of a large touching cluster.
 void DynamicsWorld::calculateSimulationIslands() {
   btSimulationIslandManager& islands = *getSimulationIslandManager();
   btCollisionObjectArray& objects = getCollisionObjectArray();
@@ -36,6 +64,7 @@ void DynamicsWorld::calculateSimulationIslands() {
   islands.initUnionFind(count);
   btUnionFind& unions = islands.getUnionFind();
   btDispatcher& dispatcher = *getDispatcher();
+  carried_.clear();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
@@ -47,8 +76,22 @@ void DynamicsWorld::calculateSimulationIslands() {
       if (k->isKinematicObject() && k->getActivationState() != ISLAND_SLEEPING &&
           k->hasContactResponse() && !other->isStaticOrKinematicObject())
         const_cast<btCollisionObject*>(other)->activate();
-    if (a->mergesSimulationIslands() && b->mergesSimulationIslands() && Links(a, b))
+    if (!a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
+    // Both dynamic and with contact response from here on.
+    const bool aMoving = Moving(a);
+    const bool bMoving = Moving(b);
+    if (aMoving && bMoving) {
       unions.unite(a->getIslandTag(), b->getIslandTag());
+    } else if (aMoving || bMoving) {
+      switch (MovingReaches(*m, aMoving ? a : b)) {
+        case Reach::None: break;
+        case Reach::Pushes: unions.unite(a->getIslandTag(), b->getIslandTag()); break;
+        case Reach::Carries: carried_.push_back(m); break;
+      }
+    } else {
+      // Two resting bodies: one may still carry the other once the first is found in motion.
+      carried_.push_back(m);
+    }
   }
   for (int i = 0; i < m_constraints.size(); ++i) {
     const btTypedConstraint* c = m_constraints[i];
@@ -58,23 +101,60 @@ void DynamicsWorld::calculateSimulationIslands() {
     if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
       unions.unite(a.getIslandTag(), b.getIslandTag());
   }
-  islands.storeIslandActivationState(this);
 
-  // Islands with an awake member are simulated (and their sleeping members woken by Bullet's
-  // island pass); a sleeping body in no such island is held static for the solve, so that awake
-  // bodies resting against it lean on it as on the ground instead of pushing a body that does not
-  // move.
+  // An island is awake when a body of it moves. Its root in the union-find carries the flag.
   islandAwake_.assign(static_cast<size_t>(count), 0);
   for (int i = 0; i < objects.size(); ++i) {
     const btCollisionObject* o = objects[i];
-    if (o->getIslandTag() >= 0 && o->isActive()) islandAwake_[o->getIslandTag()] = 1;
+    if (o->getIslandTag() >= 0 && Moving(o)) islandAwake_[unions.find(o->getIslandTag())] = 1;
   }
+  auto awake = [&](const btCollisionObject* o) {
+    return islandAwake_[unions.find(o->getIslandTag())] != 0;
+  };
+  // Let the wake climb the stacks on awake islands. Each pass takes at least one layer; a pile is
+  // a few layers deep, and a pass that unites nothing ends it.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const btPersistentManifold* m : carried_) {
+      const btCollisionObject* a = m->getBody0();
+      const btCollisionObject* b = m->getBody1();
+      const bool aAwake = awake(a), bAwake = awake(b);
+      if (aAwake == bAwake) continue;
+      const btCollisionObject* upper = aAwake ? b : a;
+      bool onTop = false;
+      for (int i = 0; i < m->getNumContacts() && !onTop; ++i) {
+        const btScalar up = m->getContactPoint(i).m_normalWorldOnB.y();
+        onTop = (upper == a ? up : -up) > btScalar(0.5);
+      }
+      if (!onTop) continue;
+      unions.unite(a->getIslandTag(), b->getIslandTag());
+      islandAwake_[unions.find(a->getIslandTag())] = 1;
+      grew = true;
+    }
+  }
+  std::vector<char> rootAwake(islandAwake_);
+  islands.storeIslandActivationState(this);
+  // storeIslandActivationState renumbers each body's tag to its island's root.
+  islandAwake_.assign(static_cast<size_t>(count), 0);
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* o = objects[i];
+    if (o->getIslandTag() >= 0 && rootAwake[o->getIslandTag()]) islandAwake_[o->getIslandTag()] = 1;
+  }
+
+  // A resting body in no awake island sleeps now (Bullet would put the island to sleep in this
+  // step's island pass anyway, but after filing its contacts under it); a sleeping body in no awake
+  // island is held static for the solve, so that awake bodies resting against it lean on it as on
+  // the ground instead of pushing a body that does not move.
   held_.clear();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->getIslandTag() >= 0 && body->getActivationState() == ISLAND_SLEEPING &&
-        !islandAwake_[body->getIslandTag()])
-      held_.push_back(Held{body});
+    if (body->getIslandTag() < 0 || islandAwake_[body->getIslandTag()]) continue;
+    if (body->getActivationState() == WANTS_DEACTIVATION) {
+      body->setActivationState(ISLAND_SLEEPING);
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (body->getActivationState() == ISLAND_SLEEPING) held_.push_back(Held{body});
   }
 }
 
