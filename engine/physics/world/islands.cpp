@@ -9,27 +9,27 @@ namespace velmora::engine::detail {
 
 namespace {
 
-// In motion, or recently so: Bullet's ACTIVE_TAG lasts until the body has rested for the rest time.
-// A body that was only woken (WANTS_DEACTIVATION, still below its thresholds) is not.
-bool Moving(const btCollisionObject* o) {
+// Live: in motion, or woken or moving less than the rest time ago (Bullet's ACTIVE_TAG lasts until
+// the body has rested for the rest time). A rested body (WANTS_DEACTIVATION after that, or asleep)
+// sleeps unless something live reaches it.
+bool Live(const btCollisionObject* o) {
   const int state = o->getActivationState();
   return state == ACTIVE_TAG || state == DISABLE_DEACTIVATION;
 }
 
-// What a touching pair of dynamic bodies, one moving and one resting (asleep or only woken), does
-// to the resting one.
+// What a touching pair of dynamic bodies, one live and one rested, does to the rested one.
 enum class Reach { None, Pushes, Carries };
 
-Reach MovingReaches(const btPersistentManifold& m, const btCollisionObject* moving) {
-  const auto* mover = static_cast<const btRigidBody*>(moving);
-  const btCollisionObject* resting = m.getBody0() == moving ? m.getBody1() : m.getBody0();
+Reach LiveReaches(const btPersistentManifold& m, const btCollisionObject* live) {
+  const auto* mover = static_cast<const btRigidBody*>(live);
+  const btCollisionObject* resting = m.getBody0() == live ? m.getBody1() : m.getBody0();
   const bool restingIs0 = resting == m.getBody0();
   const btScalar threshold = static_cast<const btRigidBody*>(resting)->getLinearSleepingThreshold();
   Reach reach = Reach::None;
   for (int i = 0; i < m.getNumContacts(); ++i) {
     const btManifoldPoint& p = m.getContactPoint(i);
-    // normalWorldOnB points from body 1 to body 0: up from the lower body when the resting body
-    // lies on top. A resting body whose support moves must follow it, however slowly, or it would
+    // normalWorldOnB points from body 1 to body 0: up from the lower body when the rested body
+    // lies on top. A rested body whose support moves must follow it, however slowly, or it would
     // be left hanging when the support slides or falls away.
     const btScalar up = restingIs0 ? p.m_normalWorldOnB.y() : -p.m_normalWorldOnB.y();
     if (up > btScalar(0.5)) return Reach::Carries;
@@ -45,19 +45,28 @@ Reach MovingReaches(const btPersistentManifold& m, const btCollisionObject* movi
 
 }  // namespace
 
-// Islands are built in two passes over the touching pairs. The first unites pairs of moving bodies
-// and the resting bodies that a moving one meets fast enough; the second lets the wake climb: a
-// resting body that lies on a body of an awake island joins it, and so on up a stack, until no
-// support below anything resting moves. Pairs of resting bodies never unite, so that everything
-// that settled sleeps at once, in the small groups that still move, instead of waiting for the
-// last body of a large touching cluster.
+// Islands are built in two passes over the touching pairs. The first unites touching live bodies
+// and the rested bodies that a moving one meets fast enough; the second lets the wake climb: a
+// rested body that lies on a body of an awake island joins it, and so on up a stack, until no
+// support below anything rested moves. Pairs of rested bodies never unite, so that everything that
+// settled sleeps at once, in the small groups that still move, instead of waiting for the last
+// body of a large touching cluster.
 void DynamicsWorld::calculateSimulationIslands() {
   btSimulationIslandManager& islands = *getSimulationIslandManager();
   btCollisionObjectArray& objects = getCollisionObjectArray();
   int count = 0;
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject* o = objects[i];
-    if (!o->isStaticOrKinematicObject()) o->setIslandTag(count++);
+    if (!o->isStaticOrKinematicObject()) {
+      o->setIslandTag(count++);
+      // Woken less than the rest time ago (Bullet's island pass wakes a body to
+      // WANTS_DEACTIVATION): simulated on its own until it has rested, as it may have lost its
+      // support and be starting to fall, still slower than its thresholds. Bullet would put an
+      // island of such bodies straight back to sleep. It reaches other bodies only by what it
+      // carries and by meeting them fast.
+      if (o->getActivationState() == WANTS_DEACTIVATION && o->getDeactivationTime() < restTime)
+        o->setActivationState(ACTIVE_TAG);
+    }
     o->setCompanionId(-1);
     o->setHitFraction(1.0f);
   }
@@ -78,18 +87,18 @@ void DynamicsWorld::calculateSimulationIslands() {
         const_cast<btCollisionObject*>(other)->activate();
     if (!a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
     // Both dynamic and with contact response from here on.
-    const bool aMoving = Moving(a);
-    const bool bMoving = Moving(b);
-    if (aMoving && bMoving) {
+    const bool aLive = Live(a), bLive = Live(b);
+    if (aLive && bLive) {
+      // The solver needs touching bodies that both move in one island.
       unions.unite(a->getIslandTag(), b->getIslandTag());
-    } else if (aMoving || bMoving) {
-      switch (MovingReaches(*m, aMoving ? a : b)) {
+    } else if (aLive || bLive) {
+      switch (LiveReaches(*m, aLive ? a : b)) {
         case Reach::None: break;
         case Reach::Pushes: unions.unite(a->getIslandTag(), b->getIslandTag()); break;
         case Reach::Carries: carried_.push_back(m); break;
       }
     } else {
-      // Two resting bodies: one may still carry the other once the first is found in motion.
+      // Two rested bodies: one may still carry the other once the first is found in motion.
       carried_.push_back(m);
     }
   }
@@ -102,11 +111,11 @@ void DynamicsWorld::calculateSimulationIslands() {
       unions.unite(a.getIslandTag(), b.getIslandTag());
   }
 
-  // An island is awake when a body of it moves. Its root in the union-find carries the flag.
+  // An island is awake when a body of it is live. Its root in the union-find carries the flag.
   islandAwake_.assign(static_cast<size_t>(count), 0);
   for (int i = 0; i < objects.size(); ++i) {
     const btCollisionObject* o = objects[i];
-    if (o->getIslandTag() >= 0 && Moving(o)) islandAwake_[unions.find(o->getIslandTag())] = 1;
+    if (o->getIslandTag() >= 0 && Live(o)) islandAwake_[unions.find(o->getIslandTag())] = 1;
   }
   auto awake = [&](const btCollisionObject* o) {
     return islandAwake_[unions.find(o->getIslandTag())] != 0;
@@ -141,7 +150,7 @@ void DynamicsWorld::calculateSimulationIslands() {
     if (o->getIslandTag() >= 0 && rootAwake[o->getIslandTag()]) islandAwake_[o->getIslandTag()] = 1;
   }
 
-  // A resting body in no awake island sleeps now (Bullet would put the island to sleep in this
+  // A rested body in no awake island sleeps now (Bullet would put the island to sleep in this
   // step's island pass anyway, but after filing its contacts under it); a sleeping body in no awake
   // island is held static for the solve, so that awake bodies resting against it lean on it as on
   // the ground instead of pushing a body that does not move.
@@ -149,7 +158,7 @@ void DynamicsWorld::calculateSimulationIslands() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->getIslandTag() < 0 || islandAwake_[body->getIslandTag()]) continue;
-    if (body->getActivationState() == WANTS_DEACTIVATION) {
+    if (body->getActivationState() == WANTS_DEACTIVATION) {  // rested: it is not live
       body->setActivationState(ISLAND_SLEEPING);
       body->setLinearVelocity(btVector3(0, 0, 0));
       body->setAngularVelocity(btVector3(0, 0, 0));
