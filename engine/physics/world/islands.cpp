@@ -1,6 +1,8 @@
 // Sleeping and simulation islands of the physics world's Bullet world (see DynamicsWorld in
 // internal/world_records.h for the rules and their reasons).
 
+#include <algorithm>
+
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "engine/physics/world/internal/world_records.h"
@@ -59,13 +61,17 @@ void DynamicsWorld::calculateSimulationIslands() {
     btCollisionObject* o = objects[i];
     if (!o->isStaticOrKinematicObject()) {
       o->setIslandTag(count++);
-      // Woken less than the rest time ago (Bullet's island pass wakes a body to
-      // WANTS_DEACTIVATION): simulated on its own until it has rested, as it may have lost its
-      // support and be starting to fall, still slower than its thresholds. Bullet would put an
-      // island of such bodies straight back to sleep. It reaches other bodies only by what it
-      // carries and by meeting them fast.
-      if (o->getActivationState() == WANTS_DEACTIVATION && o->getDeactivationTime() < restTime)
+      // Woken by Bullet's island pass (to WANTS_DEACTIVATION, its rest time cleared): Bullet
+      // would put an island of such bodies straight back to sleep, but a woken body may have lost
+      // its support and be starting to fall, still slower than its thresholds. It stays live for a
+      // short while, long enough for a fall to pass the thresholds (0.5 m/s takes 0.05 s), not
+      // for the whole rest time: a woken body that does not start moving soon rests again and no
+      // longer holds the bodies it touches awake in its island.
+      if (o->getActivationState() == WANTS_DEACTIVATION && o->getDeactivationTime() < restTime) {
         o->setActivationState(ACTIVE_TAG);
+        const btScalar wokenLife = std::min(restTime, btScalar(0.12));
+        o->setDeactivationTime(std::max(o->getDeactivationTime(), restTime - wokenLife));
+      }
     }
     o->setCompanionId(-1);
     o->setHitFraction(1.0f);
