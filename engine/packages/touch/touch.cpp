@@ -68,9 +68,26 @@ Finger* Find(std::vector<Finger>& fingers, int index) {
 
 const std::vector<Finger>& Touch::Fingers() { return Active(); }
 
-void Touch::InjectDown(int index, glm::vec2 p) { Queue().push_back({Injected::Kind::Down, index, p}); }
-void Touch::InjectMove(int index, glm::vec2 p) { Queue().push_back({Injected::Kind::Move, index, p}); }
-void Touch::InjectUp(int index) { Queue().push_back({Injected::Kind::Up, index, {}}); }
+namespace {
+void Heard(TouchSystem::Injection::Kind kind, int index, glm::vec2 p) {
+  Runtime* runtime = Runtime::Current();
+  TouchSystem* system = runtime ? runtime->GetSystem<TouchSystem>() : nullptr;
+  if (system && system->onInjected) system->onInjected({kind, index, p});
+}
+}  // namespace
+
+void Touch::InjectDown(int index, glm::vec2 p) {
+  Queue().push_back({Injected::Kind::Down, index, p});
+  Heard(TouchSystem::Injection::Kind::Down, index, p);
+}
+void Touch::InjectMove(int index, glm::vec2 p) {
+  Queue().push_back({Injected::Kind::Move, index, p});
+  Heard(TouchSystem::Injection::Kind::Move, index, p);
+}
+void Touch::InjectUp(int index) {
+  Queue().push_back({Injected::Kind::Up, index, {}});
+  Heard(TouchSystem::Injection::Kind::Up, index, {});
+}
 
 void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { ClaimTest() = std::move(test); }
 
