@@ -49,6 +49,11 @@ function(velmora_library)
   add_library(velmora::${name} ALIAS velmora_${name})
   target_include_directories(velmora_${name} PUBLIC ${VELMORA_ROOT})
   target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(VELMORA_FUZZ)
+    # Coverage for libFuzzer's guidance in every library a fuzz target may reach (see the top
+    # CMakeLists.txt); the sanitizer runtime supplies the callbacks to programs without libFuzzer.
+    target_compile_options(velmora_${name} PRIVATE -fsanitize-coverage=inline-8bit-counters,trace-cmp)
+  endif()
   velmora_warnings(velmora_${name})
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS velmora_${name})
 endfunction()
@@ -92,9 +97,21 @@ endfunction()
 # velmora_fuzz(<target> SOURCES ... DEPS ... [RUNS n]): a fuzz target defining LLVMFuzzerTestOneInput.
 # With VELMORA_FUZZ (clang preset "fuzz") it is a real libFuzzer binary; otherwise it is linked with a
 # small driver that feeds a fixed number of seeded pseudo-random inputs. Either way the suite runs it
-# for a short fixed number of inputs (RUNS, default 2000), so CI stays quick.
+# over its seed corpus, the folder corpus/<target>/ beside its CMakeLists.txt (required), then for a
+# short fixed number of inputs (RUNS, default 2000; MAX_LEN bytes each, default 4096), so CI stays
+# quick. libFuzzer writes the inputs
+# it finds into a folder of the build, never into the tree.
 function(velmora_fuzz target)
-  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzz target ${target} has no seed corpus at ${corpus}")
+  endif()
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_found)
+  file(MAKE_DIRECTORY ${found})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 2000)
   endif()
@@ -107,10 +124,12 @@ function(velmora_fuzz target)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${VELMORA_ROOT})
+  target_compile_definitions(${target} PRIVATE VELMORA_SOURCE_DIR="${VELMORA_ROOT}")
   velmora_warnings(${target})
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY VELMORA_TARGETS ${target})
   if(VELMORA_TESTS)
-    add_test(NAME fuzz.${target} COMMAND ${target} -runs=${ARG_RUNS} -seed=1 -max_len=4096)
+    add_test(NAME fuzz.${target}
+             COMMAND ${target} -runs=${ARG_RUNS} -seed=1 -max_len=${ARG_MAX_LEN} ${found} ${corpus})
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
   endif()
 endfunction()

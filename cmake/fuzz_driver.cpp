@@ -1,7 +1,10 @@
 // Stand-in for libFuzzer's main in builds without it (GCC): feeds the target a fixed number of
 // pseudo-random inputs from a fixed seed, so the suite exercises every fuzz target quickly and
-// reproducibly. Usage: <target> [-runs=N] [-seed=S] [-max_len=L] [files...]; given files are run first.
+// reproducibly. Usage: <target> [-runs=N] [-seed=S] [-max_len=L] [files or folders...]; the given
+// files, and the files of given folders (the seed corpora), are run first.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +33,23 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  for (const auto& file : files) {
+  std::vector<std::filesystem::path> inputs;
+  for (const auto& name : files) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+      for (const auto& entry : std::filesystem::directory_iterator(name, ec))
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
+    } else {
+      inputs.emplace_back(name);
+    }
+  }
+  std::sort(inputs.begin(), inputs.end());  // the same order on every machine
+  for (const auto& file : inputs) {
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
+  if (!inputs.empty()) std::printf("Ran %zu corpus inputs\n", inputs.size());
   std::mt19937 rng(seed);
   std::vector<uint8_t> input;
   for (long r = 0; r < runs; ++r) {

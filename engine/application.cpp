@@ -42,20 +42,16 @@ AppState& State() {
 }
 
 std::filesystem::path DefaultDataPath() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "velmora" / "spinslice";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
-  // Without HOME, the user's home from the password database; only when there is none a
-  // folder in the temporary directory, which must prove to be this user's alone.
-  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
-    return std::filesystem::path(user->pw_dir) / ".local" / "share" / "velmora" / "spinslice";
-  std::string error;
+  const passwd* user = getpwuid(getuid());
   std::error_code ec;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (auto folder = PrivateFolderIn(ec ? "/tmp" : temp, error)) return *folder / "spinslice";
-  Debug::LogError("Application: no private data folder (" + error + "); nothing is saved");
-  return {};
+  std::string error;
+  std::filesystem::path chosen =
+      Application::DataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                 user ? user->pw_dir : nullptr, ec ? "/tmp" : temp, error);
+  if (chosen.empty())
+    Debug::LogError("Application: no private data folder (" + error + "); nothing is saved");
+  return chosen;
 }
 
 bool AllowedUrl(std::string_view url) {
@@ -160,6 +156,21 @@ bool Application::isDebugBuild() {
 }
 void Application::SetDebugBuild(bool debug) {
   State().debug = debug;
+}
+
+std::filesystem::path Application::DataFolderFor(const char* xdgDataHome, const char* home,
+                                                 const char* passwordHome,
+                                                 const std::filesystem::path& temp,
+                                                 std::string& error) {
+  if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "velmora" / "spinslice";
+  if (home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
+  // Without HOME, the user's home from the password database; only when there is none a
+  // folder in the temporary directory, which must prove to be this user's alone.
+  if (passwordHome && *passwordHome)
+    return std::filesystem::path(passwordHome) / ".local" / "share" / "velmora" / "spinslice";
+  if (auto folder = PrivateFolderIn(temp, error)) return *folder / "spinslice";
+  return {};
 }
 
 const std::filesystem::path& Application::persistentDataPath() {

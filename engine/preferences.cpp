@@ -103,13 +103,14 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
   if (!hasTable && tableCount > 0) return fail("it holds other tables");
   // With a write-ahead log a durable commit costs one sync of the log instead of the rollback
   // journal's four (journal twice, folder, database); the log goes back into the file when the
-  // store closes. Set before the table is made, so that a new store starts in it.
-  {
-    std::string why;
-    if (!Exec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
-  }
+  // store closes. Switching rewrites the file's header, so a new store switches before its table
+  // is made and an existing one only once it has proved sound (a refused file stays untouched).
+  auto useWriteAheadLog = [&](std::string& why) {
+    return Exec(db, "PRAGMA journal_mode = WAL", why);
+  };
   if (!hasTable) {
     std::string why;
+    if (!useWriteAheadLog(why)) return fail(why);
     if (!Exec(db,
               "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
               "value NOT NULL)",
@@ -148,6 +149,10 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
       }
     }
     if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+  }
+  if (hasTable) {
+    std::string why;
+    if (!useWriteAheadLog(why)) return fail(why);
   }
   prefs->file_ = file;
   prefs->db_ = db;

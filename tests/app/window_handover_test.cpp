@@ -36,8 +36,13 @@ TEST(WindowHandover, AScreenshotOfTheHeadlessProgramIsWrittenByTheWindowHost) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path png = dir / "shot.png";
-  const ShellRun run = Shell("SDL_VIDEODRIVER=offscreen " + kApp + "spinslice --screenshot '" +
-                        png.string() + "' --frames 2 --data-dir '" + dir.string() + "' 2>&1");
+  // Mesa's software driver, kept loaded: unloaded at the end, its last allocations would read as
+  // leaks in a sanitizer build (the same remedy as the render tests' keep_gl_driver.cpp).
+  const std::string driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+  const std::string preload = fs::exists(driver) ? "LD_PRELOAD=" + driver + " " : "";
+  const ShellRun run =
+      Shell(preload + "SDL_VIDEODRIVER=offscreen " + kApp + "spinslice --screenshot '" +
+            png.string() + "' --frames 2 --data-dir '" + dir.string() + "' 2>&1");
   if (run.status == 2 && run.out.find("cannot start the window host") == std::string::npos)
     GTEST_SKIP() << "no offscreen GL: " << run.out;
   EXPECT_EQ(run.status, 0) << run.out;

@@ -104,6 +104,15 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
          bytes.resize(bytes.size() / 2);
          std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
        }},
+      // A sound database whose one row has a kind no store writes (from the fuzz corpus): found
+      // only after reading rows, when the store used to have switched the file's journal mode.
+      {"a row of an unknown kind",
+       [](const std::filesystem::path& p) {
+         const std::string seed = ReadAll(std::filesystem::path(VELMORA_SOURCE_DIR) /
+                                          "fuzz/engine/preferences/corpus/fuzz_engine_preferences/"
+                                          "whole_unknown_kind");
+         std::ofstream(p, std::ios::binary) << seed.substr(1);
+       }},
       {"another program's database",
        [](const std::filesystem::path& p) {
          std::string error;
@@ -258,6 +267,33 @@ TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {
       EXPECT_EQ(ModeOf(*folder), 0700u) << c.name;
     }
   }
+}
+
+TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
+  TempDir temp;
+  const auto root = temp / "";
+  const std::string own = "velmora-" + std::to_string(::getuid());
+  std::string error;
+  struct Case {
+    const char* name;
+    const char *xdg, *home, *passwordHome;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"XDG first", "/x", "/h", "/p", "/x/velmora/spinslice"},
+      {"then HOME", "", "/h", "/p", "/h/.local/share/velmora/spinslice"},
+      {"then the password database", nullptr, nullptr, "/p", "/p/.local/share/velmora/spinslice"},
+      // Never a fixed folder of the temporary directory that another user could make first.
+      {"then a private folder in the temporary one", nullptr, "", nullptr, root / own / "spinslice"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root, error), c.expected)
+        << c.name;
+  }
+  EXPECT_EQ(ModeOf(root / own), 0700u);
+  ::chmod((root / own).c_str(), 0777);  // as if someone else had made it open
+  EXPECT_EQ(Application::DataFolderFor(nullptr, nullptr, nullptr, root, error), "");
+  EXPECT_NE(error.find(own), std::string::npos) << error;
 }
 
 TEST(InstanceLock, OneHolderPerFolderUntilItGoes) {

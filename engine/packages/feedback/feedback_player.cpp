@@ -7,14 +7,39 @@
 #include "engine/packages/feedback/sound_switch.h"
 #include "engine/packages/time_scale/time_scale_manager.h"
 #include "engine/register_types.h"
+#include "engine/runtime_owned.h"
+#include "engine/system.h"
 #include "engine/time.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::engine {
 
-platform::Event<const SoundRequest&> FeedbackPlayer::OnSound;
-platform::Event<const ParticleRequest&> FeedbackPlayer::OnParticles;
-platform::Event<std::int64_t> FeedbackPlayer::OnStop;
+namespace {
+
+// The events of the feedback players of one runtime.
+struct FeedbackEvents : System {
+  platform::Event<const SoundRequest&> sound;
+  platform::Event<const ParticleRequest&> particles;
+  platform::Event<std::int64_t> stop;
+};
+
+}  // namespace
+
+const platform::EventFront<const SoundRequest&> FeedbackPlayer::OnSound{
+    []() -> auto& {return RuntimeOwned<FeedbackEvents>().sound;
+}  // namespace velmora::engine
+}
+;
+const platform::EventFront<const ParticleRequest&> FeedbackPlayer::OnParticles{
+    []() -> auto& {return RuntimeOwned<FeedbackEvents>().particles;
+}
+}
+;
+const platform::EventFront<std::int64_t> FeedbackPlayer::OnStop{
+    []() -> auto& {return RuntimeOwned<FeedbackEvents>().stop;
+}
+}
+;
 
 void SoundFeedback::Reflect(platform::TypeBuilder<SoundFeedback>& t) {
   t.Field("clip", &SoundFeedback::clip)

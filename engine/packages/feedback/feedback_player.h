@@ -38,7 +38,7 @@
 #include "engine/packages/haptics/haptics.h"
 #include "engine/packages/tween/tween.h"
 #include "engine/transform.h"
-#include "platform/event/event.h"
+#include "platform/event/event_front.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -148,10 +148,11 @@ class FeedbackPlayer : public Behaviour {
   /// unless they loop; looping sounds and open-ended slow motion play until Stop).
   bool IsPlaying() const;
 
-  static platform::Event<const SoundRequest&> OnSound;
-  static platform::Event<const ParticleRequest&> OnParticles;
+  // The outputs' events, kept by the running runtime (engine/runtime_owned.h).
+  static const platform::EventFront<const SoundRequest&> OnSound;
+  static const platform::EventFront<const ParticleRequest&> OnParticles;
   /// Argument: the stopping player's instance id.
-  static platform::Event<std::int64_t> OnStop;
+  static const platform::EventFront<std::int64_t> OnStop;
 
   static void Reflect(platform::TypeBuilder<FeedbackPlayer>& type);
 

@@ -4,12 +4,32 @@
 
 #include "engine/preferences.h"
 #include "engine/register_types.h"
+#include "engine/runtime_owned.h"
+#include "engine/system.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::engine {
 
-platform::Event<const HapticPulse&> Haptics::OnPulse;
-platform::Event<bool> Haptics::OnActiveChanged;
+namespace {
+
+// The haptics events of one runtime.
+struct HapticsEvents : System {
+  platform::Event<const HapticPulse&> pulse;
+  platform::Event<bool> activeChanged;
+};
+
+}  // namespace
+
+const platform::EventFront<const HapticPulse&> Haptics::OnPulse{
+    []() -> auto& {return RuntimeOwned<HapticsEvents>().pulse;
+}  // namespace velmora::engine
+}
+;
+const platform::EventFront<bool> Haptics::OnActiveChanged{
+    []() -> auto& {return RuntimeOwned<HapticsEvents>().activeChanged;
+}
+}
+;
 
 bool Haptics::IsActive() {
   return Preferences::Shared().GetInt(kPreferenceKey, 1) != 0;

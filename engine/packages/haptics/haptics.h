@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/event/event.h"
+#include "platform/event/event_front.h"
 
 namespace velmora::engine {
 
@@ -43,10 +43,11 @@ class Haptics {
   /// it did.
   static bool Play(const HapticPulse& pulse);
 
-  /// Pulses that passed the switch, for the platform's vibrator.
-  static platform::Event<const HapticPulse&> OnPulse;
+  /// Pulses that passed the switch, for the platform's vibrator. Kept by the running runtime
+  /// (engine/runtime_owned.h), as OnActiveChanged.
+  static const platform::EventFront<const HapticPulse&> OnPulse;
   /// The switch changed (argument: the new state).
-  static platform::Event<bool> OnActiveChanged;
+  static const platform::EventFront<bool> OnActiveChanged;
 };
 
 }  // namespace velmora::engine

@@ -30,7 +30,7 @@ bool CapTriangulator::Above(int32_t a, int32_t b) const {
   const Node &p = nodes_[a], &q = nodes_[b];
   if (p.y != q.y) return p.y > q.y;
   if (p.x != q.x) return p.x < q.x;
-  if (p.orig != q.orig) return p.orig < q.orig;
+  if (p.point != q.point) return p.point < q.point;
   return a < b;
 }
 
@@ -39,7 +39,12 @@ bool CapTriangulator::RightOf(int32_t edge, int32_t node) const {
   if (Above(bottom, top)) std::swap(top, bottom);
   const Node &t = nodes_[top], &b = nodes_[bottom], &p = nodes_[node];
   // Edges crossing the sweep line run downwards, so their left side (in the orientation sense) is +x.
-  return Orient(t.x, t.y, b.x, b.y, p.x, p.y) > 0.0;
+  const double o = Orient(t.x, t.y, b.x, b.y, p.x, p.y);
+  if (o != 0.0) return o > 0.0;
+  // On the edge's line (loops touching at a point): decide as if every x were moved right by a hair
+  // times the point's number, the same order Above() gives points at one place.
+  const double ot = t.point, ob = b.point, op = p.point;
+  return (ob - ot) * (p.y - t.y) - (b.y - t.y) * (op - ot) > 0.0;
 }
 
 int32_t CapTriangulator::EdgeLeftOf(int32_t node) const {
@@ -131,9 +136,6 @@ void CapTriangulator::Sweep() {
       kind_[i] = kRegular;
     }
   }
-  order_.resize(n);
-  for (int32_t i = 0; i < loopNodes_; ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) { return Above(a, b); });
   status_.clear();
   helper_.assign(n, -1);
   inStatus_.assign(n, 0);
@@ -385,7 +387,7 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
   if (loopStarts.size() < 2) return;
 
   // Loop nodes, without the points that lie on the line between their neighbours. Each loop is
-  // walked from its lowest point, which is a true corner.
+  // walked from a point that is a true corner.
   double area = 0.0;
   auto addNode = [&](uint32_t point) {
     Node node;
@@ -398,23 +400,51 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
     runEnd_.push_back(static_cast<uint32_t>(run_.size()));
   };
   for (size_t l = 0; l + 1 < loopStarts.size(); ++l) {
+    for (uint32_t i = loopStarts[l]; i < loopStarts[l + 1]; ++i) {
+      const glm::dvec2 &p = points[i], &q = points[i + 1 < loopStarts[l + 1] ? i + 1 : loopStarts[l]];
+      area += p.x * q.y - q.x * p.y;
+    }
+  }
+  // Mirroring turns clockwise loops counter-clockwise without changing their order.
+  mirror_ = area < 0.0 ? -1.0 : 1.0;
+  // One sort serves twice: in sweep order (top down, then left to right, then by number), points
+  // at the same place come together, and the sweep takes its events from it.
+  order_.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) order_[i] = static_cast<int32_t>(i);
+  std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
+    const glm::dvec2 &p = points[a], &q = points[b];
+    if (p.y != q.y) return p.y > q.y;
+    if (p.x != q.x) return p.x * mirror_ < q.x * mirror_;
+    return a < b;
+  });
+  // Where loops touch they share a point; it must stay a corner of both, even when it lies on a
+  // straight run of one of them.
+  pinned_.assign(points.size(), 0);
+  for (size_t i = 1; i < order_.size(); ++i) {
+    if (points[order_[i]] == points[order_[i - 1]]) pinned_[order_[i]] = pinned_[order_[i - 1]] = 1;
+  }
+  for (size_t l = 0; l + 1 < loopStarts.size(); ++l) {
     const uint32_t b = loopStarts[l], e = loopStarts[l + 1];
     if (e < b + 3) continue;
     const uint32_t count = e - b;
-    uint32_t lowest = b;
+    // The point farthest from the first is a corner of the loop's convex hull, also where rounding
+    // bends a straight run (the lowest point may then lie inside a run).
+    uint32_t corner = b;
+    double farthest = -1.0;
     for (uint32_t i = b; i < e; ++i) {
-      const glm::dvec2 &p = points[i], &q = points[lowest];
-      if (p.y < q.y || (p.y == q.y && p.x < q.x)) lowest = i;
-      const glm::dvec2& next = points[i + 1 < e ? i + 1 : b];
-      area += p.x * next.y - next.x * p.y;
+      const glm::dvec2 &p = points[i], d = p - points[b];
+      if (d.x * d.x + d.y * d.y > farthest) {
+        farthest = d.x * d.x + d.y * d.y;
+        corner = i;
+      }
     }
     const size_t firstNode = nodes_.size(), firstRun = run_.size();
-    addNode(lowest);
-    uint32_t kept = lowest;
+    addNode(corner);
+    uint32_t kept = corner;
     for (uint32_t step = 1; step < count; ++step) {
-      const uint32_t i = b + (lowest - b + step) % count;
-      const uint32_t next = b + (lowest - b + step + 1) % count;
-      if (OnSegment(points[kept], points[i], points[next], collinearTolerance)) {
+      const uint32_t i = b + (corner - b + step) % count;
+      const uint32_t next = b + (corner - b + step + 1) % count;
+      if (!pinned_[i] && OnSegment(points[kept], points[i], points[next], collinearTolerance)) {
         run_.push_back(i);
         ++runEnd_.back();
       } else {
@@ -427,7 +457,7 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
       runBegin_.resize(firstNode);
       runEnd_.resize(firstNode);
       run_.resize(firstRun);
-      for (uint32_t step = 0; step < count; ++step) addNode(b + (lowest - b + step) % count);
+      for (uint32_t step = 0; step < count; ++step) addNode(b + (corner - b + step) % count);
     }
     const auto first = static_cast<int32_t>(firstNode), end = static_cast<int32_t>(nodes_.size());
     for (int32_t i = first; i < end; ++i) {
@@ -437,9 +467,14 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
   }
   loopNodes_ = static_cast<int32_t>(nodes_.size());
   if (loopNodes_ < 3) return;
-  // Mirroring turns clockwise loops counter-clockwise without changing their order.
-  mirror_ = area < 0.0 ? -1.0 : 1.0;
   for (Node& node : nodes_) node.x *= mirror_;
+  pointNode_.assign(points.size(), -1);
+  for (int32_t i = 0; i < loopNodes_; ++i) pointNode_[nodes_[i].point] = i;
+  size_t events = 0;
+  for (int32_t point : order_) {
+    if (pointNode_[point] >= 0) order_[events++] = pointNode_[point];
+  }
+  order_.resize(events);
   origNext_.resize(nodes_.size());
   for (int32_t i = 0; i < loopNodes_; ++i) origNext_[i] = nodes_[i].next;
 

@@ -12,7 +12,8 @@
 // fanning the triangle that holds their edge, so that runs of such points never give zero-area
 // triangles; and no triangle thinner than `flatTolerance` is made where a thicker one can be had. Every loop edge ends up in exactly one triangle, walked in the loop's direction, and
 // every other triangle edge is shared by two triangles in opposite directions: whatever the geometry,
-// the triangles close the loops exactly.
+// the triangles close the loops exactly. Where loops touch (two loop points at the same place), a
+// triangle may have two corners there: it has no area, and callers drop it.
 //
 // Keeps its working memory between calls: once it has seen its largest input it does not allocate.
 
@@ -69,8 +70,8 @@ class CapTriangulator {
   std::vector<int32_t> origNext_;
   std::vector<uint32_t> runBegin_, runEnd_;  // per loop node: left-out points on its outgoing edge
   std::vector<uint32_t> run_;
-  std::vector<uint8_t> kind_;
-  std::vector<int32_t> order_;
+  std::vector<uint8_t> kind_, pinned_;
+  std::vector<int32_t> order_, pointNode_;
   std::vector<int32_t> status_;  // edges crossing the sweep line, left to right
   std::vector<int32_t> helper_;
   std::vector<uint8_t> inStatus_;

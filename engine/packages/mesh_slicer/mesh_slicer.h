@@ -5,7 +5,9 @@
 // keeps the source's sub-meshes (material slots) in order and gets one more sub-mesh, last, for the cut
 // face ("cap"). The cap is triangulated for any section: concave outlines, outlines with holes and
 // several islands. Closed (watertight) input gives closed output; open input gives hulls whose caps
-// cover only the closed parts of the section.
+// cover only the closed parts of the section. Where the plane touches the solid along a reflex edge
+// (both faces at that edge on one side), the hull on that side is two parts meeting along the edge,
+// which its faces then walk twice each way.
 //
 // Exactness on the plane. A vertex closer to the plane than kOnPlane times the mesh's size (the
 // longest side of its bounding box; never less than a few float steps of its coordinates) counts as
@@ -15,7 +17,8 @@
 // faces along the plane's normal) and no cap is laid over it. Vertices therefore lie on their hull's
 // side of the plane or within that distance of it, and the volumes of the hulls add up to the
 // source's exactly (no vertex is moved). The cap has no zero-area triangles, also where section
-// points are collinear.
+// points are collinear; only a vertex a little beyond the tolerance (where the section turns within
+// about that distance) can still leave a sliver.
 //
 // A `MeshSlicer` keeps its working memory between cuts: once it and the output meshes have seen their
 // largest cut, further cuts do not allocate. Not thread-safe; use one slicer per thread.

@@ -1,6 +1,7 @@
 #include "engine/mesh/mesh.h"
 
 #include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,54 @@ TEST(MeshChecks, OpenOrBrokenMeshesAreDetected) {
   Mesh flipped = MakeBox({1, 1, 1});
   std::swap(flipped.submeshes[0][0], flipped.submeshes[0][1]);  // one triangle wound backwards
   EXPECT_FALSE(IsWatertight(flipped));
+
+  // Faults whose edge counts still balance: only a check of each directed edge and of the faces'
+  // areas sees them.
+  struct Case {
+    const char* name;
+    Mesh mesh;
+  };
+  std::vector<Case> cases;
+  {
+    // One triangle of the top split at the midpoint of its edge with the neighbouring face, the gap
+    // closed by a flat triangle along that edge.
+    Mesh m = MakeBox({1, 1, 1});
+    auto& list = m.submeshes[0];
+    const uint32_t a = list[24], b = list[25], c = list[26];  // the top face's first triangle
+    const auto mid = static_cast<uint32_t>(m.positions.size());
+    m.positions.push_back((m.positions[a] + m.positions[b]) * 0.5f);
+    m.normals.push_back(m.normals[a]);
+    m.uvs.push_back(m.uvs[a]);
+    list[25] = mid;  // (a, mid, c)
+    list.insert(list.end(), {mid, b, c, a, b, mid});
+    cases.push_back({"T-junction patched with a flat triangle", m});
+  }
+  {
+    // A face and its mirror image added inside the box: a zero-thickness membrane on one of the
+    // box's own edges.
+    Mesh m = MakeBox({1, 1, 1});
+    auto& list = m.submeshes[0];
+    const uint32_t a = list[0], b = list[1];
+    const auto far = static_cast<uint32_t>(m.positions.size());
+    m.positions.push_back({0.0f, 0.0f, 0.0f});
+    m.normals.push_back({0, 0, 1});
+    m.uvs.push_back({0, 0});
+    list.insert(list.end(), {a, b, far, b, a, far});
+    cases.push_back({"membrane on an edge", m});
+  }
+  {
+    Mesh m = MakeBox({1, 1, 1});
+    m.submeshes[0].insert(m.submeshes[0].end(), m.submeshes[0].begin(), m.submeshes[0].begin() + 3);
+    const size_t n = m.submeshes[0].size();
+    std::swap(m.submeshes[0][n - 1], m.submeshes[0][n - 2]);
+    m.submeshes[0].insert(m.submeshes[0].end(), m.submeshes[0].begin(), m.submeshes[0].begin() + 3);
+    cases.push_back({"a face doubled, and its reverse", m});
+  }
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.mesh.IsValid());
+    EXPECT_FALSE(IsWatertight(c.mesh));
+  }
 
   Mesh bad = MakeBox({1, 1, 1});
   bad.submeshes[0].push_back(999);

@@ -6,6 +6,8 @@
 #include <array>
 #include <forward_list>
 #include <map>
+#include <iterator>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +69,12 @@ TEST(RandomUtilsRandomElementTest, ReservoirReplacesOnZeroDraw) {
 TEST(RandomUtilsRandomElementTest, SinglePassSequencesAndOneElement) {
   SeededRandom rng(1);
   std::istringstream words("only");
-  // An input stream can be walked once only.
-  EXPECT_EQ(RandomUtils::RandomElement(std::ranges::istream_view<std::string>(words), rng), "only");
+  // An input stream can be walked once only. (A subrange of stream iterators rather than
+  // istream_view, which clang 14 rejects with GCC 12's library.)
+  std::ranges::subrange once{std::istream_iterator<std::string>(words),
+                             std::istream_iterator<std::string>()};
+  static_assert(!std::ranges::forward_range<decltype(once)>);
+  EXPECT_EQ(RandomUtils::RandomElement(once, rng), "only");
   EXPECT_EQ(RandomUtils::RandomElement(std::forward_list<int>{5}, rng), 5);
 }
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/mesh/mesh.h"
+#include "engine/packages/mesh_slicer/cap_triangulator.h"
 #include "engine/packages/mesh_slicer/mesh_slicer.h"
 
 namespace {
@@ -50,10 +52,29 @@ static void BM_SliceTorus10k(benchmark::State& state) {
 }
 BENCHMARK(BM_SliceTorus10k)->Unit(benchmark::kMicrosecond);
 
-// Cap cost by section size: the walls of a prism whose outline is a wavy ring of points with four
-// round holes, cut straight across, so that the section has `points` outline points in all. Only the
-// walls are built: the cut never reaches the ends, and the walls alone give the same section.
+// Cap cost by section size. The outline: a wavy ring of points with four round holes, `points`
+// points in all. BM_CapTriangulate triangulates those loops alone. BM_CapOutline cuts the walls of a
+// prism with that outline straight across: the whole cut, sides included (every wall triangle is
+// cut), and a section of twice as many points, since each wall quad's diagonal adds a point on the
+// straight line between two outline points (those are merged out before the sweep and fanned back).
+// Only the walls are built: the cut never reaches the ends, and the walls alone give the section.
 namespace {
+
+template <typename PointFn>
+void ForEachOutlineLoop(int points, PointFn loop) {
+  const int holePoints = points / 16;
+  loop(points - 4 * holePoints, 0.0f, 0.0f, 4.0f, 0.05f, false);
+  loop(holePoints, 1.5f, 0.0f, 0.8f, 0.1f, true);
+  loop(holePoints, -1.5f, 0.0f, 0.8f, 0.1f, true);
+  loop(holePoints, 0.0f, 1.5f, 0.8f, 0.1f, true);
+  loop(holePoints, 0.0f, -1.5f, 0.8f, 0.1f, true);
+}
+
+glm::vec2 OutlinePoint(int i, int count, float cx, float cz, float radius, float wave) {
+  const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+  const float r = radius * (1.0f + wave * std::sin(37.0f * a));
+  return {cx + r * std::cos(a), cz + r * std::sin(a)};
+}
 
 Mesh MakeWalls(int points) {
   Mesh m;
@@ -61,9 +82,8 @@ Mesh MakeWalls(int points) {
   auto addLoop = [&](int count, float cx, float cz, float radius, float wave, bool hole) {
     const auto base = static_cast<uint32_t>(m.positions.size());
     for (int i = 0; i < count; ++i) {
-      const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
-      const float r = radius * (1.0f + wave * std::sin(37.0f * a));
-      for (float y : {-1.0f, 1.0f}) m.positions.push_back({cx + r * std::cos(a), y, cz + r * std::sin(a)});
+      const glm::vec2 p = OutlinePoint(i, count, cx, cz, radius, wave);
+      for (float y : {-1.0f, 1.0f}) m.positions.push_back({p.x, y, p.y});
     }
     for (int i = 0; i < count; ++i) {
       const uint32_t b0 = base + 2 * i, t0 = b0 + 1, b1 = base + 2 * ((i + 1) % count), t1 = b1 + 1;
@@ -74,12 +94,7 @@ Mesh MakeWalls(int points) {
       }
     }
   };
-  const int holePoints = points / 16;
-  addLoop(points - 4 * holePoints, 0, 0, 4.0f, 0.05f, false);
-  addLoop(holePoints, 1.5f, 0, 0.8f, 0.1f, true);
-  addLoop(holePoints, -1.5f, 0, 0.8f, 0.1f, true);
-  addLoop(holePoints, 0, 1.5f, 0.8f, 0.1f, true);
-  addLoop(holePoints, 0, -1.5f, 0.8f, 0.1f, true);
+  ForEachOutlineLoop(points, addLoop);
   return m;
 }
 
@@ -98,3 +113,25 @@ static void BM_CapOutline(benchmark::State& state) {
   state.counters["cap triangles"] = static_cast<double>(upper.submeshes.back().size() / 3);
 }
 BENCHMARK(BM_CapOutline)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+static void BM_CapTriangulate(benchmark::State& state) {
+  std::vector<glm::dvec2> points;
+  std::vector<uint32_t> starts{0};
+  ForEachOutlineLoop(static_cast<int>(state.range(0)),
+                     [&](int count, float cx, float cz, float radius, float wave, bool hole) {
+                       for (int i = 0; i < count; ++i) {
+                         points.push_back(glm::dvec2(OutlinePoint(hole ? count - i : i, count, cx, cz, radius, wave)));
+                       }
+                       starts.push_back(static_cast<uint32_t>(points.size()));
+                     });
+  CapTriangulator triangulator;
+  std::vector<uint32_t> triangles;
+  std::vector<CapTriangulator::Centroid> centroids;
+  for (auto _ : state) {
+    triangles.clear();
+    triangulator.Triangulate(points, starts, 1e-7, 1e-5, triangles, centroids);
+    benchmark::DoNotOptimize(triangles.data());
+  }
+  state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
+}
+BENCHMARK(BM_CapTriangulate)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/preferences.h"
+#include "engine/testing/test_world.h"
 
 namespace velmora::engine {
 namespace {
@@ -68,6 +69,28 @@ TEST_F(HapticsTest, ChangeEventsComeOnlyForRealChanges) {
   Haptics::SetActive(true);
   Haptics::OnActiveChanged.Remove(id);
   EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
+// The events belong to the runtime that is running: a listener of one run never hears the next
+// (it may be gone by then), and a run's own listeners go with it.
+TEST(HapticsEvents, AListenerOfOneRunDoesNotHearTheNext) {
+  Preferences::ResetShared();
+  int first = 0, second = 0;
+  {
+    testing::TestWorld world;
+    Haptics::OnPulse.Add([&first](const HapticPulse&) { ++first; });
+    EXPECT_TRUE(Haptics::Play({}));
+    EXPECT_EQ(first, 1);
+  }
+  {
+    testing::TestWorld world;
+    EXPECT_TRUE(Haptics::OnPulse.Empty());
+    Haptics::OnPulse.Add([&second](const HapticPulse&) { ++second; });
+    EXPECT_TRUE(Haptics::Play({}));
+  }
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  Preferences::ResetShared();
 }
 
 }  // namespace

@@ -28,6 +28,18 @@ ShapeDef Sphere(float radius) {
   return s;
 }
 
+// A dynamic 1 m box at `at`, upright.
+BodyHandle AddCube(PhysicsWorld& world, glm::vec3 at) {
+  BodyDef body;
+  body.position = at;
+  ColliderDef col;
+  col.shape = Box({1.0f, 1.0f, 1.0f});
+  col.position = at;
+  col.body = world.CreateBody(body);
+  world.CreateCollider(col);
+  return col.body;
+}
+
 class WorldTest : public ::testing::Test {
  protected:
   PhysicsWorld world;
@@ -733,26 +745,12 @@ TEST_F(WorldTest, StackedCubeHalvesSettleAndFallAsleep) {
 TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
   AddFloor();
   std::vector<BodyHandle> row;
-  for (int i = 0; i < 24; ++i) {
-    BodyDef body;
-    body.position = {-11.5f + 1.0f * i, 0.5f, 0.0f};  // 1 m boxes at 1 m spacing: touching
-    ColliderDef col;
-    col.shape = Box({1.0f, 1.0f, 1.0f});
-    col.position = body.position;
-    col.body = world.CreateBody(body);
-    row.push_back(col.body);
-    world.CreateCollider(col);
-  }
+  // 1 m boxes at 1 m spacing: touching.
+  for (int i = 0; i < 24; ++i) row.push_back(AddCube(world, {-11.5f + 1.0f * i, 0.5f, 0.0f}));
   ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
   ASSERT_GT(world.Stats().touchingPairs, 20);  // the row touches along its length
 
-  BodyDef dropped;
-  dropped.position = {-11.5f, 2.5f, 0.0f};
-  ColliderDef col;
-  col.shape = Box({1.0f, 1.0f, 1.0f});
-  col.position = dropped.position;
-  col.body = world.CreateBody(dropped);
-  world.CreateCollider(col);
+  const BodyHandle dropped = AddCube(world, {-11.5f, 2.5f, 0.0f});
   int mostAwake = 0;
   std::vector<bool> everAwake(row.size(), false);
   const int steps = RunUntil(
@@ -770,27 +768,17 @@ TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
   EXPECT_LE(woken, 6) << "a landing box woke " << woken << " of " << row.size();
   EXPECT_LE(mostAwake, 7);
   for (BodyHandle b : row) EXPECT_NEAR(world.BodyPosition(b).y, 0.5f, 0.03f);
-  EXPECT_NEAR(world.BodyPosition(col.body).y, 1.5f, 0.05f);  // came to rest on the first box
+  EXPECT_NEAR(world.BodyPosition(dropped).y, 1.5f, 0.05f);  // came to rest on the first box
 }
 
 // A stack of four asleep; a box dropped on top wakes the top of the stack only. The woken boxes
 // rest on the sleeping one below them as on the ground: none sinks into it.
 TEST_F(WorldTest, WokenBoxesRestOnTheSleepingOnesBelow) {
   AddFloor();
-  auto addBox = [&](glm::vec3 at) {
-    BodyDef body;
-    body.position = at;
-    ColliderDef col;
-    col.shape = Box({1.0f, 1.0f, 1.0f});
-    col.position = at;
-    col.body = world.CreateBody(body);
-    world.CreateCollider(col);
-    return col.body;
-  };
   std::vector<BodyHandle> stack;
-  for (int i = 0; i < 4; ++i) stack.push_back(addBox({0.0f, 0.5f + 1.0f * i, 0.0f}));
+  for (int i = 0; i < 4; ++i) stack.push_back(AddCube(world, {0.0f, 0.5f + 1.0f * i, 0.0f}));
   ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
-  const BodyHandle dropped = addBox({0.0f, 4.53f, 0.0f});  // set down gently
+  const BodyHandle dropped = AddCube(world, {0.0f, 4.53f, 0.0f});  // set down gently
   bool bottomWoke = false;
   const int steps = RunUntil(
       [&] {
@@ -1106,15 +1094,7 @@ TEST(TwoWorlds, EachSleepsByItsOwnRestTime) {
     floor.shape = Box({10.0f, 1.0f, 10.0f});
     floor.position = {0.0f, -0.5f, 0.0f};
     w.CreateCollider(floor);
-    BodyDef body;
-    body.position = {0.0f, 0.5f, 0.0f};
-    const BodyHandle h = w.CreateBody(body);
-    ColliderDef box;
-    box.shape = Box({1.0f, 1.0f, 1.0f});
-    box.position = body.position;
-    box.body = h;
-    w.CreateCollider(box);
-    return h;
+    return AddCube(w, {0.0f, 0.5f, 0.0f});
   };
   const BodyHandle quickBox = restingBox(quickWorld);
   const BodyHandle slowBox = restingBox(slowWorld);

@@ -1,0 +1,21 @@
+#pragma once
+// RuntimeOwned<T>(): process-wide names with an owner. The running runtime's T (a System that only
+// holds state, added on first use), so that two runtimes in one process never share it; while no
+// runtime runs (a unit test of one class, a tool), one T kept for that time instead. Not for a
+// System's destructor: the runtime's systems are going then, and T may be among them.
+
+#include "engine/runtime.h"
+
+namespace velmora::engine {
+
+template <class T>
+T& RuntimeOwned() {
+  if (Runtime* runtime = Runtime::Current()) {
+    if (T* state = runtime->GetSystem<T>()) return *state;
+    return runtime->AddSystem<T>();
+  }
+  static T outside;
+  return outside;
+}
+
+}  // namespace velmora::engine
