@@ -48,7 +48,15 @@ Runtime::~Runtime() {
   impl.invokes.clear();
   impl.FreeGraveyard();
   impl.graveyard.clear();
-  impl.systems.clear();
+  // A system's destructor may still reach runtime-owned state (the UI takes its handlers off the
+  // touch events): each system leaves the list before it is destroyed, so such a look-up sees only
+  // live systems, and none is added any more (runtime_owned.h).
+  impl.closing = true;
+  while (!impl.systems.empty()) {
+    std::unique_ptr<System> first = std::move(impl.systems.front());
+    impl.systems.erase(impl.systems.begin());
+    first.reset();
+  }
   impl.content.reset();
   impl.active.reset();
   impl.survivors.reset();
@@ -82,6 +90,10 @@ TimeState& Runtime::time() const {
 
 void Runtime::AddSystem(std::unique_ptr<System> system) {
   impl_->systems.push_back(std::move(system));
+}
+
+bool Runtime::closing() const {
+  return impl_->closing;
 }
 
 std::vector<System*> Runtime::systems() const {

@@ -105,6 +105,9 @@ class Runtime {
     return nullptr;
   }
   std::vector<System*> systems() const;
+  /// True while the destructor takes the systems down (first to last): a system's destructor may
+  /// still look up the systems after it, but no system can be added any more.
+  bool closing() const;
 
   // ---- Scenes ----
   /// The active scene (an empty code scene named "Untitled" until one is loaded).

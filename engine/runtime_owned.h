@@ -1,8 +1,10 @@
 #pragma once
 // RuntimeOwned<T>(): process-wide names with an owner. The running runtime's T (a System that only
 // holds state, added on first use), so that two runtimes in one process never share it; while no
-// runtime runs (a unit test of one class, a tool), one T kept for that time instead. Not for a
-// System's destructor: the runtime's systems are going then, and T may be among them.
+// runtime runs (a unit test of one class, a tool), one T kept for that time instead. While a
+// runtime takes its systems down, a System's destructor still reaches that runtime's T if T has not
+// gone yet, and otherwise the one kept outside, so taking a handler off there is safe and does
+// nothing.
 
 #include "engine/runtime.h"
 
@@ -12,7 +14,7 @@ template <class T>
 T& RuntimeOwned() {
   if (Runtime* runtime = Runtime::Current()) {
     if (T* state = runtime->GetSystem<T>()) return *state;
-    return runtime->AddSystem<T>();
+    if (!runtime->closing()) return runtime->AddSystem<T>();
   }
   static T outside;
   return outside;

@@ -69,6 +69,7 @@ struct Runtime::Impl {
   int pendingScene = -1;
   bool quitRequested = false;
   bool shutDown = false;
+  bool closing = false;  // the destructor is taking the systems down
   std::string fatalError;
   std::string lastError;
   std::chrono::steady_clock::time_point start;

@@ -5,18 +5,10 @@
 #include <glm/geometric.hpp>
 
 #include "engine/runtime.h"
+#include "engine/runtime_owned.h"
 #include "engine/time.h"
 
 namespace velmora::engine {
-
-platform::Event<Finger*> Touch::OnFingerDown;
-platform::Event<Finger*> Touch::OnFingerUp;
-platform::Event<Finger*> Touch::OnFingerTap;
-platform::Event<Finger*> Touch::OnFingerOld;
-platform::Event<Finger*> Touch::OnClaimedDown;
-platform::Event<Finger*> Touch::OnClaimedUp;
-float Touch::tapThreshold = 0.2f;
-float Touch::swipeThreshold = 50.0f;
 
 namespace {
 
@@ -26,37 +18,32 @@ struct Injected {
   glm::vec2 position;
 };
 
-std::vector<Injected>& Queue() {
-  static std::vector<Injected> queue;
-  return queue;
-}
-
-std::vector<Finger>& Active() {
-  static std::vector<Finger> fingers;
-  return fingers;
-}
-
-// Fingers down that the claim test gave away: they only move and lift.
-std::vector<Finger>& Claimed() {
-  static std::vector<Finger> fingers;
-  return fingers;
-}
-
-std::function<bool(glm::vec2)>& ClaimTest() {
-  static std::function<bool(glm::vec2)> test;
-  return test;
-}
-
 // Taps in a row per finger index: a tap counts on when the finger goes down again soon enough.
 struct TapMemory {
   int index;
   int count;
   double lastTapTime;
 };
-std::vector<TapMemory>& Taps() {
-  static std::vector<TapMemory> taps;
-  return taps;
-}
+
+// Everything touch knows, for one runtime. It only holds state; TouchSystem does the frame's work,
+// so that where this lands in the runtime's systems does not change the order of frame hooks.
+struct TouchState : System {
+  platform::Event<Finger*> fingerDown;
+  platform::Event<Finger*> fingerUp;
+  platform::Event<Finger*> fingerTap;
+  platform::Event<Finger*> fingerOld;
+  platform::Event<Finger*> claimedDown;
+  platform::Event<Finger*> claimedUp;
+
+  std::vector<Injected> queue;
+  std::vector<Finger> active;
+  // Fingers down that the claim test gave away: they only move and lift.
+  std::vector<Finger> claimed;
+  std::function<bool(glm::vec2)> claimTest;
+  std::vector<TapMemory> taps;
+};
+
+TouchState& State() { return RuntimeOwned<TouchState>(); }
 
 Finger* Find(std::vector<Finger>& fingers, int index) {
   for (Finger& f : fingers)
@@ -66,7 +53,17 @@ Finger* Find(std::vector<Finger>& fingers, int index) {
 
 }  // namespace
 
-const std::vector<Finger>& Touch::Fingers() { return Active(); }
+const platform::EventFront<Finger*> Touch::OnFingerDown{[]() -> auto& { return State().fingerDown; }};
+const platform::EventFront<Finger*> Touch::OnFingerUp{[]() -> auto& { return State().fingerUp; }};
+const platform::EventFront<Finger*> Touch::OnFingerTap{[]() -> auto& { return State().fingerTap; }};
+const platform::EventFront<Finger*> Touch::OnFingerOld{[]() -> auto& { return State().fingerOld; }};
+const platform::EventFront<Finger*> Touch::OnClaimedDown{
+    []() -> auto& { return State().claimedDown; }};
+const platform::EventFront<Finger*> Touch::OnClaimedUp{[]() -> auto& { return State().claimedUp; }};
+float Touch::tapThreshold = 0.2f;
+float Touch::swipeThreshold = 50.0f;
+
+const std::vector<Finger>& Touch::Fingers() { return State().active; }
 
 namespace {
 void Heard(TouchSystem::Injection::Kind kind, int index, glm::vec2 p) {
@@ -77,23 +74,24 @@ void Heard(TouchSystem::Injection::Kind kind, int index, glm::vec2 p) {
 }  // namespace
 
 void Touch::InjectDown(int index, glm::vec2 p) {
-  Queue().push_back({Injected::Kind::Down, index, p});
+  State().queue.push_back({Injected::Kind::Down, index, p});
   Heard(TouchSystem::Injection::Kind::Down, index, p);
 }
 void Touch::InjectMove(int index, glm::vec2 p) {
-  Queue().push_back({Injected::Kind::Move, index, p});
+  State().queue.push_back({Injected::Kind::Move, index, p});
   Heard(TouchSystem::Injection::Kind::Move, index, p);
 }
 void Touch::InjectUp(int index) {
-  Queue().push_back({Injected::Kind::Up, index, {}});
+  State().queue.push_back({Injected::Kind::Up, index, {}});
   Heard(TouchSystem::Injection::Kind::Up, index, {});
 }
 
-void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { ClaimTest() = std::move(test); }
+void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { State().claimTest = std::move(test); }
 
 void Touch::ReleaseAll() {
-  for (const Finger& f : Active()) InjectUp(f.index);
-  for (const Finger& f : Claimed()) InjectUp(f.index);
+  TouchState& state = State();
+  for (const Finger& f : state.active) InjectUp(f.index);
+  for (const Finger& f : state.claimed) InjectUp(f.index);
 }
 
 TouchSystem& TouchSystem::Of(Runtime& runtime) {
@@ -104,54 +102,55 @@ TouchSystem& TouchSystem::Of(Runtime& runtime) {
 void TouchSystem::BeginFrame(Runtime&) {
   const float dt = Time::unscaledDeltaTime();
   const double now = Time::unscaledTime();
-  auto& fingers = Active();
+  TouchState& state = State();
+  auto& fingers = state.active;
   // Age the fingers that were already down before this frame's input.
   for (size_t i = 0; i < fingers.size(); ++i) {
     fingers[i].age += dt;
     if (!fingers[i].old && fingers[i].age > Touch::tapThreshold) {
       fingers[i].old = true;
       Finger copy = fingers[i];
-      Touch::OnFingerOld.Raise(&copy);
+      state.fingerOld.Raise(&copy);
     }
   }
   // Handlers may inject more input: take the queue as it stands.
   std::vector<Injected> queue;
-  queue.swap(Queue());
+  queue.swap(state.queue);
   for (const Injected& in : queue) {
     switch (in.kind) {
       case Injected::Kind::Down: {
-        if (Find(fingers, in.index) || Find(Claimed(), in.index)) break;  // a device repeat
+        if (Find(fingers, in.index) || Find(state.claimed, in.index)) break;  // a device repeat
         Finger f;
         f.index = in.index;
         f.screenPosition = f.startScreenPosition = in.position;
-        if (const auto& claims = ClaimTest(); claims && claims(in.position)) {
-          Claimed().push_back(f);
+        if (const auto& claims = state.claimTest; claims && claims(in.position)) {
+          state.claimed.push_back(f);
           Finger copy = f;
-          Touch::OnClaimedDown.Raise(&copy);
+          state.claimedDown.Raise(&copy);
           break;
         }
-        auto& taps = Taps();
+        auto& taps = state.taps;
         auto memory = std::find_if(taps.begin(), taps.end(), [&](const TapMemory& m) { return m.index == in.index; });
         if (memory != taps.end() && now - memory->lastTapTime <= Touch::tapThreshold * 2.0) {
           f.tapCount = memory->count;
         }
         fingers.push_back(f);
         Finger copy = f;
-        Touch::OnFingerDown.Raise(&copy);
+        state.fingerDown.Raise(&copy);
         break;
       }
       case Injected::Kind::Move:
         if (Finger* f = Find(fingers, in.index)) f->screenPosition = in.position;
-        if (Finger* f = Find(Claimed(), in.index)) f->screenPosition = in.position;
+        if (Finger* f = Find(state.claimed, in.index)) f->screenPosition = in.position;
         break;
       case Injected::Kind::Up: {
-        auto& claimed = Claimed();
+        auto& claimed = state.claimed;
         if (auto c = std::find_if(claimed.begin(), claimed.end(),
                                   [&](const Finger& f) { return f.index == in.index; });
             c != claimed.end()) {
           Finger f = *c;
           claimed.erase(c);
-          Touch::OnClaimedUp.Raise(&f);
+          state.claimedUp.Raise(&f);
           break;
         }
         auto it = std::find_if(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.index == in.index; });
@@ -161,12 +160,12 @@ void TouchSystem::BeginFrame(Runtime&) {
         const bool tap = f.age <= Touch::tapThreshold &&
                          glm::length(f.screenPosition - f.startScreenPosition) < Touch::swipeThreshold;
         if (tap) f.tapCount += 1;
-        Touch::OnFingerUp.Raise(&f);
-        auto& taps = Taps();
+        state.fingerUp.Raise(&f);
+        auto& taps = state.taps;
         std::erase_if(taps, [&](const TapMemory& m) { return m.index == f.index; });
         if (tap) {
           taps.push_back({f.index, f.tapCount, now});
-          Touch::OnFingerTap.Raise(&f);
+          state.fingerTap.Raise(&f);
         }
         break;
       }

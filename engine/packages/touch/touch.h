@@ -1,6 +1,11 @@
 #pragma once
-// Touch input: fingers on the screen and the gestures built from them, as process-wide events that
-// any component can subscribe to (and must unsubscribe from when destroyed).
+// Touch input: fingers on the screen and the gestures built from them, as events that any component
+// can subscribe to (and must unsubscribe from when destroyed).
+//
+// The fingers, the queue of injected input, the claim test, the tap memory and the events belong to
+// the running runtime: the static `Touch::` names reach the one of Runtime::Current() at each call,
+// so a runtime never hears another's fingers. With no runtime running they reach one set kept for
+// that time (a unit test without a runtime, a listener that unsubscribes after its runtime is gone).
 //
 // Devices (mouse, touch screen, the desktop's space bar) and headless bots feed fingers through the
 // injection calls; the touch system turns them into events at the start of the next frame, before
@@ -24,7 +29,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/system.h"
-#include "platform/event/event.h"
+#include "platform/event/event_front.h"
 
 namespace velmora::engine {
 
@@ -41,22 +46,23 @@ struct Finger {
 
 class Touch {
  public:
-  static platform::Event<Finger*> OnFingerDown;
-  static platform::Event<Finger*> OnFingerUp;
-  static platform::Event<Finger*> OnFingerTap;
-  static platform::Event<Finger*> OnFingerOld;
+  static const platform::EventFront<Finger*> OnFingerDown;
+  static const platform::EventFront<Finger*> OnFingerUp;
+  static const platform::EventFront<Finger*> OnFingerTap;
+  static const platform::EventFront<Finger*> OnFingerOld;
 
-  static platform::Event<Finger*> OnClaimedDown;
-  static platform::Event<Finger*> OnClaimedUp;
+  static const platform::EventFront<Finger*> OnClaimedDown;
+  static const platform::EventFront<Finger*> OnClaimedUp;
 
+  // Settings of the process (every runtime reads the same ones).
   static float tapThreshold;    // seconds; default 0.2
   static float swipeThreshold;  // pixels; default 50
 
   // Fingers down now that gameplay owns (claimed ones are left out).
   static const std::vector<Finger>& Fingers();
 
-  // Decides at each finger down whether the finger is claimed (screen pixels). One test at a time,
-  // set by the user interface; an empty function claims nothing.
+  // Decides at each finger down whether the finger is claimed (screen pixels). One test per
+  // runtime, set by the user interface; an empty function claims nothing.
   static void SetClaimTest(std::function<bool(glm::vec2 screenPosition)> test);
 
   // Injection (devices, bots, tests). Takes effect in the next frame's touch step.
@@ -67,8 +73,8 @@ class Touch {
   static void ReleaseAll();
 };
 
-// The frame hook that turns injected input into finger events. Add it to the runtime at start-up
-// (`TouchSystem::Of` adds it if missing).
+// The frame hook that turns the runtime's injected input into finger events. Add it to the runtime
+// at start-up (`TouchSystem::Of` adds it if missing); without it injected input waits.
 class TouchSystem : public System {
  public:
   /// One injection call as it was made, for a recorder that plays the same calls again later.

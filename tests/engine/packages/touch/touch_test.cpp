@@ -111,5 +111,82 @@ TEST_F(TouchTest, TheJoystickFollowsTheFingerThatTookIt) {
   EXPECT_EQ(stick.Direction(), glm::vec2(1, 0));
 }
 
+// Records what one runtime's listener hears.
+struct Ear {
+  void Down(Finger* f) { heard.push_back("down" + std::to_string(f->index)); }
+  void Tap(Finger* f) { heard.push_back("tap" + std::to_string(f->tapCount)); }
+  void Claimed(Finger* f) { heard.push_back("claimed" + std::to_string(f->index)); }
+  void Listen() {
+    Touch::OnFingerDown.Add(this, &Ear::Down);
+    Touch::OnFingerTap.Add(this, &Ear::Tap);
+    Touch::OnClaimedDown.Add(this, &Ear::Claimed);
+  }
+  std::vector<std::string> heard;
+};
+
+TEST(TouchOwner, ARuntimeHearsNoneOfThePreviousRuntimesFingersClaimsOrTaps) {
+  Ear first;
+  {
+    Runtime runtime;
+    TouchSystem::Of(runtime);
+    first.Listen();
+    Touch::SetClaimTest([](glm::vec2 p) { return p.y < 50; });
+    Touch::InjectDown(1, {10, 100});
+    runtime.Frame(kFrame);
+    Touch::InjectUp(1);  // a quick tap, remembered for the next press of finger 1
+    runtime.Frame(kFrame);
+    Touch::InjectDown(2, {10, 100});  // still down when the runtime goes
+    runtime.Frame(kFrame);
+    Touch::InjectDown(3, {10, 100});  // still queued when the runtime goes
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"down1", "tap1", "down2"}));
+  }
+  // The runtime went without taking its listener off: the next one must not call it.
+  Runtime runtime;
+  TouchSystem::Of(runtime);
+  Ear second;
+  second.Listen();
+  runtime.Frame(kFrame);
+  EXPECT_TRUE(Touch::Fingers().empty());
+  // Pressed again at once (by this runtime's clock), finger 1 starts a new series, and the first
+  // runtime's claim test claims nothing here.
+  Touch::InjectDown(1, {10, 10});
+  runtime.Frame(kFrame);
+  Touch::InjectUp(1);
+  runtime.Frame(kFrame);
+  EXPECT_EQ(second.heard, (std::vector<std::string>{"down1", "tap1"}));
+  EXPECT_EQ(first.heard, (std::vector<std::string>{"down1", "tap1", "down2"}));
+  ASSERT_EQ(Touch::Fingers().size(), 0u);
+}
+
+// A system that listens to touch until it is destroyed, as the UI does.
+struct ListeningSystem : System {
+  explicit ListeningSystem(bool* removed) : removed_(removed) {}
+  ~ListeningSystem() override { *removed_ = Touch::OnFingerDown.Remove(this, &ListeningSystem::Down); }
+  void Listen() { Touch::OnFingerDown.Add(this, &ListeningSystem::Down); }
+  void Down(Finger*) {}
+  bool* removed_;
+};
+
+TEST(TouchOwner, SystemsTakeTheirHandlersOffSafelyWhileTheRuntimeCloses) {
+  bool beforeTouch = false;
+  bool afterTouch = true;
+  {
+    Runtime runtime;
+    // Added before the touch state exists: the state outlives it.
+    ListeningSystem& early = runtime.AddSystem<ListeningSystem>(&beforeTouch);
+    early.Listen();
+    TouchSystem::Of(runtime);
+    // Added after the touch state: by its destructor the state has gone.
+    runtime.AddSystem<ListeningSystem>(&afterTouch).Listen();
+    runtime.Frame(kFrame);
+  }
+  EXPECT_TRUE(beforeTouch);
+  EXPECT_FALSE(afterTouch);
+  // Nothing of the closed runtime was left where the next one (or no runtime) looks.
+  EXPECT_EQ(Touch::OnFingerDown.Count(), 0u);
+  Runtime next;
+  EXPECT_EQ(Touch::OnFingerDown.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace velmora::engine
