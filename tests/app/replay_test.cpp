@@ -2,8 +2,6 @@
 // results, a changed content value is refused or, when asked to play anyway, caught at the frame
 // where the run first differs, and another build of these sources plays the same recording alike.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/app/shell_run.h"
 
 #include "engine/replay/replay_file.h"
 
@@ -20,20 +20,10 @@ namespace fs = std::filesystem;
 using velmora::engine::LoadReplay;
 using velmora::engine::ReplayRecord;
 
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
+using velmora::testing::ShellRun;
 
 ShellRun Shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return velmora::testing::Shell(command + " 2>&1");
 }
 
 const fs::path kBuild = VELMORA_BINARY_DIR;
