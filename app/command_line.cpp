@@ -14,11 +14,15 @@ bool Number(const std::string& text, T& out) {
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
-         "                 [--levels N]]\n"
-         "                 [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
-         "                 [--record FILE]\n"
+         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
+         "                 [--watch] [--inspect OBJECT] [--record FILE]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
+         "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
+         "           (an error keeps the last good content and shows its line on screen)\n"
+         "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
+         "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
+         "  --levels N       with --autoplay: end the run once N levels were won\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
          "                   event with its frame, each frame's delta and a state hash per second\n"
          "                   of game time to FILE (JSON lines)\n"
@@ -48,6 +52,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--real-time") {
       cl.realTime = true;
+    } else if (a == "--inspect") {
+      if (!value(cl.inspect)) return std::nullopt;
+    } else if (a == "--watch") {
+      cl.watch = true;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--frames") {
@@ -138,6 +146,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                         : !cl.screenshot.empty() ? "--screenshot"
                         : !cl.stopAt.empty()     ? "--stop-at"
                         : cl.levels > 0          ? "--levels"
+                        : cl.watch               ? "--watch"
                                                  : nullptr;
     if (clash) {
       error = std::string(clash) + " cannot be given with --replay (the recording says what ran)";

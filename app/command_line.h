@@ -2,7 +2,8 @@
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
 //             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
-//             [--tap FRAME:X:Y]... [--escape FRAME]... [--record FILE] [--help]
+//             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
+//             [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct CommandLine {
   bool realTime = false;             ///< headless with real clocks instead of 1/60 s per frame
   std::optional<int> level;          ///< for the game (read by later stages)
   bool autoplay = false;
+  /// Content files saved during the run reload in it (engine/watch/content_watch.h).
+  bool watch = false;
+  /// In a window or screenshot: the inspector open from the start on the object of this name.
+  std::string inspect;
   /// With --autoplay: end the run at a moment of the first level played ("start", "cut",
   /// "victory"), so a screenshot shows it. Empty: play every level.
   std::string stopAt;

@@ -22,6 +22,7 @@
 #include "engine/replay/content_hash.h"
 #include "engine/replay/replay_file.h"
 #include "engine/runtime.h"
+#include "engine/watch/content_watch.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     app::StartAutoplay(runtime, autoplay);
   }
   app::StartScriptedInput(runtime, cl->script);
+  if (cl->watch) runtime.AddSystem<engine::ContentWatch>();
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
   // headless run exercises the mixer and reports what a player would have heard.

@@ -75,6 +75,8 @@ std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool 
   settings["levels"] = std::to_string(cl.levels);
   settings["frames"] = std::to_string(cl.frames);
   settings["save"] = freshSave ? "fresh" : "existing";
+  // A content file saved during a watched run changes it in a way no replay repeats.
+  settings["watch"] = cl.watch ? "on" : "off";
   std::string script;
   for (const CommandLine::ScriptedInput& s : cl.script) {
     if (!script.empty()) script += ' ';
