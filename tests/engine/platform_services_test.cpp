@@ -75,6 +75,28 @@ TEST(Preferences, FlushedValuesSurviveReopening) {
   EXPECT_EQ(prefs->GetInt("fresh"), 1);
 }
 
+TEST(Preferences, ANewStoreIsBuiltAsideAndAHalfBuiltOneFromADeadRunIsReplaced) {
+  TempDir dir;
+  // What a run killed while building the store leaves beside it: never the store itself.
+  std::ofstream(dir / "prefs.sqlite.new") << "half a page of a store";
+  std::string error;
+  {
+    auto prefs = Preferences::Open(dir / "prefs.sqlite", error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite.new"));
+    prefs->SetInt("level", 3);
+    ASSERT_TRUE(prefs->Flush());
+  }
+  // Starts in the write-ahead log (byte 18 of the header is 2), so that a commit is one sync.
+  const std::string header = ReadAll(dir / "prefs.sqlite").substr(0, 20);
+  ASSERT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
+  auto prefs = Preferences::Open(dir / "prefs.sqlite", error);
+  ASSERT_TRUE(prefs) << error;
+  EXPECT_EQ(prefs->GetInt("level"), 3);
+}
+
 TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
   TempDir dir;
   struct Case {
