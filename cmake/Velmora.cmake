@@ -117,7 +117,10 @@ function(velmora_fuzz target)
   endif()
   if(VELMORA_FUZZ)
     add_executable(${target} ${ARG_SOURCES})
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # No PC tables: the libraries carry counters without them (see velmora_library), and libFuzzer
+    # refuses tables that cover only part of the counters.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined
+                                             -fno-sanitize-coverage=pc-table)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   else()
     add_executable(${target} ${ARG_SOURCES} ${VELMORA_ROOT}/cmake/fuzz_driver.cpp)

@@ -66,14 +66,41 @@ TEST(RandomUtilsRandomElementTest, ReservoirReplacesOnZeroDraw) {
   EXPECT_EQ(rng.asked, (std::vector<Range>{{0, 1}, {0, 2}, {0, 3}, {0, 4}}));
 }
 
+// A sequence that can be walked once only: each step reads the next word of a stream. (Written
+// out rather than istream_view or stream iterators, which clang 14 rejects with GCC 12's library.)
+class Words {
+ public:
+  explicit Words(std::istream& in) : in_(&in) {}
+  struct iterator {
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    Words* words;
+    const std::string& operator*() const { return words->word_; }
+    iterator& operator++() {
+      words->Next();
+      return *this;
+    }
+    void operator++(int) { words->Next(); }
+    bool operator==(std::default_sentinel_t) const { return words->done_; }
+  };
+  iterator begin() {
+    Next();
+    return iterator{this};
+  }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  void Next() { done_ = !(*in_ >> word_); }
+  std::istream* in_;
+  std::string word_;
+  bool done_ = false;
+};
+
 TEST(RandomUtilsRandomElementTest, SinglePassSequencesAndOneElement) {
   SeededRandom rng(1);
   std::istringstream words("only");
-  // An input stream can be walked once only. (A subrange of stream iterators rather than
-  // istream_view, which clang 14 rejects with GCC 12's library.)
-  std::ranges::subrange once{std::istream_iterator<std::string>(words),
-                             std::istream_iterator<std::string>()};
-  static_assert(!std::ranges::forward_range<decltype(once)>);
+  Words once(words);
+  static_assert(std::ranges::input_range<Words> && !std::ranges::forward_range<Words>);
   EXPECT_EQ(RandomUtils::RandomElement(once, rng), "only");
   EXPECT_EQ(RandomUtils::RandomElement(std::forward_list<int>{5}, rng), 5);
 }
