@@ -47,8 +47,8 @@ Preferences::~Preferences() {
   }
 }
 
-std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file,
-                                               std::string& error) {
+platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
+    const std::filesystem::path& file) {
   const std::string name = file.generic_string();
   std::error_code ec;
   bool exists = std::filesystem::exists(file, ec);
@@ -58,26 +58,25 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
     std::string why;
     if ((file.has_parent_path() && !CreatePrivateFolders(file.parent_path(), why)) ||
         !CreatePrivateFile(file, why)) {
-      error = "cannot create the preference store " + name + ": " + why;
-      return nullptr;
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   sqlite3* db = nullptr;
   // An existing file is opened read-write without create, and checked before anything is written.
   int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+    std::string error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   sqlite3_busy_timeout(db, 2000);
   // close_v2: a failure can come while a statement is still open, and a plain close would then
   // refuse and leak the connection and its file descriptor; this one closes once it is finalised.
   auto fail = [&](std::string why) {
-    error = "the preference store " + name + " is damaged or not a preference store (" + why +
-            "); it is left untouched";
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail("the preference store " + name +
+                          " is damaged or not a preference store (" + why +
+                          "); it is left untouched");
   };
   // quick_check reads every page: a damaged file or another kind of file fails here.
   {
@@ -115,9 +114,8 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
               "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
               "value NOT NULL)",
               why)) {
-      error = "cannot create the preference store " + name + ": " + why;
       sqlite3_close_v2(db);
-      return nullptr;
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   std::string why;
@@ -163,15 +161,15 @@ Preferences& Preferences::Shared() {
   return *SharedSlot();
 }
 
-bool Preferences::OpenShared(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<Preferences> opened = Open(file, error);
+platform::Result<void> Preferences::OpenShared(const std::filesystem::path& file) {
+  auto opened = Open(file);
   if (!opened) {
-    Debug::LogError("Preferences: " + error);
+    Debug::LogError("Preferences: " + opened.error());
     SharedSlot() = std::make_unique<Preferences>();
-    return false;
+    return platform::Fail(opened.error());
   }
-  SharedSlot() = std::move(opened);
-  return true;
+  SharedSlot() = std::move(opened).value();
+  return {};
 }
 
 void Preferences::ResetShared() {
