@@ -55,17 +55,18 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   if (!exists) {
     // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
     // SQLite gives its journal the database file's mode.
-    std::string why;
-    if ((file.has_parent_path() && !CreatePrivateFolders(file.parent_path(), why)) ||
-        !CreatePrivateFile(file, why)) {
-      return platform::Fail("cannot create the preference store " + name + ": " + why);
-    }
+    platform::Result<void> made = file.has_parent_path() ? CreatePrivateFolders(file.parent_path())
+                                                         : platform::Result<void>{};
+    if (made) made = CreatePrivateFile(file);
+    if (!made)
+      return platform::Fail("cannot create the preference store " + name + ": " + made.error());
   }
   sqlite3* db = nullptr;
   // An existing file is opened read-write without create, and checked before anything is written.
   int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::string error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+    std::string error =
+        "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
     sqlite3_close_v2(db);
     return platform::Fail(std::move(error));
   }

@@ -192,7 +192,6 @@ TEST(PrivateFiles, TheSaveItsJournalAndItsFolderAreTheUsersAlone) {
   TempDir dir;
   const mode_t oldMask = ::umask(022);
   const auto folder = dir / "new" / "data";
-  std::string error;
   {
     auto prefs = OpenStore(folder / "preferences.sqlite");
     ASSERT_NE(prefs, nullptr);
@@ -209,9 +208,10 @@ TEST(PrivateFiles, TheSaveItsJournalAndItsFolderAreTheUsersAlone) {
   EXPECT_EQ(again->GetString("k"), "v");
   EXPECT_EQ(ModeOf(folder / "preferences.sqlite"), 0600u);
 
-  int fd = OpenPrivateAppend(folder / "events.jsonl", error);
-  ASSERT_GE(fd, 0) << error;
-  ::close(fd);
+  const platform::Result<int> fd = OpenPrivateAppend(folder / "events.jsonl");
+  ASSERT_TRUE(fd) << fd.error();
+  EXPECT_GE(fd.value(), 0);
+  ::close(fd.value());
   EXPECT_EQ(ModeOf(folder / "events.jsonl"), 0600u);
   ::umask(oldMask);
 }
@@ -222,10 +222,10 @@ TEST(PrivateFiles, SymbolicLinksAreNotFollowed) {
   std::ofstream(target) << "precious";
   std::filesystem::create_symlink(target, dir / "events.jsonl");
   std::filesystem::create_symlink(target, dir / "store.sqlite");
-  std::string error;
-  EXPECT_LT(OpenPrivateAppend(dir / "events.jsonl", error), 0);
-  EXPECT_NE(error.find("events.jsonl"), std::string::npos) << error;
-  EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite", error));
+  const platform::Result<int> fd = OpenPrivateAppend(dir / "events.jsonl");
+  ASSERT_FALSE(fd);
+  EXPECT_NE(fd.error().find("events.jsonl"), std::string::npos) << fd.error();
+  EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite"));
   EXPECT_EQ(ReadAll(target), "precious");
 }
 
@@ -266,11 +266,10 @@ TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {
     TempDir root;
     const auto base = root / "";
     c.prepare(base);
-    std::string error;
-    const auto folder = PrivateFolderIn(base, error);
-    EXPECT_EQ(folder.has_value(), c.accepted) << c.name << ": " << error;
+    const platform::Result<std::filesystem::path> folder = PrivateFolderIn(base);
+    EXPECT_EQ(folder.ok(), c.accepted) << c.name << ": " << (folder ? "" : folder.error());
     if (folder) {
-      EXPECT_EQ(ModeOf(*folder), 0700u) << c.name;
+      EXPECT_EQ(ModeOf(folder.value()), 0700u) << c.name;
     }
   }
 }
