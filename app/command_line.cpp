@@ -14,7 +14,12 @@ bool Number(const std::string& text, T& out) {
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time] [--level N] [--autoplay [--stop-at start|cut|victory]]\n"
-         "                 [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n";
+         "                 [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]... [--watch]\n"
+         "                 [--inspect OBJECT]\n"
+         "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
+         "           (an error keeps the last good content and shows its line on screen)\n"
+         "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
+         "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -37,6 +42,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--real-time") {
       cl.realTime = true;
+    } else if (a == "--inspect") {
+      if (!value(cl.inspect)) return std::nullopt;
+    } else if (a == "--watch") {
+      cl.watch = true;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--frames") {

@@ -2,7 +2,7 @@
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
 //             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE]
-//             [--tap FRAME:X:Y]... [--escape FRAME]... [--help]
+//             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--help]
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,10 @@ struct CommandLine {
   bool realTime = false;             ///< headless with real clocks instead of 1/60 s per frame
   std::optional<int> level;          ///< for the game (read by later stages)
   bool autoplay = false;
+  /// Content files saved during the run reload in it (engine/watch/content_watch.h).
+  bool watch = false;
+  /// In a window or screenshot: the inspector open from the start on the object of this name.
+  std::string inspect;
   /// With --autoplay: end the run at a moment of the first level played ("start", "cut",
   /// "victory"), so a screenshot shows it. Empty: play every level.
   std::string stopAt;

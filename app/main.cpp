@@ -18,6 +18,7 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "engine/watch/content_watch.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     app::StartAutoplay(runtime, autoplay);
   }
   app::StartScriptedInput(runtime, cl->script);
+  if (cl->watch) runtime.AddSystem<engine::ContentWatch>();
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
   // headless run exercises the mixer and reports what a player would have heard.

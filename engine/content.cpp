@@ -140,6 +140,7 @@ struct Content::Store {
   std::map<std::string, std::unique_ptr<ScriptableObject>> assets;
   std::map<std::string, std::unique_ptr<Scene>> templateScenes;
   std::map<std::string, GameObject*> templates;
+  std::vector<std::unique_ptr<Scene>> retiredTemplates;
   std::set<std::string> loadingAssets;
   std::set<std::string> loadingTemplates;
   // The outermost load: what it created, undone when it fails; assets awoken when it succeeds.
@@ -390,6 +391,56 @@ platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
   if (!done) return platform::Fail(done.error());
   WakeAssets(toWake);
   return built;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reloading
+
+std::string Content::ReloadAsset(std::string_view pathView) {
+  const std::string path = Normalize(pathView);
+  Store& store = *store_;
+  auto it = store.assets.find(path);
+  if (it == store.assets.end()) {
+    Loaded<ScriptableObject> first = LoadAsset(path);
+    return first ? std::string() : first.error;
+  }
+  // The fresh copy is built beside the kept one, so a file with an error changes nothing.
+  std::unique_ptr<ScriptableObject> kept = std::move(it->second);
+  store.assets.erase(it);
+  Loaded<ScriptableObject> fresh = LoadAsset(path);
+  std::unique_ptr<ScriptableObject> loaded;
+  if (fresh) loaded = std::move(store.assets[path]);
+  store.assets[path] = std::move(kept);
+  if (!fresh) return fresh.error;
+  ScriptableObject& target = *store.assets[path];
+  const platform::TypeInfo* type = registry_.Find(typeid(target));
+  if (!type || type != registry_.Find(typeid(*loaded)))
+    return path + ": the asset's type changed; it applies after a restart";
+  void* to = dynamic_cast<void*>(&target);
+  const void* from = dynamic_cast<const void*>(loaded.get());
+  for (const platform::FieldInfo& f : type->Fields()) {
+    std::string error;
+    if (!f.Set(to, f.Get(from), &error)) return path + ": field '" + f.name + "': " + error;
+  }
+  return {};
+}
+
+std::string Content::ReloadTemplates(std::string_view pathView) {
+  const std::string path = Normalize(pathView);
+  Store& store = *store_;
+  std::map<std::string, std::unique_ptr<Scene>> scenes = std::move(store.templateScenes);
+  std::map<std::string, GameObject*> roots = std::move(store.templates);
+  store.templateScenes.clear();
+  store.templates.clear();
+  Loaded<GameObject> fresh = LoadTemplate(path);
+  if (!fresh) {
+    store.templateScenes = std::move(scenes);
+    store.templates = std::move(roots);
+    return fresh.error;
+  }
+  // The fresh template is checked; the others load again from their files on their next use.
+  for (auto& [p, scene] : scenes) store.retiredTemplates.push_back(std::move(scene));
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -113,6 +113,17 @@ class Content {
   /// running Runtime (its objects belong to it).
   Loaded<GameObject> LoadTemplate(std::string_view path);
 
+  // ---- Reloading (a file saved while the game runs) ----
+  /// Reads an asset file again into the cached asset, in place: the same object (every holder
+  /// sees the change) takes the new file's field values. The error line, or empty; on an error the
+  /// cached asset keeps its last good values. An asset not loaded yet is loaded.
+  std::string ReloadAsset(std::string_view path);
+  /// Builds template `path` again and, when it is sound, forgets every cached template, so that
+  /// the next scene built takes all of them from their files (templates refer to one another). The
+  /// error line, or empty; on an error the cache is left as it was. Forgotten templates stay alive
+  /// until the Content goes, for fields that still refer to them.
+  std::string ReloadTemplates(std::string_view path);
+
   // ---- Checking ----
   /// Loads a scene, template or asset file to check it; the error line, or empty when the file is
   /// sound. No scene object is kept or awoken; sound assets and templates it loaded stay cached.

@@ -544,10 +544,14 @@ void Runtime::Impl::RunFixedSteps() {
     if (t.fixedAccumulator < 0) t.fixedAccumulator = 0;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedTimeStep = true;
+    const auto begin = detail::SteadyNow();
     ForEachRunning(Behaviour::kUnusedFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
+    auto mark = detail::SteadyNow();
+    timing.scripts += detail::Seconds(begin, mark);
     for (std::size_t i = 0; i < systems.size(); ++i) {
       System* s = systems[i].get();
       Call([&] { s->FixedStep(*self, t.fixedDeltaTime); });
+      mark = Charge(s->group(), mark);
     }
     t.inFixedTimeStep = false;
     FreeGraveyard();
@@ -633,6 +637,23 @@ void Runtime::Impl::RunDestroys(bool all) {
   FreeGraveyard();
 }
 
+const FrameTimes& Runtime::frameTimes() const {
+  return impl_->frameTimes;
+}
+
+std::chrono::steady_clock::time_point Runtime::Impl::Charge(SystemGroup group,
+                                                            std::chrono::steady_clock::time_point since) {
+  const auto now = detail::SteadyNow();
+  const double spent = detail::Seconds(since, now);
+  switch (group) {
+    case SystemGroup::Physics: timing.physics += spent; break;
+    case SystemGroup::Rendering: timing.rendering += spent; break;
+    case SystemGroup::Ui: timing.ui += spent; break;
+    case SystemGroup::Other: break;
+  }
+  return now;
+}
+
 void Runtime::Frame() {
   Impl& impl = *impl_;
   if (impl.options.clock == ClockMode::Real) {
@@ -672,15 +693,33 @@ void Runtime::Frame(double realSeconds) {
     impl.FreeGraveyard();
   };
 
+  using detail::Seconds;
+  using detail::SteadyNow;
+  impl.timing = FrameTimes{};
+  const auto frameBegin = SteadyNow();
   forSystems([&](System& s) { s.BeginFrame(*this); });
+  auto mark = SteadyNow();
   impl.RunStart();
+  auto now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
   impl.RunFixedSteps();
+  mark = SteadyNow();
   impl.ForEachRunning(Behaviour::kUnusedUpdate, [](Behaviour& b) { b.Update(); });
   impl.RunRoutines();
   impl.RunInvokes();
+  now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
   forSystems([&](System& s) { s.AfterUpdate(*this); });
+  mark = SteadyNow();
   impl.ForEachRunning(Behaviour::kUnusedLateUpdate, [](Behaviour& b) { b.LateUpdate(); });
-  forSystems([&](System& s) { s.Render(*this); });
+  now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
+  for (std::size_t i = 0; i < impl.systems.size(); ++i) {
+    System* s = impl.systems[i].get();
+    impl.Call([&] { s->Render(*this); });
+    now = impl.Charge(s->group(), now);
+  }
+  impl.FreeGraveyard();
   impl.RunDestroys(false);
   if (impl.pendingScene >= 0) {
     int index = impl.pendingScene;
@@ -689,6 +728,8 @@ void Runtime::Frame(double realSeconds) {
       SetFatalError(loaded.error());
   }
   forSystems([&](System& s) { s.EndFrame(*this); });
+  impl.timing.total = Seconds(frameBegin, SteadyNow());
+  impl.frameTimes = impl.timing;
 
   if (impl.behaviourHoles > 64 && impl.behaviourHoles * 2 > impl.behaviours.size()) {
     std::vector<Behaviour*> packed;

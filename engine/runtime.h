@@ -47,6 +47,17 @@ enum class ClockMode {
   Real,   ///< real deltas from the steady clock (a window run)
 };
 
+/// Where the last frame's time went, in seconds of the steady clock. Scripts: every behaviour
+/// callback, routine and delayed call; the others: the FixedStep and Render calls of the systems
+/// in that group (System::group). Measured with a few clock reads per phase, always.
+struct FrameTimes {
+  double scripts = 0;
+  double physics = 0;
+  double rendering = 0;
+  double ui = 0;
+  double total = 0;  ///< the whole frame, systems of no group included
+};
+
 struct RuntimeOptions {
   /// The type registry for content and names; null: platform::TypeRegistry::Default(). The
   /// engine's own types are registered into it by the constructor.
@@ -85,6 +96,8 @@ class Runtime {
   void Frame(double realSeconds);
   /// Frames begun so far.
   std::uint64_t frameCount() const;
+  /// The last finished frame's times.
+  const FrameTimes& frameTimes() const;
   TimeState& time() const;
 
   // ---- Systems ----

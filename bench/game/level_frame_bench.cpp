@@ -16,13 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/frame_times.h"
+#include "app/types/register_all_types.h"
 #include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
 #include "game/gameloop.h"
-#include "game/loader/register_loader_types.h"
 #include "game/sliceable.h"
 #include "game/slicer.h"
 
@@ -57,7 +57,8 @@ engine::GameObject* LoadHeaviestLevel(benchmark::State& state, engine::testing::
 engine::testing::TestWorldOptions LevelOptions() {
   engine::testing::TestWorldOptions options;
   options.contentRoot = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-  options.registerTypes = {&RegisterLoaderTypes};
+  // The level's templates use the combat types too (the player's health), so all of them.
+  options.registerTypes = {&app::RegisterAllTypes};
   return options;
 }
 

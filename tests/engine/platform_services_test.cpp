@@ -84,6 +84,27 @@ TEST(Preferences, FlushedValuesSurviveReopening) {
   EXPECT_EQ(prefs->GetInt("fresh"), 1);
 }
 
+TEST(Preferences, ANewStoreIsBuiltAsideAndAHalfBuiltOneFromADeadRunIsReplaced) {
+  TempDir dir;
+  // What a run killed while building the store leaves beside it: never the store itself.
+  std::ofstream(dir / "prefs.sqlite.new") << "half a page of a store";
+  {
+    auto prefs = OpenStore(dir / "prefs.sqlite");
+    ASSERT_TRUE(prefs);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite.new"));
+    prefs->SetInt("level", 3);
+    ASSERT_TRUE(prefs->Flush());
+  }
+  // Starts in the write-ahead log (byte 18 of the header is 2), so that a commit is one sync.
+  const std::string header = ReadAll(dir / "prefs.sqlite").substr(0, 20);
+  ASSERT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
+  auto prefs = OpenStore(dir / "prefs.sqlite");
+  ASSERT_TRUE(prefs);
+  EXPECT_EQ(prefs->GetInt("level"), 3);
+}
+
 TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
   TempDir dir;
   struct Case {

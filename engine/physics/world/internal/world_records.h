@@ -173,6 +173,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   };
   std::vector<Held> held_;
   std::vector<char> islandAwake_;
+  // Touching pairs that unite only if the lower body turns out to be in an awake island.
+  std::vector<const btPersistentManifold*> carried_;
 };
 
 }  // namespace velmora::engine::detail
