@@ -231,7 +231,9 @@ bool UiSystem::ProcessEvent(const SDL_Event& event) {
       if (!overlay_ || !overlay_->open()) return false;
       const int code = event.key.keysym.scancode;
       if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = event.type == SDL_KEYDOWN;
-      const SDL_Keymod mods = SDL_GetModState();
+      // The event's own modifiers: asking SDL for its keyboard state would tie this library, and
+      // so the headless program, to SDL's shared library.
+      const auto mods = event.key.keysym.mod;
       io.KeyCtrl = (mods & KMOD_CTRL) != 0;
       io.KeyShift = (mods & KMOD_SHIFT) != 0;
       io.KeyAlt = (mods & KMOD_ALT) != 0;
