@@ -85,7 +85,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "spinslice: %s; not starting a second one\n", error.c_str());
       return 1;
     }
-    saving = lock && engine::Preferences::OpenShared(dataDir / "preferences.sqlite", error);
+    if (lock) {
+      const auto opened = engine::Preferences::OpenShared(dataDir / "preferences.sqlite");
+      saving = opened.ok();
+      if (!saving) error = opened.error();
+    }
   }
   if (!saving) {
     // A damaged store is left untouched; the game runs on a memory-only store.

@@ -46,6 +46,7 @@
 
 #include "engine/layers.h"
 #include "engine/scene.h"
+#include "platform/errors/result.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -84,10 +85,10 @@ class Content {
   static constexpr int kMaxContentDepth = 256;
 
   // ---- Build list ----
-  /// Reads build.json and physics_layers.json (when present). False with `error` on a missing
-  /// content folder, a malformed file or a listed scene that does not exist. Called by the
+  /// Reads build.json and physics_layers.json (when present). Fails with the error line on a
+  /// missing content folder, a malformed file or a listed scene that does not exist. Called by the
   /// runtime's constructor.
-  [[nodiscard]] bool LoadSettings(std::string& error);
+  platform::Result<void> LoadSettings();
   int sceneCount() const { return static_cast<int>(scenes_.size()); }
   /// Scene path of a build index ("scenes/loader.json"); empty when out of range.
   std::string scenePath(int buildIndex) const;
@@ -140,8 +141,8 @@ class Content {
     std::vector<GameObject*> roots;
   };
   /// Parses and builds a scene's objects without awaking them (used by the runtime).
-  [[nodiscard]] std::unique_ptr<SceneObjects> BuildScene(Runtime& runtime, std::string_view path,
-                                                         std::string& error);
+  platform::Result<std::unique_ptr<SceneObjects>> BuildScene(Runtime& runtime,
+                                                             std::string_view path);
 
  private:
   void ReportAssetFailure(std::string_view path, const std::string& error);

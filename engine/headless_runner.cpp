@@ -4,8 +4,8 @@
 
 namespace velmora::engine {
 
-bool BootFirstScene(Runtime& runtime, int buildIndex) {
-  if (!runtime.fatalError().empty()) return false;
+platform::Result<void> BootFirstScene(Runtime& runtime, int buildIndex) {
+  if (!runtime.fatalError().empty()) return platform::Fail(runtime.fatalError());
   return runtime.LoadSceneNow(buildIndex);
 }
 

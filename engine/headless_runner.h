@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/errors/result.h"
+
 namespace velmora::engine {
 
 class Runtime;
@@ -24,9 +26,9 @@ struct HeadlessOptions {
   std::function<double(std::uint64_t frame)> frameSeconds = {};
 };
 
-/// Loads the first scene now; false (the error line logged and in runtime.lastError()) when it
-/// fails.
-[[nodiscard]] bool BootFirstScene(Runtime& runtime, int buildIndex = 0);
+/// Loads the first scene now. Fails with the runtime's fatal error when it already has one (bad
+/// settings), otherwise with the scene's error line (logged).
+platform::Result<void> BootFirstScene(Runtime& runtime, int buildIndex = 0);
 
 /// Boots, runs the frames, shuts down. Returns the process exit code: 0 on a clean run, 1 when a
 /// content error stopped it (its one line logged as an error).

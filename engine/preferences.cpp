@@ -60,7 +60,10 @@ bool CreateStore(const std::filesystem::path& file, std::string& error) {
   std::filesystem::remove(building, ec);  // left by a run that died while building
   // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
   // SQLite gives its journal the database file's mode.
-  if (!CreatePrivateFile(building, error)) return false;
+  if (platform::Result<void> made = CreatePrivateFile(building); !made) {
+    error = made.error();
+    return false;
+  }
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
   // Each commit still syncs the file (synchronous FULL): the rename must find it on the disk.
@@ -105,35 +108,38 @@ Preferences::~Preferences() {
   }
 }
 
-std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file,
-                                               std::string& error) {
+platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
+    const std::filesystem::path& file) {
   const std::string name = file.generic_string();
   std::error_code ec;
   bool exists = std::filesystem::exists(file, ec);
   if (!exists) {
+    const platform::Result<void> folders = file.has_parent_path()
+                                               ? CreatePrivateFolders(file.parent_path())
+                                               : platform::Result<void>{};
     std::string why;
-    if ((file.has_parent_path() && !CreatePrivateFolders(file.parent_path(), why)) ||
-        !CreateStore(file, why)) {
-      error = "cannot create the preference store " + name + ": " + why;
-      return nullptr;
+    if (!folders || !CreateStore(file, why)) {
+      if (!folders) why = folders.error();
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   sqlite3* db = nullptr;
   // The file exists by now: it is opened read-write without create, and checked before anything
   // is written.
   if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+    std::string error =
+        "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   sqlite3_busy_timeout(db, 2000);
   // close_v2: a failure can come while a statement is still open, and a plain close would then
   // refuse and leak the connection and its file descriptor; this one closes once it is finalised.
   auto fail = [&](std::string why) {
-    error = "the preference store " + name + " is damaged or not a preference store (" + why +
-            "); it is left untouched";
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail("the preference store " + name +
+                          " is damaged or not a preference store (" + why +
+                          "); it is left untouched");
   };
   // quick_check reads every page: a damaged file or another kind of file fails here.
   {
@@ -168,9 +174,8 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
     std::string why;
     if (!useWriteAheadLog(why)) return fail(why);
     if (!Exec(db, kCreateTable, why)) {
-      error = "cannot create the preference store " + name + ": " + why;
       sqlite3_close_v2(db);
-      return nullptr;
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   std::string why;
@@ -216,15 +221,15 @@ Preferences& Preferences::Shared() {
   return *SharedSlot();
 }
 
-bool Preferences::OpenShared(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<Preferences> opened = Open(file, error);
+platform::Result<void> Preferences::OpenShared(const std::filesystem::path& file) {
+  auto opened = Open(file);
   if (!opened) {
-    Debug::LogError("Preferences: " + error);
+    Debug::LogError("Preferences: " + opened.error());
     SharedSlot() = std::make_unique<Preferences>();
-    return false;
+    return platform::Fail(opened.error());
   }
-  SharedSlot() = std::move(opened);
-  return true;
+  SharedSlot() = std::move(opened).value();
+  return {};
 }
 
 void Preferences::ResetShared() {

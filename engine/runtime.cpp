@@ -33,8 +33,8 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
   impl.survivors = NewScene("DontDestroyOnLoad", -1, "");
   impl.content = std::make_unique<Content>(*impl.registry, impl.options.contentRoot);
   if (!impl.options.contentRoot.empty()) {
-    std::string error;
-    if (!impl.content->LoadSettings(error)) SetFatalError(error);
+    if (platform::Result<void> settings = impl.content->LoadSettings(); !settings)
+      SetFatalError(settings.error());
   }
   impl.start = impl.lastFrame = std::chrono::steady_clock::now();
 }
@@ -115,9 +115,6 @@ std::vector<Scene*> Runtime::scenes() const {
 
 const std::string& Runtime::fatalError() const {
   return impl_->fatalError;
-}
-const std::string& Runtime::lastError() const {
-  return impl_->lastError;
 }
 
 void Runtime::SetFatalError(std::string line) {
@@ -412,9 +409,10 @@ void Runtime::Impl::UnloadScene(Scene& scene) {
 // ---------------------------------------------------------------------------------------------
 // Scenes
 
-bool Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex, std::string& error) {
-  std::unique_ptr<Content::SceneObjects> built = content->BuildScene(*self, path, error);
-  if (!built) return false;
+platform::Result<void> Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex) {
+  auto building = content->BuildScene(*self, path);
+  if (!building) return platform::Fail(building.error());
+  std::unique_ptr<Content::SceneObjects> built = std::move(building).value();
   UnloadScene(*active);
   FreeGraveyard();
   std::vector<GameObject*> roots = built->roots;
@@ -432,34 +430,28 @@ bool Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex, std::
   }
   active = std::move(scene);
   Wake(roots);
-  return true;
+  return {};
 }
 
-bool Runtime::Impl::LoadSceneIndex(int buildIndex, std::string& error) {
+platform::Result<void> Runtime::Impl::LoadSceneIndex(int buildIndex) {
   std::string path = content->scenePath(buildIndex);
-  if (path.empty()) {
-    error = "Scene with build index " + std::to_string(buildIndex) +
-            " couldn't be loaded because it is not in the build list (" +
-            std::to_string(content->sceneCount()) + " scenes)";
-    return false;
-  }
-  return LoadSceneFile(path, buildIndex, error);
+  if (path.empty())
+    return platform::Fail("Scene with build index " + std::to_string(buildIndex) +
+                          " couldn't be loaded because it is not in the build list (" +
+                          std::to_string(content->sceneCount()) + " scenes)");
+  return LoadSceneFile(path, buildIndex);
 }
 
-bool Runtime::LoadSceneNow(int buildIndex) {
-  std::string error;
-  if (impl_->LoadSceneIndex(buildIndex, error)) return true;
-  impl_->lastError = error;
-  Debug::LogError(error);
-  return false;
+platform::Result<void> Runtime::LoadSceneNow(int buildIndex) {
+  platform::Result<void> loaded = impl_->LoadSceneIndex(buildIndex);
+  if (!loaded) Debug::LogError(loaded.error());
+  return loaded;
 }
 
-bool Runtime::LoadSceneFileNow(std::string_view path, int buildIndex) {
-  std::string error;
-  if (impl_->LoadSceneFile(std::string(path), buildIndex, error)) return true;
-  impl_->lastError = error;
-  Debug::LogError(error);
-  return false;
+platform::Result<void> Runtime::LoadSceneFileNow(std::string_view path, int buildIndex) {
+  platform::Result<void> loaded = impl_->LoadSceneFile(std::string(path), buildIndex);
+  if (!loaded) Debug::LogError(loaded.error());
+  return loaded;
 }
 
 void Runtime::RequestScene(int buildIndex) {
@@ -733,8 +725,8 @@ void Runtime::Frame(double realSeconds) {
   if (impl.pendingScene >= 0) {
     int index = impl.pendingScene;
     impl.pendingScene = -1;
-    std::string error;
-    if (!impl.LoadSceneIndex(index, error)) SetFatalError(error);
+    if (platform::Result<void> loaded = impl.LoadSceneIndex(index); !loaded)
+      SetFatalError(loaded.error());
   }
   forSystems([&](System& s) { s.EndFrame(*this); });
   impl.timing.total = Seconds(frameBegin, SteadyNow());

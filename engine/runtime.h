@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/system.h"
+#include "platform/errors/result.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -128,11 +129,11 @@ class Runtime {
   /// The survivors' scene (DontDestroyOnLoad).
   Scene& survivorsScene() const;
   /// Loads build-list scene `buildIndex` now, outside a frame (boot, tests): destroys the active
-  /// scene's objects and runs Awake/OnEnable of the new ones. A content error returns false,
-  /// changes nothing and leaves the error line in lastError().
-  [[nodiscard]] bool LoadSceneNow(int buildIndex);
+  /// scene's objects and runs Awake/OnEnable of the new ones. A content error fails with the
+  /// error line (also logged) and changes nothing.
+  platform::Result<void> LoadSceneNow(int buildIndex);
   /// Loads a scene file (path relative to the content root) now, as LoadSceneNow.
-  [[nodiscard]] bool LoadSceneFileNow(std::string_view path, int buildIndex = -1);
+  platform::Result<void> LoadSceneFileNow(std::string_view path, int buildIndex = -1);
   /// Requests a scene change at the end of the frame (SceneManager::LoadScene).
   void RequestScene(int buildIndex);
   /// Loaded scenes: the active one, then the survivors'.
@@ -154,8 +155,6 @@ class Runtime {
   /// runner exits non-zero with it. Empty when none.
   const std::string& fatalError() const;
   void SetFatalError(std::string line);
-  /// The error line of the last failed LoadSceneNow / LoadSceneFileNow.
-  const std::string& lastError() const;
 
   /// Every live behaviour in creation order (null slots skipped). For tools and tests.
   std::vector<Behaviour*> behaviours() const;

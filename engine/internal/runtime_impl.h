@@ -83,7 +83,6 @@ struct Runtime::Impl {
   bool shutDown = false;
   bool closing = false;  // the destructor is taking the systems down
   std::string fatalError;
-  std::string lastError;
   std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point lastFrame;
 
@@ -129,8 +128,8 @@ struct Runtime::Impl {
   }
   /// Parents a freshly copied (dormant) root under a live parent.
   void AttachCopy(Transform& child, Transform& parent, bool keepWorldPose);
-  [[nodiscard]] bool LoadSceneIndex(int buildIndex, std::string& error);
-  [[nodiscard]] bool LoadSceneFile(const std::string& path, int buildIndex, std::string& error);
+  platform::Result<void> LoadSceneIndex(int buildIndex);
+  platform::Result<void> LoadSceneFile(const std::string& path, int buildIndex);
 
   void RunStart();
   void RunFixedSteps();

@@ -139,10 +139,9 @@ std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path
   if (!mayCreate && !std::filesystem::exists(file)) {
     throw ToolError("no save game in " + dataDir.string() + " (" + file.string() + " is missing)");
   }
-  std::string error;
-  auto preferences = engine::Preferences::Open(file, error);
-  if (!preferences) throw ToolError("cannot open " + file.string() + ": " + error);
-  return preferences;
+  auto preferences = engine::Preferences::Open(file);
+  if (!preferences) throw ToolError("cannot open " + file.string() + ": " + preferences.error());
+  return std::move(preferences).value();
 }
 
 std::string ReadAll(std::istream& in) {

@@ -53,13 +53,15 @@ Finger* Find(std::vector<Finger>& fingers, int index) {
 
 }  // namespace
 
-const platform::EventFront<Finger*> Touch::OnFingerDown{[]() -> auto& { return State().fingerDown; }};
+const platform::EventFront<Finger*> Touch::OnFingerDown{
+    []() -> auto& { return State().fingerDown; }};
 const platform::EventFront<Finger*> Touch::OnFingerUp{[]() -> auto& { return State().fingerUp; }};
 const platform::EventFront<Finger*> Touch::OnFingerTap{[]() -> auto& { return State().fingerTap; }};
 const platform::EventFront<Finger*> Touch::OnFingerOld{[]() -> auto& { return State().fingerOld; }};
 const platform::EventFront<Finger*> Touch::OnClaimedDown{
     []() -> auto& { return State().claimedDown; }};
-const platform::EventFront<Finger*> Touch::OnClaimedUp{[]() -> auto& { return State().claimedUp; }};
+const platform::EventFront<Finger*> Touch::OnClaimedUp{
+    []() -> auto& { return State().claimedUp; }};
 float Touch::tapThreshold = 0.2f;
 float Touch::swipeThreshold = 50.0f;
 
@@ -86,7 +88,9 @@ void Touch::InjectUp(int index) {
   Heard(TouchSystem::Injection::Kind::Up, index, {});
 }
 
-void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { State().claimTest = std::move(test); }
+void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) {
+  State().claimTest = std::move(test);
+}
 
 void Touch::ReleaseAll() {
   TouchState& state = State();
