@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/shell_run.h"
+#include "engine/testing/shell_run.h"
 
 #include "engine/replay/replay_file.h"
 
@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 using velmora::engine::LoadReplay;
 using velmora::engine::ReplayRecord;
 
-using velmora::testing::ShellRun;
+using velmora::engine::testing::ShellRun;
 
 ShellRun Shell(const std::string& command) {
-  return velmora::testing::Shell(command + " 2>&1");
+  return velmora::engine::testing::Shell(command + " 2>&1");
 }
 
 const fs::path kBuild = VELMORA_BINARY_DIR;

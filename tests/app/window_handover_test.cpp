@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/shell_run.h"
+#include "engine/testing/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using velmora::testing::Shell;
-using velmora::testing::ShellRun;
+using velmora::engine::testing::Shell;
+using velmora::engine::testing::ShellRun;
 
 const std::string kApp = std::string(VELMORA_BINARY_DIR) + "/app/";
 

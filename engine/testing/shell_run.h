@@ -1,9 +1,10 @@
 #pragma once
-// Runs a shell command for the program tests and keeps what it printed.
+// Runs a shell command for the tests that drive the programs themselves, and keeps what it
+// printed.
 
 #include <string>
 
-namespace velmora::testing {
+namespace velmora::engine::testing {
 
 struct ShellRun {
   int status = -1;  ///< the exit code; -1 when it did not exit normally
@@ -13,4 +14,4 @@ struct ShellRun {
 /// Runs `command` with /bin/sh; stdout only unless the command redirects stderr itself.
 ShellRun Shell(const std::string& command);
 
-}  // namespace velmora::testing
+}  // namespace velmora::engine::testing

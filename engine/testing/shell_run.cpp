@@ -1,10 +1,10 @@
-#include "tests/app/shell_run.h"
+#include "engine/testing/shell_run.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
 
-namespace velmora::testing {
+namespace velmora::engine::testing {
 
 ShellRun Shell(const std::string& command) {
   ShellRun run;
@@ -17,4 +17,4 @@ ShellRun Shell(const std::string& command) {
   return run;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::engine::testing
