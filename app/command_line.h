@@ -1,8 +1,10 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE]
-//             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--help]
+//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
+//             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
+//             [--help]
+//   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +31,8 @@ struct CommandLine {
   /// With --autoplay: end the run at a moment of the first level played ("start", "cut",
   /// "victory"), so a screenshot shows it. Empty: play every level.
   std::string stopAt;
+  /// With --autoplay: end the run once this many levels were won; 0: every level.
+  int levels = 0;
   std::filesystem::path screenshot;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
@@ -38,6 +42,14 @@ struct CommandLine {
     float x = 0, y = 0;
   };
   std::vector<ScriptedInput> script;
+
+  /// Writes what the run needs to be played again (engine/replay/replay_file.h) to this file.
+  std::filesystem::path record;
+  /// Plays this recording back instead of taking input, and checks that it comes out the same.
+  std::filesystem::path replay;
+  /// With --replay: play even when the content differs from the recording's (to find where a
+  /// content change makes the run diverge).
+  bool ignoreContent = false;
 };
 
 /// Parses argv; an unknown option or a bad value gives an empty optional and `error`.

@@ -6,6 +6,8 @@
 // ClockMode::Real, BootFirstScene, call Frame() per displayed frame while forwarding focus and
 // pause events (SendFocus/SendPause), stop when quitRequested() or the window closes, Shutdown().
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/errors/result.h"
@@ -19,6 +21,9 @@ struct HeadlessOptions {
   long frames = -1;
   /// Build index of the first scene.
   int firstScene = 0;
+  /// Real seconds of frame N (1-based); empty: the runtime's own clock. A replay drives its
+  /// frames with the deltas it recorded.
+  std::function<double(std::uint64_t frame)> frameSeconds = {};
 };
 
 /// Loads the first scene now. Fails with the runtime's fatal error when it already has one (bad

@@ -673,6 +673,7 @@ void Runtime::Frame(double realSeconds) {
   TimeState& t = impl.time;
   ++t.frameCount;
   t.unscaledDeltaTime = static_cast<float>(realSeconds);
+  t.frameRealSeconds = realSeconds;
   t.unscaledTime += realSeconds;
   if (impl.options.clock == ClockMode::Real)
     t.realtimeSinceStartup =

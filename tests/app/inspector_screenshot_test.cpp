@@ -53,7 +53,11 @@ TEST(InspectorScreenshot, OpenOnALevelItCoversTheSceneWithItsPanels) {
   auto shoot = [&](const std::string& name, const std::string& extra, std::string& out) {
     const fs::path data = dir / (name + "-data");
     const fs::path png = dir / (name + ".png");
-    const int code = RunCommand("SDL_VIDEODRIVER=offscreen " + std::string(VELMORA_BINARY_DIR) +
+    // Mesa's offscreen driver leaves a few allocations at exit that a sanitizer build would
+    // report as the program's (they show with no inspector at all); the inspector's own code is
+    // checked for leaks by its in-process tests.
+    const int code = RunCommand("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                                    std::string(VELMORA_BINARY_DIR) +
                              "/app/spinslice-window --autoplay --stop-at start --data-dir '" +
                              data.string() + "' --screenshot '" + png.string() + "' " + extra +
                              " 2>&1",

@@ -67,13 +67,26 @@ float Touch::swipeThreshold = 50.0f;
 
 const std::vector<Finger>& Touch::Fingers() { return State().active; }
 
+namespace {
+void Heard(TouchSystem::Injection::Kind kind, int index, glm::vec2 p) {
+  Runtime* runtime = Runtime::Current();
+  TouchSystem* system = runtime ? runtime->GetSystem<TouchSystem>() : nullptr;
+  if (system && system->onInjected) system->onInjected({kind, index, p});
+}
+}  // namespace
+
 void Touch::InjectDown(int index, glm::vec2 p) {
   State().queue.push_back({Injected::Kind::Down, index, p});
+  Heard(TouchSystem::Injection::Kind::Down, index, p);
 }
 void Touch::InjectMove(int index, glm::vec2 p) {
   State().queue.push_back({Injected::Kind::Move, index, p});
+  Heard(TouchSystem::Injection::Kind::Move, index, p);
 }
-void Touch::InjectUp(int index) { State().queue.push_back({Injected::Kind::Up, index, {}}); }
+void Touch::InjectUp(int index) {
+  State().queue.push_back({Injected::Kind::Up, index, {}});
+  Heard(TouchSystem::Injection::Kind::Up, index, {});
+}
 
 void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) {
   State().claimTest = std::move(test);

@@ -80,6 +80,7 @@ void DynamicsWorld::calculateSimulationIslands() {
   btUnionFind& unions = islands.getUnionFind();
   btDispatcher& dispatcher = *getDispatcher();
   carried_.clear();
+  edges_.clear();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
@@ -99,7 +100,7 @@ void DynamicsWorld::calculateSimulationIslands() {
       unions.unite(a->getIslandTag(), b->getIslandTag());
     } else if (aLive || bLive) {
       switch (LiveReaches(*m, aLive ? a : b)) {
-        case Reach::None: break;
+        case Reach::None: edges_.push_back(m); break;
         case Reach::Pushes: unions.unite(a->getIslandTag(), b->getIslandTag()); break;
         case Reach::Carries: carried_.push_back(m); break;
       }
@@ -160,7 +161,6 @@ void DynamicsWorld::calculateSimulationIslands() {
   // step's island pass anyway, but after filing its contacts under it); a sleeping body in no awake
   // island is held static for the solve, so that awake bodies resting against it lean on it as on
   // the ground instead of pushing a body that does not move.
-  held_.clear();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->getIslandTag() < 0 || islandAwake_[body->getIslandTag()]) continue;
@@ -169,7 +169,43 @@ void DynamicsWorld::calculateSimulationIslands() {
       body->setLinearVelocity(btVector3(0, 0, 0));
       body->setAngularVelocity(btVector3(0, 0, 0));
     }
-    if (body->getActivationState() == ISLAND_SLEEPING) held_.push_back(Held{body});
+  }
+  // Only the sleeping bodies that touch an awake island need holding (the rest of a settled pile
+  // is not in any solve); they are among the pairs of a live and a rested body left apart above,
+  // and the stacked pairs whose lower body stayed asleep.
+  held_.clear();
+  auto hold = [&](const btCollisionObject* o) {
+    if (o->getIslandTag() >= 0 && !islandAwake_[o->getIslandTag()] &&
+        o->getActivationState() == ISLAND_SLEEPING)
+      held_.push_back(Held{static_cast<btRigidBody*>(const_cast<btCollisionObject*>(o))});
+  };
+  for (const auto* list : {&edges_, &carried_})
+    for (const btPersistentManifold* m : *list) {
+      const btCollisionObject* a = m->getBody0();
+      const btCollisionObject* b = m->getBody1();
+      const bool aAwake = islandAwake_[a->getIslandTag()] != 0;
+      if (aAwake == (islandAwake_[b->getIslandTag()] != 0)) continue;
+      hold(aAwake ? b : a);
+    }
+  std::sort(held_.begin(), held_.end(),
+            [](const Held& x, const Held& y) { return x.body < y.body; });
+  held_.erase(std::unique(held_.begin(), held_.end(),
+                          [](const Held& x, const Held& y) { return x.body == y.body; }),
+              held_.end());
+}
+
+// Bullet damps and predicts the motion of every dynamic body, asleep or not; a sleeping body has no
+// velocity, so its prediction is where it lies. Most bodies of a pile sleep.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING) {
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      continue;
+    }
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
   }
 }
 
