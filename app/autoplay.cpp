@@ -274,7 +274,9 @@ class AutoplayBot final : public engine::System {
       }
       std::fflush(stdout);
       engine::Touch::ReleaseAll();
-      if (static_cast<int>(won_.size()) >= engine::SceneManager::sceneCountInBuildSettings() - 1) {
+      const int won = static_cast<int>(won_.size());
+      if (won >= engine::SceneManager::sceneCountInBuildSettings() - 1 ||
+          (options_.levels > 0 && won >= options_.levels)) {
         Finish(0, {});
         return;
       }

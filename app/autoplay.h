@@ -21,6 +21,8 @@ struct AutoplayOptions {
   /// End the run (exit code 0) at a moment of the first level played, for a picture of it: 1 s
   /// after it starts, 0.3 s after its first cut, 1.5 s after its victory. None: play them all.
   enum class StopAt { None, Start, Cut, Victory } stopAt = StopAt::None;
+  /// End the run (exit code 0) once this many levels were won; 0: every level.
+  int levels = 0;
 };
 
 /// Adds the bot to `runtime` (with the touch and user-interface systems it plays through).

@@ -13,9 +13,23 @@ bool Number(const std::string& text, T& out) {
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
-         "                 [--real-time | --fixed-time] [--level N]\n"
-         "                 [--autoplay [--stop-at start|cut|victory]]\n"
-         "                 [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n";
+         "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
+         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
+         "                 [--watch] [--inspect OBJECT] [--record FILE]\n"
+         "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
+         "                 [--content DIR]\n"
+         "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
+         "           (an error keeps the last good content and shows its line on screen)\n"
+         "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
+         "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
+         "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
+         "                   event with its frame, each frame's delta and a state hash per second\n"
+         "                   of game time to FILE (JSON lines)\n"
+         "  --replay FILE    play FILE's input back (same seed, level, clock deltas) and check\n"
+         "                   the level results and the final state; exit 1 naming the first\n"
+         "                   frame whose state differs; refuses a recording of other content\n"
+         "  --ignore-content with --replay: play a recording of other content anyway\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -40,6 +54,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.realTime = true;
     } else if (a == "--fixed-time") {
       cl.fixedTime = true;
+    } else if (a == "--inspect") {
+      if (!value(cl.inspect)) return std::nullopt;
+    } else if (a == "--watch") {
+      cl.watch = true;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--frames") {
@@ -64,6 +82,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.level = level;
+    } else if (a == "--levels") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.levels) || cl.levels < 1) {
+        error = "--levels needs a whole number >= 1, got '" + v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--stop-at") {
       if (!value(v)) return std::nullopt;
       if (v != "start" && v != "cut" && v != "victory") {
@@ -77,6 +101,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--content") {
       if (!value(v)) return std::nullopt;
       cl.contentDir = v;
+    } else if (a == "--record") {
+      if (!value(v)) return std::nullopt;
+      cl.record = v;
+    } else if (a == "--replay") {
+      if (!value(v)) return std::nullopt;
+      cl.replay = v;
+    } else if (a == "--ignore-content") {
+      cl.ignoreContent = true;
     } else if (a == "--screenshot") {
       if (!value(v)) return std::nullopt;
       cl.screenshot = v;
@@ -103,6 +135,28 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (!cl.replay.empty()) {
+    // What shaped the recorded run comes from the recording; a second source would contradict it.
+    const char* clash = cl.autoplay              ? "--autoplay"
+                        : !cl.script.empty()     ? "--tap/--escape"
+                        : cl.level               ? "--level"
+                        : cl.seed                ? "--seed"
+                        : cl.frames >= 0         ? "--frames"
+                        : cl.realTime            ? "--real-time"
+                        : !cl.record.empty()     ? "--record"
+                        : !cl.screenshot.empty() ? "--screenshot"
+                        : !cl.stopAt.empty()     ? "--stop-at"
+                        : cl.levels > 0          ? "--levels"
+                        : cl.watch               ? "--watch"
+                                                 : nullptr;
+    if (clash) {
+      error = std::string(clash) + " cannot be given with --replay (the recording says what ran)";
+      return std::nullopt;
+    }
+  } else if (cl.ignoreContent) {
+    error = "--ignore-content goes with --replay";
+    return std::nullopt;
   }
   return cl;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay [--stop-at start|cut|victory]] [--screenshot FILE]
-//             [--tap FRAME:X:Y]... [--escape FRAME]... [--help]
+//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
+//             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
+//             [--help]
+//   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +25,15 @@ struct CommandLine {
   bool fixedTime = false;            ///< in a window too, clocks advance 1/60 s per frame
   std::optional<int> level;          ///< for the game (read by later stages)
   bool autoplay = false;
+  /// Content files saved during the run reload in it (engine/watch/content_watch.h).
+  bool watch = false;
+  /// In a window or screenshot: the inspector open from the start on the object of this name.
+  std::string inspect;
   /// With --autoplay: end the run at a moment of the first level played ("start", "cut",
   /// "victory"), so a screenshot shows it. Empty: play every level.
   std::string stopAt;
+  /// With --autoplay: end the run once this many levels were won; 0: every level.
+  int levels = 0;
   std::filesystem::path screenshot;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
@@ -35,6 +43,14 @@ struct CommandLine {
     float x = 0, y = 0;
   };
   std::vector<ScriptedInput> script;
+
+  /// Writes what the run needs to be played again (engine/replay/replay_file.h) to this file.
+  std::filesystem::path record;
+  /// Plays this recording back instead of taking input, and checks that it comes out the same.
+  std::filesystem::path replay;
+  /// With --replay: play even when the content differs from the recording's (to find where a
+  /// content change makes the run diverge).
+  bool ignoreContent = false;
 };
 
 /// Parses argv; an unknown option or a bad value gives an empty optional and `error`.

@@ -1,11 +1,13 @@
 // spinslice: boots the loader scene and runs the game, headless or in a window.
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/replay_session.h"
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
@@ -17,7 +19,10 @@
 #include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/random.h"
+#include "engine/replay/content_hash.h"
+#include "engine/replay/replay_file.h"
 #include "engine/runtime.h"
+#include "engine/watch/content_watch.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
 
@@ -35,15 +40,41 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
   }
+  std::optional<engine::ReplayRecord> replay;
+  if (!cl->replay.empty()) {
+    replay = engine::LoadReplay(cl->replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+      return 2;
+    }
+    // A window's own devices would add their input to the recorded one.
+    if (!cl->headless) {
+      std::fputs("spinslice: --replay plays headless (a replay in a window is not supported yet); "
+                 "add --headless\n", stderr);
+      return 2;
+    }
+  }
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
   const bool windowed = !cl->headless && !screenshot;
   // Before anything is opened or locked: the window host takes the whole run over.
   if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
 
-  if (cl->seed) engine::Random::InitState(*cl->seed);
+  // A recorded run needs its seed written down, so an unseeded one is given one here.
+  std::optional<std::uint64_t> seed = replay ? std::optional(replay->seed) : cl->seed;
+  if (!seed && !cl->record.empty()) seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  if (seed) engine::Random::InitState(*seed);
   if (!cl->dataDir.empty()) engine::Application::SetPersistentDataPath(cl->dataDir);
   const std::filesystem::path dataDir = engine::Application::persistentDataPath();
+  std::error_code existsError;
+  const bool freshSave =
+      dataDir.empty() || !std::filesystem::exists(dataDir / "preferences.sqlite", existsError);
+  if (replay && replay->settings["save"] == "fresh" && !freshSave) {
+    // The progress a save holds changes the menus and the results: the run would not be the same.
+    std::fprintf(stderr, "spinslice: the recording started from a fresh save; replay it with an "
+                         "empty --data-dir\n");
+    return 1;
+  }
   // Held to the end of main: a second game on the same save would overwrite this one's progress.
   std::optional<engine::InstanceLock> lock;
   bool saving = false;
@@ -54,7 +85,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "spinslice: %s; not starting a second one\n", error.c_str());
       return 1;
     }
-    saving = lock && engine::Preferences::OpenShared(dataDir / "preferences.sqlite", error);
+    if (lock) {
+      const auto opened = engine::Preferences::OpenShared(dataDir / "preferences.sqlite");
+      saving = opened.ok();
+      if (!saving) error = opened.error();
+    }
   }
   if (!saving) {
     // A damaged store is left untouched; the game runs on a memory-only store.
@@ -74,8 +109,36 @@ int main(int argc, char** argv) {
   // plays as it does headless, whatever pace the browser gives its frames.
   options.clock = (windowed || cl->realTime) && !cl->fixedTime ? engine::ClockMode::Real
                                                                  : engine::ClockMode::Fixed;
+  if (replay) {
+    // The recorded deltas drive the frames, whatever clock the recorded run had.
+    options.clock = engine::ClockMode::Fixed;
+    options.frameSeconds = replay->frameSeconds;
+    std::optional<std::uint64_t> content = engine::HashContent(options.contentRoot, error);
+    if (!content) {
+      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+      return 1;
+    }
+    if (*content != replay->contentHash) {
+      std::fprintf(stderr,
+                   "spinslice: %s was recorded with other content (content hash %s, this "
+                   "content %s)%s\n",
+                   cl->replay.c_str(), engine::HashText(replay->contentHash).c_str(),
+                   engine::HashText(*content).c_str(),
+                   cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
+      if (!cl->ignoreContent) return 1;
+    }
+    if (const std::string& level = replay->settings["level"]; !level.empty())
+      cl->level = std::stoi(level);
+  }
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
+  if (replay) app::StartReplay(runtime, *replay);
+  if (!cl->record.empty() &&
+      !app::StartRecording(runtime, cl->record, *seed, app::RecordedSettings(*cl, freshSave),
+                           error)) {
+    std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+    return 1;
+  }
   if (cl->autoplay) {
     using StopAt = app::AutoplayOptions::StopAt;
     app::AutoplayOptions autoplay;
@@ -83,9 +146,11 @@ int main(int argc, char** argv) {
                       : cl->stopAt == "cut"     ? StopAt::Cut
                       : cl->stopAt == "victory" ? StopAt::Victory
                                                 : StopAt::None;
+    autoplay.levels = cl->levels;
     app::StartAutoplay(runtime, autoplay);
   }
   app::StartScriptedInput(runtime, cl->script);
+  if (cl->watch) runtime.AddSystem<engine::ContentWatch>();
 
   // Without a window there is no sound device: the sounds are still mixed, into nothing, so a
   // headless run exercises the mixer and reports what a player would have heard.
@@ -107,9 +172,31 @@ int main(int argc, char** argv) {
     // A player may play on without a save, but must know that the progress goes with the window.
     code = app::RunWindowed(runtime, *cl, saving ? "" : "progress is not saved in this run");
   } else {
-    code = engine::RunHeadless(runtime, engine::HeadlessOptions{.frames = cl->frames});
+    engine::HeadlessOptions headless;
+    headless.frames = cl->frames;
+    if (replay) {
+      headless.frames = static_cast<long>(replay->frames);
+      headless.frameSeconds = [&](std::uint64_t frame) { return replay->Delta(frame); };
+    }
+    code = engine::RunHeadless(runtime, headless);
   }
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
+  if (!cl->record.empty() && !app::FinishRecording(runtime)) {
+    std::fprintf(stderr, "spinslice: %s: the recording could not be finished\n",
+                 cl->record.c_str());
+    if (code == 0) code = 1;
+  }
+  if (replay) {
+    const std::string verdict = app::ReplayVerdict(runtime);
+    if (verdict.empty()) {
+      std::printf("replay: the same in all %llu frames, %zu state checks, %zu level results\n",
+                  static_cast<unsigned long long>(replay->frames), replay->checks.size(),
+                  replay->results.size());
+    } else {
+      std::printf("%s\n", verdict.c_str());
+      if (code == 0) code = 1;
+    }
+  }
   if (offline) {
     const engine::AudioOutput& mix = offline->output();
     std::printf("audio: %.1f s mixed offline, peak %.2f, %lld samples clipped\n",

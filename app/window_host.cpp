@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "engine/packages/links/package_links.h"
+#ifdef VELMORA_HAS_INSPECTOR
+#include "app/inspector/inspector_links.h"
+#endif
 #include "engine/window/screenshot.h"
 #include "engine/window/window_host.h"
 
@@ -17,8 +20,13 @@ int LaunchWindowHost(char**) {
   return 2;
 }
 
-int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string& notice) {
-  engine::PackageLinks links;
+int RunWindowed(engine::Runtime& runtime, const CommandLine& options_, const std::string& notice) {
+  engine::PackageLinks packages;
+#ifdef VELMORA_HAS_INSPECTOR
+  InspectorLinks links(packages, options_.inspect);
+#else
+  engine::PresentationLinks& links = packages;
+#endif
   engine::WindowOptions options{.links = &links};
   if (!notice.empty()) options.title += " - " + notice;
   return engine::RunWindow(runtime, options);
@@ -26,9 +34,14 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine&, const std::string&
 
 int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames,
                   engine::PresentationLinks& links) {
+#ifdef VELMORA_HAS_INSPECTOR
+  InspectorLinks inspector(links, options.inspect);
+  engine::PresentationLinks* wired = &inspector;
+#else
+  engine::PresentationLinks* wired = &links;
+#endif
   return engine::RunScreenshot(
-      runtime,
-      engine::ScreenshotOptions{.path = options.screenshot, .frames = frames, .links = &links});
+      runtime, engine::ScreenshotOptions{.path = options.screenshot, .frames = frames, .links = wired});
 }
 
 }  // namespace velmora::app

@@ -10,8 +10,26 @@ find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(ZLIB REQUIRED)
+# libcrypto and SQLite linked in whole: as shared libraries they were most of the dynamic loader's
+# symbol lookups at start-up (libcrypto alone about 4,000 symbol and 17,000 relative relocations,
+# for the few block functions the save uses), and the game starts on every run.
+# Looked up under names of our own, so that a build folder configured before keeps no cached path
+# to the shared ones.
+find_library(VELMORA_CRYPTO_ARCHIVE NAMES libcrypto.a)
+find_library(VELMORA_SQLITE3_ARCHIVE NAMES libsqlite3.a)
+if(VELMORA_CRYPTO_ARCHIVE)
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  set(OPENSSL_CRYPTO_LIBRARY ${VELMORA_CRYPTO_ARCHIVE} CACHE FILEPATH "libcrypto" FORCE)
+endif()
+if(VELMORA_SQLITE3_ARCHIVE)
+  set(SQLite3_LIBRARY ${VELMORA_SQLITE3_ARCHIVE} CACHE FILEPATH "SQLite" FORCE)
+endif()
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
+if(SQLite3_LIBRARY MATCHES "[.]a$")
+  set_property(TARGET SQLite::SQLite3 APPEND PROPERTY INTERFACE_LINK_LIBRARIES Threads::Threads
+    ${CMAKE_DL_LIBS} m)
+endif()
 find_package(Boost CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmpxx gmp)

@@ -135,7 +135,9 @@ std::filesystem::path Application::DataFolderFor(const char* xdgDataHome, const 
   // folder in the temporary directory, which must prove to be this user's alone.
   if (passwordHome && *passwordHome)
     return std::filesystem::path(passwordHome) / ".local" / "share" / "velmora" / "spinslice";
-  if (auto folder = PrivateFolderIn(temp, error)) return *folder / "spinslice";
+  platform::Result<std::filesystem::path> folder = PrivateFolderIn(temp);
+  if (folder) return folder.value() / "spinslice";
+  error = folder.error();
   return {};
 }
 

@@ -140,6 +140,7 @@ struct Content::Store {
   std::map<std::string, std::unique_ptr<ScriptableObject>> assets;
   std::map<std::string, std::unique_ptr<Scene>> templateScenes;
   std::map<std::string, GameObject*> templates;
+  std::vector<std::unique_ptr<Scene>> retiredTemplates;
   std::set<std::string> loadingAssets;
   std::set<std::string> loadingTemplates;
   // The outermost load: what it created, undone when it fails; assets awoken when it succeeds.
@@ -194,13 +195,11 @@ std::optional<std::string> Content::ReadText(std::string_view path) const {
 // ---------------------------------------------------------------------------------------------
 // Settings, scenes, templates and assets
 
-bool Content::LoadSettings(std::string& error) {
+platform::Result<void> Content::LoadSettings() {
   scenes_.clear();
   std::error_code ec;
-  if (!root_.empty() && !std::filesystem::is_directory(root_, ec)) {
-    error = "the content folder " + root_.string() + " does not exist";
-    return false;
-  }
+  if (!root_.empty() && !std::filesystem::is_directory(root_, ec))
+    return platform::Fail("the content folder " + root_.string() + " does not exist");
   try {
     if (ReadText("build.json")) {
       json doc = ParseFile(*this, "build.json");
@@ -224,10 +223,9 @@ bool Content::LoadSettings(std::string& error) {
       layers_ = *layers;
     }
   } catch (const LoadError& e) {
-    error = e.line;
-    return false;
+    return platform::Fail(e.line);
   }
-  return true;
+  return {};
 }
 
 std::string Content::scenePath(int buildIndex) const {
@@ -245,19 +243,18 @@ int Content::FindScene(std::string_view nameOrPath) const {
 namespace {
 // Runs `body` as part of a load transaction: the outermost one undoes what a failure created.
 template <class S, class F>
-bool Transaction(S& store, std::string& error, F&& body, const std::function<void(bool)>& finish) {
+platform::Result<void> Transaction(S& store, F&& body, const std::function<void(bool)>& finish) {
   bool outer = store.depth == 0;
   ++store.depth;
-  bool ok = true;
+  platform::Result<void> done;
   try {
     body();
   } catch (const LoadError& e) {
-    error = e.line;
-    ok = false;
+    done = platform::Fail(e.line);
   }
   --store.depth;
-  if (outer) finish(ok);
-  return ok;
+  if (outer) finish(done.ok());
+  return done;
 }
 }  // namespace
 
@@ -267,8 +264,8 @@ Loaded<ScriptableObject> Content::LoadAsset(std::string_view pathView) {
   if (auto it = store.assets.find(path); it != store.assets.end()) return {it->second.get(), {}};
   Loaded<ScriptableObject> result;
   std::vector<ScriptableObject*> toWake;
-  bool ok = Transaction(
-      store, result.error,
+  platform::Result<void> done = Transaction(
+      store,
       [&] {
         json doc = ParseFile(*this, path);
         Where where{path, "", "", ""};
@@ -306,10 +303,7 @@ Loaded<ScriptableObject> Content::LoadAsset(std::string_view pathView) {
         result.value = raw;
       },
       [&](bool success) { store.EndOutermostLoad(success, toWake); });
-  if (!ok) {
-    result.value = nullptr;
-    return result;
-  }
+  if (!done) return {nullptr, done.error()};
   WakeAssets(toWake);
   return result;
 }
@@ -343,8 +337,8 @@ Loaded<GameObject> Content::LoadTemplate(std::string_view pathView) {
   Loaded<GameObject> result;
   std::vector<ScriptableObject*> toWake;
   store.loadingTemplates.insert(path);
-  bool ok = Transaction(
-      store, result.error,
+  platform::Result<void> done = Transaction(
+      store,
       [&] {
         json doc = ParseFile(*this, path);
         auto scene = NewScene(FileStem(path), -1, path);
@@ -361,23 +355,19 @@ Loaded<GameObject> Content::LoadTemplate(std::string_view pathView) {
       },
       [&](bool success) { store.EndOutermostLoad(success, toWake); });
   store.loadingTemplates.erase(path);
-  if (!ok) {
-    result.value = nullptr;
-    return result;
-  }
+  if (!done) return {nullptr, done.error()};
   WakeAssets(toWake);
   return result;
 }
 
-std::unique_ptr<Content::SceneObjects> Content::BuildScene(Runtime& runtime,
-                                                           std::string_view pathView,
-                                                           std::string& error) {
+platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
+    Runtime& runtime, std::string_view pathView) {
   std::string path = Normalize(pathView);
   Store& store = *store_;
   auto built = std::make_unique<SceneObjects>();
   std::vector<ScriptableObject*> toWake;
-  bool ok = Transaction(
-      store, error,
+  platform::Result<void> done = Transaction(
+      store,
       [&] {
         json doc = ParseFile(*this, path);
         Where where{path, "", "", ""};
@@ -398,9 +388,59 @@ std::unique_ptr<Content::SceneObjects> Content::BuildScene(Runtime& runtime,
         builder.ApplyFields();
       },
       [&](bool success) { store.EndOutermostLoad(success, toWake); });
-  if (!ok) return nullptr;
+  if (!done) return platform::Fail(done.error());
   WakeAssets(toWake);
   return built;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reloading
+
+std::string Content::ReloadAsset(std::string_view pathView) {
+  const std::string path = Normalize(pathView);
+  Store& store = *store_;
+  auto it = store.assets.find(path);
+  if (it == store.assets.end()) {
+    Loaded<ScriptableObject> first = LoadAsset(path);
+    return first ? std::string() : first.error;
+  }
+  // The fresh copy is built beside the kept one, so a file with an error changes nothing.
+  std::unique_ptr<ScriptableObject> kept = std::move(it->second);
+  store.assets.erase(it);
+  Loaded<ScriptableObject> fresh = LoadAsset(path);
+  std::unique_ptr<ScriptableObject> loaded;
+  if (fresh) loaded = std::move(store.assets[path]);
+  store.assets[path] = std::move(kept);
+  if (!fresh) return fresh.error;
+  ScriptableObject& target = *store.assets[path];
+  const platform::TypeInfo* type = registry_.Find(typeid(target));
+  if (!type || type != registry_.Find(typeid(*loaded)))
+    return path + ": the asset's type changed; it applies after a restart";
+  void* to = dynamic_cast<void*>(&target);
+  const void* from = dynamic_cast<const void*>(loaded.get());
+  for (const platform::FieldInfo& f : type->Fields()) {
+    std::string error;
+    if (!f.Set(to, f.Get(from), &error)) return path + ": field '" + f.name + "': " + error;
+  }
+  return {};
+}
+
+std::string Content::ReloadTemplates(std::string_view pathView) {
+  const std::string path = Normalize(pathView);
+  Store& store = *store_;
+  std::map<std::string, std::unique_ptr<Scene>> scenes = std::move(store.templateScenes);
+  std::map<std::string, GameObject*> roots = std::move(store.templates);
+  store.templateScenes.clear();
+  store.templates.clear();
+  Loaded<GameObject> fresh = LoadTemplate(path);
+  if (!fresh) {
+    store.templateScenes = std::move(scenes);
+    store.templates = std::move(roots);
+    return fresh.error;
+  }
+  // The fresh template is checked; the others load again from their files on their next use.
+  for (auto& [p, scene] : scenes) store.retiredTemplates.push_back(std::move(scene));
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,16 +463,14 @@ std::string Content::CheckFile(std::string_view pathView) {
     Loaded<GameObject> t = LoadTemplate(path);
     return t ? std::string() : t.error;
   }
-  std::string error;
-  std::unique_ptr<SceneObjects> built = BuildScene(Runtime::Get(), path, error);
-  return built ? std::string() : error;
+  auto built = BuildScene(Runtime::Get(), path);
+  return built ? std::string() : built.error();
 }
 
 std::vector<std::string> Content::CheckAll() {
   std::vector<std::string> errors;
-  std::string settings;
-  if (!LoadSettings(settings)) {
-    errors.push_back(settings);
+  if (platform::Result<void> settings = LoadSettings(); !settings) {
+    errors.push_back(settings.error());
   } else if (scenes_.empty()) {
     // The game boots build index 0: without it there is nothing to start.
     errors.push_back("build.json: the build list names no scene (the game starts scene 0)");

@@ -46,6 +46,7 @@
 
 #include "engine/layers.h"
 #include "engine/scene.h"
+#include "platform/errors/result.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -84,10 +85,10 @@ class Content {
   static constexpr int kMaxContentDepth = 256;
 
   // ---- Build list ----
-  /// Reads build.json and physics_layers.json (when present). False with `error` on a missing
-  /// content folder, a malformed file or a listed scene that does not exist. Called by the
+  /// Reads build.json and physics_layers.json (when present). Fails with the error line on a
+  /// missing content folder, a malformed file or a listed scene that does not exist. Called by the
   /// runtime's constructor.
-  [[nodiscard]] bool LoadSettings(std::string& error);
+  platform::Result<void> LoadSettings();
   int sceneCount() const { return static_cast<int>(scenes_.size()); }
   /// Scene path of a build index ("scenes/loader.json"); empty when out of range.
   std::string scenePath(int buildIndex) const;
@@ -112,6 +113,17 @@ class Content {
   /// running Runtime (its objects belong to it).
   Loaded<GameObject> LoadTemplate(std::string_view path);
 
+  // ---- Reloading (a file saved while the game runs) ----
+  /// Reads an asset file again into the cached asset, in place: the same object (every holder
+  /// sees the change) takes the new file's field values. The error line, or empty; on an error the
+  /// cached asset keeps its last good values. An asset not loaded yet is loaded.
+  std::string ReloadAsset(std::string_view path);
+  /// Builds template `path` again and, when it is sound, forgets every cached template, so that
+  /// the next scene built takes all of them from their files (templates refer to one another). The
+  /// error line, or empty; on an error the cache is left as it was. Forgotten templates stay alive
+  /// until the Content goes, for fields that still refer to them.
+  std::string ReloadTemplates(std::string_view path);
+
   // ---- Checking ----
   /// Loads a scene, template or asset file to check it; the error line, or empty when the file is
   /// sound. No scene object is kept or awoken; sound assets and templates it loaded stay cached.
@@ -129,8 +141,8 @@ class Content {
     std::vector<GameObject*> roots;
   };
   /// Parses and builds a scene's objects without awaking them (used by the runtime).
-  [[nodiscard]] std::unique_ptr<SceneObjects> BuildScene(Runtime& runtime, std::string_view path,
-                                                         std::string& error);
+  platform::Result<std::unique_ptr<SceneObjects>> BuildScene(Runtime& runtime,
+                                                             std::string_view path);
 
  private:
   void ReportAssetFailure(std::string_view path, const std::string& error);

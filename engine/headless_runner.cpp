@@ -4,8 +4,8 @@
 
 namespace velmora::engine {
 
-bool BootFirstScene(Runtime& runtime, int buildIndex) {
-  if (!runtime.fatalError().empty()) return false;
+platform::Result<void> BootFirstScene(Runtime& runtime, int buildIndex) {
+  if (!runtime.fatalError().empty()) return platform::Fail(runtime.fatalError());
   return runtime.LoadSceneNow(buildIndex);
 }
 
@@ -16,7 +16,10 @@ int RunHeadless(Runtime& runtime, const HeadlessOptions& options) {
   }
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (runtime.quitRequested()) break;
-    runtime.Frame();
+    if (options.frameSeconds)
+      runtime.Frame(options.frameSeconds(runtime.frameCount() + 1));
+    else
+      runtime.Frame();
   }
   runtime.Shutdown();
   return runtime.fatalError().empty() ? 0 : 1;

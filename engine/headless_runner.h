@@ -6,7 +6,11 @@
 // ClockMode::Real, BootFirstScene, call Frame() per displayed frame while forwarding focus and
 // pause events (SendFocus/SendPause), stop when quitRequested() or the window closes, Shutdown().
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
@@ -17,11 +21,14 @@ struct HeadlessOptions {
   long frames = -1;
   /// Build index of the first scene.
   int firstScene = 0;
+  /// Real seconds of frame N (1-based); empty: the runtime's own clock. A replay drives its
+  /// frames with the deltas it recorded.
+  std::function<double(std::uint64_t frame)> frameSeconds = {};
 };
 
-/// Loads the first scene now; false (the error line logged and in runtime.lastError()) when it
-/// fails.
-[[nodiscard]] bool BootFirstScene(Runtime& runtime, int buildIndex = 0);
+/// Loads the first scene now. Fails with the runtime's fatal error when it already has one (bad
+/// settings), otherwise with the scene's error line (logged).
+platform::Result<void> BootFirstScene(Runtime& runtime, int buildIndex = 0);
 
 /// Boots, runs the frames, shuts down. Returns the process exit code: 0 on a clean run, 1 when a
 /// content error stopped it (its one line logged as an error).

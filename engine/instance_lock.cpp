@@ -13,10 +13,17 @@ namespace velmora::engine {
 std::optional<InstanceLock> InstanceLock::Acquire(const std::filesystem::path& folder,
                                                   Failure& failure, std::string& error) {
   failure = Failure::Unavailable;
-  if (!CreatePrivateFolders(folder, error)) return std::nullopt;
+  if (platform::Result<void> made = CreatePrivateFolders(folder); !made) {
+    error = made.error();
+    return std::nullopt;
+  }
   const std::filesystem::path file = folder / kFileName;
-  const int fd = OpenPrivateAppend(file, error);
-  if (fd < 0) return std::nullopt;
+  platform::Result<int> opened = OpenPrivateAppend(file);
+  if (!opened) {
+    error = opened.error();
+    return std::nullopt;
+  }
+  const int fd = opened.value();
   // flock, not fcntl: an fcntl lock would be dropped whenever any descriptor of the file closes in
   // this process, and SQLite keeps its own fcntl locks on the store apart from this file.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,7 +1,12 @@
 #include "engine/preferences.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "engine/log.h"
@@ -32,6 +37,62 @@ struct Statement {
   explicit operator bool() const { return stmt != nullptr; }
 };
 
+constexpr const char* kCreateTable =
+    "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "value NOT NULL)";
+
+bool SyncPath(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A new store is built beside its final name and renamed into place once it is whole. Nothing in
+// it needs a journal's protection (a torn build is thrown away, the name only ever points at a
+// finished store), so it is built without one: two syncs of the file and one of the folder,
+// where building it in place costs seven (the rollback journal's four to switch the empty file
+// to a write-ahead log, then the log's own for the table).
+bool CreateStore(const std::filesystem::path& file, std::string& error) {
+  std::filesystem::path building = file;
+  building += ".new";
+  std::error_code ec;
+  std::filesystem::remove(building, ec);  // left by a run that died while building
+  // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
+  // SQLite gives its journal the database file's mode.
+  if (platform::Result<void> made = CreatePrivateFile(building); !made) {
+    error = made.error();
+    return false;
+  }
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  // Each commit still syncs the file (synchronous FULL): the rename must find it on the disk.
+  ok = ok && Exec(db, "PRAGMA journal_mode = OFF", error) &&
+       Exec(db, "PRAGMA synchronous = FULL", error) && Exec(db, kCreateTable, error) &&
+       Exec(db, "PRAGMA journal_mode = WAL", error);
+  if (!ok && error.empty()) error = SqliteError(db, "sqlite");
+  if (sqlite3_close_v2(db) != SQLITE_OK && ok) {
+    ok = false;
+    error = "cannot close " + building.generic_string();
+  }
+  if (ok && std::rename(building.c_str(), file.c_str()) != 0) {
+    ok = false;
+    error = "cannot rename " + building.generic_string() + ": " + std::strerror(errno);
+  }
+  if (!ok) {
+    std::filesystem::remove(building, ec);
+    return false;
+  }
+  // Without this the rename may not survive a power cut, and the first save with it.
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
+    error = "cannot sync the folder " + folder.generic_string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Preferences>& SharedSlot() {
   static std::unique_ptr<Preferences> shared = std::make_unique<Preferences>();
   return shared;
@@ -48,37 +109,38 @@ Preferences::~Preferences() {
   }
 }
 
-std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file,
-                                               std::string& error) {
+platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
+    const std::filesystem::path& file) {
   const std::string name = file.generic_string();
   std::error_code ec;
   bool exists = std::filesystem::exists(file, ec);
   if (!exists) {
-    // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
-    // SQLite gives its journal the database file's mode.
+    const platform::Result<void> folders = file.has_parent_path()
+                                               ? CreatePrivateFolders(file.parent_path())
+                                               : platform::Result<void>{};
     std::string why;
-    if ((file.has_parent_path() && !CreatePrivateFolders(file.parent_path(), why)) ||
-        !CreatePrivateFile(file, why)) {
-      error = "cannot create the preference store " + name + ": " + why;
-      return nullptr;
+    if (!folders || !CreateStore(file, why)) {
+      if (!folders) why = folders.error();
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   sqlite3* db = nullptr;
-  // An existing file is opened read-write without create, and checked before anything is written.
-  int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
-  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+  // The file exists by now: it is opened read-write without create, and checked before anything
+  // is written.
+  if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    std::string error =
+        "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   sqlite3_busy_timeout(db, 2000);
   // close_v2: a failure can come while a statement is still open, and a plain close would then
   // refuse and leak the connection and its file descriptor; this one closes once it is finalised.
   auto fail = [&](std::string why) {
-    error = "the preference store " + name + " is damaged or not a preference store (" + why +
-            "); it is left untouched";
     sqlite3_close_v2(db);
-    return nullptr;
+    return platform::Fail("the preference store " + name +
+                          " is damaged or not a preference store (" + why +
+                          "); it is left untouched");
   };
   // quick_check reads every page: a damaged file or another kind of file fails here.
   {
@@ -112,13 +174,9 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
   if (!hasTable) {
     std::string why;
     if (!useWriteAheadLog(why)) return fail(why);
-    if (!Exec(db,
-              "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-              "value NOT NULL)",
-              why)) {
-      error = "cannot create the preference store " + name + ": " + why;
+    if (!Exec(db, kCreateTable, why)) {
       sqlite3_close_v2(db);
-      return nullptr;
+      return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   std::string why;
@@ -164,15 +222,15 @@ Preferences& Preferences::Shared() {
   return *SharedSlot();
 }
 
-bool Preferences::OpenShared(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<Preferences> opened = Open(file, error);
+platform::Result<void> Preferences::OpenShared(const std::filesystem::path& file) {
+  auto opened = Open(file);
   if (!opened) {
-    Debug::LogError("Preferences: " + error);
+    Debug::LogError("Preferences: " + opened.error());
     SharedSlot() = std::make_unique<Preferences>();
-    return false;
+    return platform::Fail(opened.error());
   }
-  SharedSlot() = std::move(opened);
-  return true;
+  SharedSlot() = std::move(opened).value();
+  return {};
 }
 
 void Preferences::ResetShared() {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/errors/result.h"
+
 struct sqlite3;
 
 namespace velmora::engine {
@@ -33,16 +35,16 @@ class Preferences {
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 
-  /// Opens (or creates) the store file; null and `error` when it cannot be opened or is damaged
-  /// (the file is left untouched).
-  [[nodiscard]] static std::unique_ptr<Preferences> Open(const std::filesystem::path& file,
-                                                         std::string& error);
+  /// Opens (or creates) the store file; fails with the reason when it cannot be opened or is
+  /// damaged (the file is left untouched). The value is never null.
+  static platform::Result<std::unique_ptr<Preferences>> Open(const std::filesystem::path& file);
 
   /// The process store. Until OpenShared is called it is a memory-only store.
   static Preferences& Shared();
-  /// Replaces the process store with the file store at `file` (flushing the old one). On failure
-  /// returns false with `error`, logs it, and the shared store becomes memory-only.
-  [[nodiscard]] static bool OpenShared(const std::filesystem::path& file, std::string& error);
+  /// Replaces the process store with the file store at `file` (flushing the old one). When the
+  /// file does not open it fails with the reason (also logged) and the shared store becomes
+  /// memory-only.
+  static platform::Result<void> OpenShared(const std::filesystem::path& file);
   /// Back to a fresh memory-only shared store (tests).
   static void ResetShared();
 

@@ -16,58 +16,44 @@ std::string Why(const std::filesystem::path& path, std::string_view what) {
 
 }  // namespace
 
-bool CreatePrivateFolders(const std::filesystem::path& folder, std::string& error) {
-  if (folder.empty()) return true;
+platform::Result<void> CreatePrivateFolders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
   std::filesystem::path built;
   for (const auto& part : folder) {
     built /= part;
     if (::mkdir(built.c_str(), 0700) == 0) continue;
-    if (errno != EEXIST) {
-      error = Why(built, "cannot create the folder");
-      return false;
-    }
+    if (errno != EEXIST) return platform::Fail(Why(built, "cannot create the folder"));
     struct stat info {};
-    if (::stat(built.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      error = "not a folder: " + built.string();
-      return false;
-    }
+    if (::stat(built.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      return platform::Fail("not a folder: " + built.string());
   }
-  return true;
+  return {};
 }
 
-int OpenPrivateAppend(const std::filesystem::path& file, std::string& error) {
+platform::Result<int> OpenPrivateAppend(const std::filesystem::path& file) {
   const int fd =
       ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) error = Why(file, "cannot open");
+  if (fd < 0) return platform::Fail(Why(file, "cannot open"));
   return fd;
 }
 
-bool CreatePrivateFile(const std::filesystem::path& file, std::string& error) {
+platform::Result<void> CreatePrivateFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = Why(file, "cannot create");
-    return false;
-  }
+  if (fd < 0) return platform::Fail(Why(file, "cannot create"));
   ::close(fd);
-  return true;
+  return {};
 }
 
-std::optional<std::filesystem::path> PrivateFolderIn(const std::filesystem::path& root,
-                                                     std::string& error) {
+platform::Result<std::filesystem::path> PrivateFolderIn(const std::filesystem::path& root) {
   const std::filesystem::path folder = root / ("velmora-" + std::to_string(::getuid()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = Why(folder, "cannot create the folder");
-    return std::nullopt;
-  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return platform::Fail(Why(folder, "cannot create the folder"));
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    error = Why(folder, "cannot inspect");
-    return std::nullopt;
-  }
+  if (::lstat(folder.c_str(), &info) != 0) return platform::Fail(Why(folder, "cannot inspect"));
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-    error = folder.string() +
-            " is not a private folder of this user (a link, another owner, or open to others)";
-    return std::nullopt;
+    return platform::Fail(
+        folder.string() +
+        " is not a private folder of this user (a link, another owner, or open to others)");
   }
   return folder;
 }

@@ -33,8 +33,8 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
   impl.survivors = NewScene("DontDestroyOnLoad", -1, "");
   impl.content = std::make_unique<Content>(*impl.registry, impl.options.contentRoot);
   if (!impl.options.contentRoot.empty()) {
-    std::string error;
-    if (!impl.content->LoadSettings(error)) SetFatalError(error);
+    if (platform::Result<void> settings = impl.content->LoadSettings(); !settings)
+      SetFatalError(settings.error());
   }
   impl.start = impl.lastFrame = std::chrono::steady_clock::now();
 }
@@ -115,9 +115,6 @@ std::vector<Scene*> Runtime::scenes() const {
 
 const std::string& Runtime::fatalError() const {
   return impl_->fatalError;
-}
-const std::string& Runtime::lastError() const {
-  return impl_->lastError;
 }
 
 void Runtime::SetFatalError(std::string line) {
@@ -412,9 +409,10 @@ void Runtime::Impl::UnloadScene(Scene& scene) {
 // ---------------------------------------------------------------------------------------------
 // Scenes
 
-bool Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex, std::string& error) {
-  std::unique_ptr<Content::SceneObjects> built = content->BuildScene(*self, path, error);
-  if (!built) return false;
+platform::Result<void> Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex) {
+  auto building = content->BuildScene(*self, path);
+  if (!building) return platform::Fail(building.error());
+  std::unique_ptr<Content::SceneObjects> built = std::move(building).value();
   UnloadScene(*active);
   FreeGraveyard();
   std::vector<GameObject*> roots = built->roots;
@@ -432,34 +430,28 @@ bool Runtime::Impl::LoadSceneFile(const std::string& path, int buildIndex, std::
   }
   active = std::move(scene);
   Wake(roots);
-  return true;
+  return {};
 }
 
-bool Runtime::Impl::LoadSceneIndex(int buildIndex, std::string& error) {
+platform::Result<void> Runtime::Impl::LoadSceneIndex(int buildIndex) {
   std::string path = content->scenePath(buildIndex);
-  if (path.empty()) {
-    error = "Scene with build index " + std::to_string(buildIndex) +
-            " couldn't be loaded because it is not in the build list (" +
-            std::to_string(content->sceneCount()) + " scenes)";
-    return false;
-  }
-  return LoadSceneFile(path, buildIndex, error);
+  if (path.empty())
+    return platform::Fail("Scene with build index " + std::to_string(buildIndex) +
+                          " couldn't be loaded because it is not in the build list (" +
+                          std::to_string(content->sceneCount()) + " scenes)");
+  return LoadSceneFile(path, buildIndex);
 }
 
-bool Runtime::LoadSceneNow(int buildIndex) {
-  std::string error;
-  if (impl_->LoadSceneIndex(buildIndex, error)) return true;
-  impl_->lastError = error;
-  Debug::LogError(error);
-  return false;
+platform::Result<void> Runtime::LoadSceneNow(int buildIndex) {
+  platform::Result<void> loaded = impl_->LoadSceneIndex(buildIndex);
+  if (!loaded) Debug::LogError(loaded.error());
+  return loaded;
 }
 
-bool Runtime::LoadSceneFileNow(std::string_view path, int buildIndex) {
-  std::string error;
-  if (impl_->LoadSceneFile(std::string(path), buildIndex, error)) return true;
-  impl_->lastError = error;
-  Debug::LogError(error);
-  return false;
+platform::Result<void> Runtime::LoadSceneFileNow(std::string_view path, int buildIndex) {
+  platform::Result<void> loaded = impl_->LoadSceneFile(std::string(path), buildIndex);
+  if (!loaded) Debug::LogError(loaded.error());
+  return loaded;
 }
 
 void Runtime::RequestScene(int buildIndex) {
@@ -552,10 +544,14 @@ void Runtime::Impl::RunFixedSteps() {
     if (t.fixedAccumulator < 0) t.fixedAccumulator = 0;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedTimeStep = true;
+    const auto begin = detail::SteadyNow();
     ForEachRunning(Behaviour::kUnusedFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
+    auto mark = detail::SteadyNow();
+    timing.scripts += detail::Seconds(begin, mark);
     for (std::size_t i = 0; i < systems.size(); ++i) {
       System* s = systems[i].get();
       Call([&] { s->FixedStep(*self, t.fixedDeltaTime); });
+      mark = Charge(s->group(), mark);
     }
     t.inFixedTimeStep = false;
     FreeGraveyard();
@@ -641,6 +637,23 @@ void Runtime::Impl::RunDestroys(bool all) {
   FreeGraveyard();
 }
 
+const FrameTimes& Runtime::frameTimes() const {
+  return impl_->frameTimes;
+}
+
+std::chrono::steady_clock::time_point Runtime::Impl::Charge(SystemGroup group,
+                                                            std::chrono::steady_clock::time_point since) {
+  const auto now = detail::SteadyNow();
+  const double spent = detail::Seconds(since, now);
+  switch (group) {
+    case SystemGroup::Physics: timing.physics += spent; break;
+    case SystemGroup::Rendering: timing.rendering += spent; break;
+    case SystemGroup::Ui: timing.ui += spent; break;
+    case SystemGroup::Other: break;
+  }
+  return now;
+}
+
 void Runtime::Frame() {
   Impl& impl = *impl_;
   if (impl.options.clock == ClockMode::Real) {
@@ -660,6 +673,7 @@ void Runtime::Frame(double realSeconds) {
   TimeState& t = impl.time;
   ++t.frameCount;
   t.unscaledDeltaTime = static_cast<float>(realSeconds);
+  t.frameRealSeconds = realSeconds;
   t.unscaledTime += realSeconds;
   if (impl.options.clock == ClockMode::Real)
     t.realtimeSinceStartup =
@@ -680,23 +694,43 @@ void Runtime::Frame(double realSeconds) {
     impl.FreeGraveyard();
   };
 
+  using detail::Seconds;
+  using detail::SteadyNow;
+  impl.timing = FrameTimes{};
+  const auto frameBegin = SteadyNow();
   forSystems([&](System& s) { s.BeginFrame(*this); });
+  auto mark = SteadyNow();
   impl.RunStart();
+  auto now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
   impl.RunFixedSteps();
+  mark = SteadyNow();
   impl.ForEachRunning(Behaviour::kUnusedUpdate, [](Behaviour& b) { b.Update(); });
   impl.RunRoutines();
   impl.RunInvokes();
+  now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
   forSystems([&](System& s) { s.AfterUpdate(*this); });
+  mark = SteadyNow();
   impl.ForEachRunning(Behaviour::kUnusedLateUpdate, [](Behaviour& b) { b.LateUpdate(); });
-  forSystems([&](System& s) { s.Render(*this); });
+  now = SteadyNow();
+  impl.timing.scripts += Seconds(mark, now);
+  for (std::size_t i = 0; i < impl.systems.size(); ++i) {
+    System* s = impl.systems[i].get();
+    impl.Call([&] { s->Render(*this); });
+    now = impl.Charge(s->group(), now);
+  }
+  impl.FreeGraveyard();
   impl.RunDestroys(false);
   if (impl.pendingScene >= 0) {
     int index = impl.pendingScene;
     impl.pendingScene = -1;
-    std::string error;
-    if (!impl.LoadSceneIndex(index, error)) SetFatalError(error);
+    if (platform::Result<void> loaded = impl.LoadSceneIndex(index); !loaded)
+      SetFatalError(loaded.error());
   }
   forSystems([&](System& s) { s.EndFrame(*this); });
+  impl.timing.total = Seconds(frameBegin, SteadyNow());
+  impl.frameTimes = impl.timing;
 
   if (impl.behaviourHoles > 64 && impl.behaviourHoles * 2 > impl.behaviours.size()) {
     std::vector<Behaviour*> packed;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/system.h"
+#include "platform/errors/result.h"
 
 namespace velmora::platform {
 class TypeRegistry;
@@ -44,6 +45,17 @@ struct TimeState;
 enum class ClockMode {
   Fixed,  ///< every clock advances by RuntimeOptions::frameSeconds per frame (headless, tests)
   Real,   ///< real deltas from the steady clock (a window run)
+};
+
+/// Where the last frame's time went, in seconds of the steady clock. Scripts: every behaviour
+/// callback, routine and delayed call; the others: the FixedStep and Render calls of the systems
+/// in that group (System::group). Measured with a few clock reads per phase, always.
+struct FrameTimes {
+  double scripts = 0;
+  double physics = 0;
+  double rendering = 0;
+  double ui = 0;
+  double total = 0;  ///< the whole frame, systems of no group included
 };
 
 struct RuntimeOptions {
@@ -84,6 +96,8 @@ class Runtime {
   void Frame(double realSeconds);
   /// Frames begun so far.
   std::uint64_t frameCount() const;
+  /// The last finished frame's times.
+  const FrameTimes& frameTimes() const;
   TimeState& time() const;
 
   // ---- Systems ----
@@ -115,11 +129,11 @@ class Runtime {
   /// The survivors' scene (DontDestroyOnLoad).
   Scene& survivorsScene() const;
   /// Loads build-list scene `buildIndex` now, outside a frame (boot, tests): destroys the active
-  /// scene's objects and runs Awake/OnEnable of the new ones. A content error returns false,
-  /// changes nothing and leaves the error line in lastError().
-  [[nodiscard]] bool LoadSceneNow(int buildIndex);
+  /// scene's objects and runs Awake/OnEnable of the new ones. A content error fails with the
+  /// error line (also logged) and changes nothing.
+  platform::Result<void> LoadSceneNow(int buildIndex);
   /// Loads a scene file (path relative to the content root) now, as LoadSceneNow.
-  [[nodiscard]] bool LoadSceneFileNow(std::string_view path, int buildIndex = -1);
+  platform::Result<void> LoadSceneFileNow(std::string_view path, int buildIndex = -1);
   /// Requests a scene change at the end of the frame (SceneManager::LoadScene).
   void RequestScene(int buildIndex);
   /// Loaded scenes: the active one, then the survivors'.
@@ -141,8 +155,6 @@ class Runtime {
   /// runner exits non-zero with it. Empty when none.
   const std::string& fatalError() const;
   void SetFatalError(std::string line);
-  /// The error line of the last failed LoadSceneNow / LoadSceneFileNow.
-  const std::string& lastError() const;
 
   /// Every live behaviour in creation order (null slots skipped). For tools and tests.
   std::vector<Behaviour*> behaviours() const;

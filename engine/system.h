@@ -6,6 +6,9 @@ namespace velmora::engine {
 
 class Runtime;
 
+/// What a system's time counts towards in the runtime's per-system frame times (FrameTimes).
+enum class SystemGroup { Other, Physics, Rendering, Ui };
+
 class System {
  public:
   virtual ~System() = default;
@@ -20,6 +23,8 @@ class System {
   virtual void Render(Runtime&) {}
   /// At the end of the frame, after deferred destroys and a scene change.
   virtual void EndFrame(Runtime&) {}
+  /// The frame-time group of this system's FixedStep and Render calls.
+  virtual SystemGroup group() const { return SystemGroup::Other; }
 };
 
 }  // namespace velmora::engine

@@ -23,6 +23,9 @@ struct TimeState {
   double fixedAccumulator = 0;  // game time not yet consumed by fixed steps
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
+  // The frame's real seconds before the float rounding of unscaledDeltaTime: a replay feeds this
+  // back, so that the double clocks add up to the same bits.
+  double frameRealSeconds = 0;
   float fixedDeltaTime = 1.0f / 50.0f;
   float timeScale = 1;
   float maximumDeltaTime = 1.0f / 3.0f;

@@ -1,6 +1,12 @@
 #include "persistence/aes_encryption.h"
 
-#include <openssl/evp.h>
+// The block functions are marked deprecated in favour of EVP since OpenSSL 3.0 but stay in its
+// interface; see RunCipher for why they are used.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
+
+#include <array>
 
 #include <memory>
 #include <stdexcept>
@@ -11,43 +17,45 @@
 namespace velmora {
 namespace {
 
-const EVP_CIPHER* CipherFor(std::size_t keyLength) {
-  switch (keyLength) {
-    case 16:
-      return EVP_aes_128_cbc();
-    case 24:
-      return EVP_aes_192_cbc();
-    case 32:
-      return EVP_aes_256_cbc();
-    default:
-      return nullptr;
-  }
+bool SupportedKeyLength(std::size_t keyLength) {
+  return keyLength == 16 || keyLength == 24 || keyLength == 32;
 }
 
-struct ContextDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
+constexpr std::size_t kBlock = 16;
 
-// One CBC pass with PKCS7 padding (EVP's default). nullopt on any failure, including bad padding.
+// One CBC pass with PKCS7 padding. nullopt on any failure, including bad padding. OpenSSL's block
+// functions rather than EVP: the first EVP cipher of a process loads and indexes the whole
+// default provider, which cost the game's start about a quarter of its instructions to decrypt a
+// save of a few hundred bytes.
 std::optional<std::vector<uint8_t>> RunCipher(std::span<const uint8_t> input,
                                               const AesCipher& cipher, bool encrypt) {
-  const EVP_CIPHER* kind = CipherFor(cipher.key.size());
-  Context ctx(EVP_CIPHER_CTX_new());
-  if (kind == nullptr || !ctx ||
-      EVP_CipherInit_ex(ctx.get(), kind, nullptr, cipher.key.data(), cipher.iv.data(),
-                        encrypt ? 1 : 0) != 1) {
+  const int bits = static_cast<int>(cipher.key.size() * 8);
+  if (!SupportedKeyLength(cipher.key.size())) return std::nullopt;
+  AES_KEY key;
+  if ((encrypt ? AES_set_encrypt_key(cipher.key.data(), bits, &key)
+               : AES_set_decrypt_key(cipher.key.data(), bits, &key)) != 0) {
     return std::nullopt;
   }
-  std::vector<uint8_t> out(input.size() + 16);
-  int written = 0;
-  int last = 0;
-  if (EVP_CipherUpdate(ctx.get(), out.data(), &written, input.data(),
-                       static_cast<int>(input.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
-    return std::nullopt;
+  // The block function advances the chaining value it is given.
+  std::array<uint8_t, kBlock> iv = cipher.iv;
+  std::vector<uint8_t> out;
+  if (encrypt) {
+    const std::size_t pad = kBlock - input.size() % kBlock;
+    out.assign(input.begin(), input.end());
+    out.insert(out.end(), pad, static_cast<uint8_t>(pad));
+    AES_cbc_encrypt(out.data(), out.data(), out.size(), &key, iv.data(), AES_ENCRYPT);
+    OPENSSL_cleanse(&key, sizeof key);
+  } else {
+    if (input.empty() || input.size() % kBlock != 0) return std::nullopt;
+    out.resize(input.size());
+    AES_cbc_encrypt(input.data(), out.data(), input.size(), &key, iv.data(), AES_DECRYPT);
+    OPENSSL_cleanse(&key, sizeof key);
+    const std::size_t pad = out.back();
+    if (pad == 0 || pad > kBlock) return std::nullopt;
+    for (std::size_t i = out.size() - pad; i < out.size(); ++i)
+      if (out[i] != pad) return std::nullopt;
+    out.resize(out.size() - pad);
   }
-  out.resize(static_cast<std::size_t>(written + last));
   return out;
 }
 
@@ -113,7 +121,7 @@ std::optional<AesCipher> AESEncryption::GetRijndaelKey(std::span<const uint8_t> 
   ivText = ivText.substr(0, ivText.find('|'));  // further parts are ignored
   const auto key = SerializationUtility::FromStringBase64(text.substr(0, bar));
   const auto iv = SerializationUtility::FromStringBase64(ivText);
-  if (!key || !iv || CipherFor(key->size()) == nullptr || iv->size() != 16) return std::nullopt;
+  if (!key || !iv || !SupportedKeyLength(key->size()) || iv->size() != 16) return std::nullopt;
   AesCipher cipher;
   cipher.key = *key;
   std::copy(iv->begin(), iv->end(), cipher.iv.begin());

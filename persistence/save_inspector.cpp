@@ -1,5 +1,7 @@
 #include "persistence/save_inspector.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "persistence/json_storage.h"
@@ -13,14 +15,14 @@ using Json = nlohmann::ordered_json;
 
 }  // namespace
 
-std::optional<std::string> DecodeToJson(std::string_view stored, bool compressed,
-                                        const AesCipher* cipher, std::string& error) {
+platform::Result<std::string> DecodeToJson(std::string_view stored, bool compressed,
+                                           const AesCipher* cipher) {
   const std::optional<StringDictionary> data =
       SecureStorage::DeserializeData(stored, compressed, cipher);
   if (!data) {
-    error = stored.empty() ? "there is no stored save"
-                           : "the stored text does not decode with the configured keys";
-    return std::nullopt;
+    return platform::Fail(stored.empty()
+                              ? "there is no stored save"
+                              : "the stored text does not decode with the configured keys");
   }
   Json out = Json::object();
   for (const auto& [key, value] : *data) {
@@ -36,18 +38,16 @@ std::optional<std::string> DecodeToJson(std::string_view stored, bool compressed
   return out.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<std::string> EncodeFromJson(std::string_view json, bool compressed,
-                                          const AesCipher* cipher, std::string& error) {
+platform::Result<std::string> EncodeFromJson(std::string_view json, bool compressed,
+                                             const AesCipher* cipher) {
   Json parsed;
   try {
     parsed = Json::parse(json);
   } catch (const Json::parse_error& e) {
-    error = std::string("the input is not JSON: ") + e.what();
-    return std::nullopt;
+    return platform::Fail(std::string("the input is not JSON: ") + e.what());
   }
   if (!parsed.is_object()) {
-    error = "the input must be one JSON object of keys and values";
-    return std::nullopt;
+    return platform::Fail("the input must be one JSON object of keys and values");
   }
   StringDictionary data;
   for (const auto& [key, value] : parsed.items()) {
@@ -60,20 +60,18 @@ std::optional<std::string> EncodeFromJson(std::string_view json, bool compressed
       try {
         envelope = JSONStorage::EnvelopeFromJson(value.dump());
       } catch (const std::exception& e) {
-        error = "member \"" + key + "\": " + e.what();
-        return std::nullopt;
+        return platform::Fail("member \"" + key + "\": " + e.what());
       }
     }
     if (!envelope) {
-      error = "member \"" + key + "\" must be a text or an envelope {\"data\":...,\"version\":...}";
-      return std::nullopt;
+      return platform::Fail("member \"" + key +
+                            "\" must be a text or an envelope {\"data\":...,\"version\":...}");
     }
     data.Set(key, SerializationUtility::SerializeToBase64(*envelope));
   }
   std::string stored = SecureStorage::SerializeData(data, compressed, cipher);
   if (stored.empty()) {
-    error = "the save could not be serialised";
-    return std::nullopt;
+    return platform::Fail("the save could not be serialised");
   }
   return stored;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "persistence/aes_encryption.h"
+#include "platform/errors/result.h"
 
 namespace velmora::save_inspector {
 
@@ -13,13 +13,12 @@ namespace velmora::save_inspector {
 // as "CoreVersion") as its text. Encoding the result again with the same keys gives the same stored
 // text.
 
-// nullopt and `error` when `stored` does not decode with these settings.
-[[nodiscard]] std::optional<std::string> DecodeToJson(std::string_view stored, bool compressed,
-                                                      const AesCipher* cipher, std::string& error);
+// Fails with the reason when `stored` does not decode with these settings.
+platform::Result<std::string> DecodeToJson(std::string_view stored, bool compressed,
+                                           const AesCipher* cipher);
 
-// The stored text for such a JSON object; nullopt and `error` when the JSON is not of that form.
-[[nodiscard]] std::optional<std::string> EncodeFromJson(std::string_view json, bool compressed,
-                                                        const AesCipher* cipher,
-                                                        std::string& error);
+// The stored text for such a JSON object; fails with the reason when the JSON is not of that form.
+platform::Result<std::string> EncodeFromJson(std::string_view json, bool compressed,
+                                             const AesCipher* cipher);
 
 }  // namespace velmora::save_inspector

@@ -157,11 +157,17 @@ bool SecureStorage::Save(bool useBackup) {
   const int32_t target = useBackup ? NextSlot(loadedSlot_) : 0;
   const std::string slotKey = SlotKey(target);
   try {
-    if (!preferences_.SetString(slotKey, text) || !preferences_.Flush()) {
+    if (!preferences_.SetString(slotKey, text)) {
       DevLog::LogError(kLogCategory, "Could not write the save slot '" + slotKey + "'");
       return false;
     }
+    // The slot and the record of it go in one commit: one sync instead of two, and no moment at
+    // which the store holds a new slot that the record does not name yet (or the reverse).
+    const int32_t recorded = CurrentSlot();
     if (!preferences_.SetInt(LastSlotKey(), target) || !preferences_.Flush()) {
+      // The record goes back to the previous save, so that a load before the next save finds
+      // the complete one and not the slot whose commit failed.
+      (void)preferences_.SetInt(LastSlotKey(), recorded);
       DevLog::LogError(kLogCategory, "Could not record the save slot '" + slotKey + "'");
       return false;
     }

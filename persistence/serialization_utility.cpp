@@ -1,6 +1,9 @@
 #include "persistence/serialization_utility.h"
 
-#include <openssl/evp.h>
+// MD5() is marked deprecated in favour of EVP since OpenSSL 3.0 but stays in its interface; see
+// GetMD5 for why it is used.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include <stdexcept>
 
@@ -102,14 +105,13 @@ std::optional<std::vector<uint8_t>> SerializationUtility::FromStringBase64(std::
 }
 
 std::array<uint8_t, 16> SerializationUtility::GetMD5(std::span<const uint8_t> data) {
+  // The one-shot digest function rather than EVP: the first EVP fetch of a process loads and
+  // indexes the whole default provider (and reads its configuration file), several times the cost
+  // of the compressed save whose comment this digest is.
   std::array<uint8_t, 16> digest{};
-  unsigned int length = 0;
-  static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);  // fetched once
-  if (md5 == nullptr ||
-      EVP_Digest(data.data(), data.size(), digest.data(), &length, md5, nullptr) != 1 ||
-      length != digest.size()) {
+  static_assert(MD5_DIGEST_LENGTH == 16);
+  if (MD5(data.data(), data.size(), digest.data()) == nullptr)
     throw std::runtime_error("MD5 digest failed");
-  }
   return digest;
 }
 

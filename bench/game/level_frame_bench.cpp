@@ -18,12 +18,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/frame_times.h"
+#include "app/types/register_all_types.h"
 #include "bench/game/heaviest_level.h"
+#include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "game/gameloop.h"
-#include "game/loader/register_loader_types.h"
+#include "game/sliceable.h"
 
 namespace velmora::game {
 namespace {
@@ -31,7 +33,8 @@ namespace {
 engine::testing::TestWorldOptions LevelOptions() {
   engine::testing::TestWorldOptions options;
   options.contentRoot = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-  options.registerTypes = {&RegisterLoaderTypes};
+  // The level's templates use the combat types too (the player's health), so all of them.
+  options.registerTypes = {&app::RegisterAllTypes};
   return options;
 }
 

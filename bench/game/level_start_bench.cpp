@@ -42,7 +42,7 @@ void BM_LevelStart(benchmark::State& state) {
     // The scene build and its first frame count as one frame, as a scene change at the end of
     // a frame is followed by the next frame's Starts.
     timed([&] {
-      loaded = world.LoadScene(level);
+      loaded = world.LoadScene(level).ok();
       world.Step();
     });
     if (!loaded) {

@@ -27,12 +27,24 @@ struct RoutineHandle::State {
   bool stopped = false;  // finished or stopped: to be removed (and destroyed when not running)
 };
 
+namespace detail {
+inline std::chrono::steady_clock::time_point SteadyNow() {
+  return std::chrono::steady_clock::now();
+}
+inline double Seconds(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+}  // namespace detail
+
 struct Runtime::Impl {
   RuntimeOptions options;
   platform::TypeRegistry* registry = nullptr;
   std::unique_ptr<Content> content;
   TimeState time;
   std::vector<std::unique_ptr<System>> systems;
+  FrameTimes frameTimes;
+  FrameTimes timing;  // the frame being measured
   std::unique_ptr<Scene> active;
   std::unique_ptr<Scene> survivors;
 
@@ -71,7 +83,6 @@ struct Runtime::Impl {
   bool shutDown = false;
   bool closing = false;  // the destructor is taking the systems down
   std::string fatalError;
-  std::string lastError;
   std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point lastFrame;
 
@@ -117,11 +128,14 @@ struct Runtime::Impl {
   }
   /// Parents a freshly copied (dormant) root under a live parent.
   void AttachCopy(Transform& child, Transform& parent, bool keepWorldPose);
-  [[nodiscard]] bool LoadSceneIndex(int buildIndex, std::string& error);
-  [[nodiscard]] bool LoadSceneFile(const std::string& path, int buildIndex, std::string& error);
+  platform::Result<void> LoadSceneIndex(int buildIndex);
+  platform::Result<void> LoadSceneFile(const std::string& path, int buildIndex);
 
   void RunStart();
   void RunFixedSteps();
+  // Adds the time since `since` to the group's share of this frame; returns the clock read.
+  std::chrono::steady_clock::time_point Charge(SystemGroup group,
+                                               std::chrono::steady_clock::time_point since);
   template <class F>
   void ForEachRunning(std::uint8_t message, F&& f);  // skips behaviours that do not handle it
   void RunRoutines();

@@ -45,6 +45,7 @@ class PhysicsSystem final : public System {
 
   PhysicsSystem();
   ~PhysicsSystem() override;
+  SystemGroup group() const override { return SystemGroup::Physics; }
 
   /// The runtime's physics system, added on first use.
   static PhysicsSystem& Of(Runtime& runtime);

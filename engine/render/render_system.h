@@ -58,6 +58,7 @@ class RenderSystem : public System {
 
   void AfterUpdate(Runtime& runtime) override;
   void Render(Runtime& runtime) override;
+  SystemGroup group() const override { return SystemGroup::Rendering; }
 
   // Valid between Initialize and ReleaseGraphics.
   Renderer& renderer() { return *renderer_; }

@@ -39,7 +39,7 @@ void TestWorld::StepSeconds(double seconds) {
   while (runtime_->time().unscaledTime < target) runtime_->Frame(options_.frameSeconds);
 }
 
-bool TestWorld::LoadScene(int buildIndex) {
+platform::Result<void> TestWorld::LoadScene(int buildIndex) {
   return runtime_->LoadSceneNow(buildIndex);
 }
 

@@ -49,8 +49,9 @@ class TestWorld {
   void StepFrame(double seconds);
   /// Runs frames of frameSeconds until at least `seconds` of unscaled time passed.
   void StepSeconds(double seconds);
-  /// Loads build-index scene now (needs a content root); fails the test-visible way: false.
-  [[nodiscard]] bool LoadScene(int buildIndex);
+  /// Loads build-index scene now (needs a content root); a failure carries the error line
+  /// (`ASSERT_TRUE(r) << r.error()`).
+  platform::Result<void> LoadScene(int buildIndex);
 
  private:
   std::unique_ptr<platform::TypeRegistry> registry_;

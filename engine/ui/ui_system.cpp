@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -156,6 +157,17 @@ UiSystem::UiSystem() : textures_(std::make_unique<Textures>()) {
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini beside the game
+  // The overlay's text and number fields read keys by SDL scancode (ImGui 1.86's key map).
+  const std::pair<ImGuiKey_, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},  {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},         {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+      {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE}, {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER}, {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+      {ImGuiKey_A, SDL_SCANCODE_A}, {ImGuiKey_C, SDL_SCANCODE_C}, {ImGuiKey_V, SDL_SCANCODE_V},
+      {ImGuiKey_X, SDL_SCANCODE_X}, {ImGuiKey_Z, SDL_SCANCODE_Z}};
+  for (const auto& [key, scancode] : keys) io.KeyMap[key] = scancode;
   io.FontDefault = &UiConsoleFont();
   ImGui::StyleColorsDark();
   ImGui::SetCurrentContext(previous ? previous : imgui_);
@@ -208,13 +220,33 @@ bool UiSystem::ProcessEvent(const SDL_Event& event) {
       io.MousePos = ImVec2(static_cast<float>(event.button.x) * pointerScale_.x,
                            static_cast<float>(event.button.y) * pointerScale_.y);
       if (button >= 0) io.MouseDown[button] = event.type == SDL_MOUSEBUTTONDOWN;
-      // Hovering the console window when the press begins: the press is the console's.
-      return console_.visible() && event.type == SDL_MOUSEBUTTONDOWN &&
-             ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
+      if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+      // Hovering an ImGui window when the press begins: the press is that window's.
+      const bool tools = console_.visible() || (overlay_ && overlay_->open());
+      if (tools && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) return true;
+      return overlay_ && overlay_->open() && button == 0 &&
+             overlay_->Press({io.MousePos.x, io.MousePos.y});
     }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (!overlay_ || !overlay_->open()) return false;
+      const int code = event.key.keysym.scancode;
+      if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = event.type == SDL_KEYDOWN;
+      // The event's own modifiers: asking SDL for its keyboard state would tie this library, and
+      // so the headless program, to SDL's shared library.
+      const auto mods = event.key.keysym.mod;
+      io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+      io.KeyShift = (mods & KMOD_SHIFT) != 0;
+      io.KeyAlt = (mods & KMOD_ALT) != 0;
+      return io.WantCaptureKeyboard;
+    }
+    case SDL_TEXTINPUT:
+      if (!overlay_ || !overlay_->open()) return false;
+      io.AddInputCharactersUTF8(event.text.text);
+      return io.WantTextInput;
     case SDL_MOUSEWHEEL:
       io.MouseWheel += static_cast<float>(event.wheel.y);
-      return console_.visible() && io.WantCaptureMouse;
+      return (console_.visible() || (overlay_ && overlay_->open())) && io.WantCaptureMouse;
     default:
       return false;
   }
@@ -249,11 +281,35 @@ bool UiSystem::Claims(glm::vec2 screen) {
   return FindHandler<IPointerUpHandler>(target) || FindHandler<IPointerClickHandler>(target);
 }
 
+namespace {
+
+// The line wrapped to the screen's width, on a dark red band: readable over any scene.
+void PaintNotice(UiPainter& painter, const std::string& line) {
+  const float width = static_cast<float>(std::max(Screen::width(), 1));
+  const float size = std::clamp(width / 30.0f, 12.0f, 28.0f);
+  // The font's advance is about half its size; wrapping a little early keeps every glyph in.
+  const std::size_t perLine =
+      std::max<std::size_t>(8, static_cast<std::size_t>((width - size) / (size * 0.56f)));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < line.size(); at += perLine) lines.push_back(line.substr(at, perLine));
+  const float pad = size * 0.4f;
+  painter.FillRect(UiRect{0, 0, width, pad * 2 + size * 1.2f * static_cast<float>(lines.size())},
+                   Color{0.45f, 0.05f, 0.05f, 0.92f});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    painter.Text({pad, pad + size * 1.2f * static_cast<float>(i)}, size, Color{1, 1, 1, 1}, l.data(),
+                 l.data() + l.size());
+  }
+}
+
+}  // namespace
+
 void UiSystem::Paint(UiPainter& painter) const {
   for (const ScreenElement* element : ScreenElement::Enabled()) element->PaintScreen(painter);
   std::vector<Element> elements;
   CollectElements(elements);
   for (const Element& e : elements) e.graphic->Paint(painter, e.rect, e.scale);
+  if (!notice_.empty()) PaintNotice(painter, notice_);
 }
 
 void UiSystem::HandleFingerDown(Finger* finger) {
@@ -301,12 +357,20 @@ void UiSystem::Render(Runtime& runtime) {
     ImGui::EndFrame();
   }
   consoleDrawn_ = console_.visible();
+  const bool overlayOpen = overlay_ && overlay_->open();
+  if (overlayOpen && !overlayDrawn_) {
+    ImGui::NewFrame();
+    overlay_->Draw(runtime);
+    ImGui::EndFrame();
+  }
+  overlayDrawn_ = overlayOpen;
   ImGui::NewFrame();
   ImGuiPainter painter(*ImGui::GetBackgroundDrawList(), [this](const Image& image) {
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(textures_->Get(image)));
   });
   Paint(painter);
   console_.Draw(runtime);
+  if (overlayOpen) overlay_->Draw(runtime);
   ImGui::Render();
   render->renderer().BindOutput();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -14,12 +14,14 @@
 // the render system. Main thread only; one UI system per runtime.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/system.h"
 #include "engine/ui/debug_console.h"
+#include "engine/ui/ui_overlay.h"
 #include "engine/ui/ui_painter.h"
 #include "engine/ui/ui_rect.h"
 
@@ -46,13 +48,15 @@ class UiSystem : public System {
   [[nodiscard]] bool InitializeGraphics();
   // Frees the GL objects while the context is still current; nothing is drawn afterwards.
   void ReleaseGraphics();
-  // Feeds a window event to the debug console; true when the console uses it (a press over its
-  // window), so that it is not also a finger.
+  // Feeds a window event to the debug console and the overlay; true when they use it (a press
+  // over their window, a pick, keys while the overlay edits a field), so that it is not also a
+  // finger or a key of the game.
   bool ProcessEvent(const SDL_Event& event);
   // Screen pixels per window unit (high-density displays), for the console's pointer.
   void SetPointerScale(glm::vec2 scale) { pointerScale_ = scale; }
 
   void Render(Runtime& runtime) override;
+  SystemGroup group() const override { return SystemGroup::Ui; }
 
   // The screen elements and the canvases, in drawing order.
   void Paint(UiPainter& painter) const;
@@ -71,6 +75,16 @@ class UiSystem : public System {
 
   DebugConsole& console() { return console_; }
 
+  // The developer's overlay drawn after the console (ui_overlay.h); null: none. Not owned: detach
+  // (null) before it goes.
+  void SetOverlay(UiOverlay* overlay) { overlay_ = overlay; }
+  UiOverlay* overlay() const { return overlay_; }
+
+  // A line shown across the top of the screen over everything, until set empty: content saved
+  // while the game runs that has an error. Painted headless too (Paint).
+  void SetNotice(std::string line) { notice_ = std::move(line); }
+  const std::string& notice() const { return notice_; }
+
  private:
   void HandleFingerDown(Finger* finger);
   void HandleFingerUp(Finger* finger);
@@ -83,6 +97,9 @@ class UiSystem : public System {
   };
   std::vector<Press> presses_;
   DebugConsole console_;
+  UiOverlay* overlay_ = nullptr;
+  bool overlayDrawn_ = false;
+  std::string notice_;
   ImGuiContext* imgui_ = nullptr;
   bool graphics_ = false;
   bool consoleDrawn_ = false;

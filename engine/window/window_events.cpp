@@ -49,6 +49,11 @@ void WindowEvents::Handle(const SDL_Event& event, Runtime& runtime, InputDevices
         if (!event.key.repeat && ui) ui->console().Toggle();
         return;
       }
+      if (event.key.keysym.scancode == SDL_SCANCODE_F2) {
+        if (!event.key.repeat && ui && ui->overlay()) ui->overlay()->SetOpen(!ui->overlay()->open());
+        return;
+      }
+      if (ui && ui->ProcessEvent(event)) return;  // typing into the inspector
       if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
           event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
         if (!event.key.repeat) KeyInput::Press(Key::Escape);

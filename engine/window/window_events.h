@@ -6,7 +6,8 @@
 //  - minimised: the pause callback (true) once, and `minimized` (no frames run); restored, shown
 //    or maximised after that: the pause callback (false);
 //  - size changed: `resized` (the host then follows the drawable size);
-//  - F1 or backquote: the debug console; other input: the console first, then the devices.
+//  - F1 or backquote: the debug console; F2: the UI system's overlay (the inspector) when one is
+//    attached; other input: the console and the overlay first, then the devices.
 
 union SDL_Event;
 

@@ -53,6 +53,8 @@ class GameProgress : public BaseVelmoraService<ProgressSettings, ProgressRecord>
   /// The level's bests, or null when it was never won (or no record is loaded).
   const LevelProgress* Find(std::string_view level) const;
   bool IsWon(std::string_view level) const;
+  /// Every level won, in the order first won; empty when no record is loaded.
+  std::vector<LevelProgress> levels() const { return state ? state->levels : std::vector<LevelProgress>{}; }
 
   /// Merges a win into the level's bests and marks the block dirty.
   RunComparison RecordWin(const LevelRun& run);

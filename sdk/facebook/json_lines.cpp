@@ -12,11 +12,11 @@ namespace velmora::facebook {
 bool AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
   // The events say what the player did: private to the user, and never written through a link
   // someone else planted where the file belongs.
-  std::string error;
-  if (!file.parent_path().empty() && !engine::CreatePrivateFolders(file.parent_path(), error))
+  if (!file.parent_path().empty() && !engine::CreatePrivateFolders(file.parent_path()))
     return false;
-  const int fd = engine::OpenPrivateAppend(file, error);
-  if (fd < 0) return false;
+  const platform::Result<int> opened = engine::OpenPrivateAppend(file);
+  if (!opened) return false;
+  const int fd = opened.value();
   std::string text(line);
   text += '\n';
   // One write of the whole line: with O_APPEND the line lands in one piece.

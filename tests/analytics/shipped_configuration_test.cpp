@@ -43,7 +43,7 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
   testing::OfflineClock clock;
   engine::testing::TestWorld world(ShippedContent());
   Core* core = world.runtime().content().Asset<Core>("assets/core/core.json");
-  ASSERT_NE(core, nullptr) << world.runtime().lastError();
+  ASSERT_NE(core, nullptr) << world.runtime().content().CheckFile("assets/core/core.json");
   ASSERT_EQ(core->serviceCreators.size(), 5u);
   auto* analytics = dynamic_cast<AnalyticsServiceCreator*>(core->serviceCreators[0]);
   ASSERT_NE(analytics, nullptr);
@@ -74,7 +74,7 @@ class ProgramRun {
   explicit ProgramRun(IPreferenceStore& store) {
     testing::ProgramState::Reset();
     core_ = world_.runtime().content().Asset<Core>("assets/core/core.json");
-    EXPECT_NE(core_, nullptr) << world_.runtime().lastError();
+    EXPECT_NE(core_, nullptr) << world_.runtime().content().CheckFile("assets/core/core.json");
     core_->SetPreferenceStore(&store);
     engine::GameObject& boot = world_.Create("Core");
     boot.SetActive(false);

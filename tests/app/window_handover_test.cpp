@@ -1,33 +1,20 @@
 // The headless program hands windowed and screenshot runs to spinslice-window, and carries none of
 // the window system's libraries itself.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/shell_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
+using velmora::engine::testing::Shell;
+using velmora::engine::testing::ShellRun;
 
 const std::string kApp = std::string(VELMORA_BINARY_DIR) + "/app/";
 

@@ -144,10 +144,11 @@ TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
 TEST_F(HostileContentTest, TheBuildListAndTheFolderItselfAreChecked) {
   platform::TypeRegistry registry;
   app::RegisterAllTypes(registry);
-  std::string error;
   engine::Content missing(registry, root_ / "nonexistent");
-  EXPECT_FALSE(missing.LoadSettings(error));
-  EXPECT_THAT(error, ::testing::HasSubstr((root_ / "nonexistent").string() + " does not exist"));
+  const platform::Result<void> settings = missing.LoadSettings();
+  ASSERT_FALSE(settings);
+  EXPECT_THAT(settings.error(),
+              ::testing::HasSubstr((root_ / "nonexistent").string() + " does not exist"));
 
   // A build list that names no scene loads (tests use them) but is a fault of the game's content.
   Write("build.json", R"({ "scenes": [] })");

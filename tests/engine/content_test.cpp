@@ -212,7 +212,8 @@ TEST(Content, LoadsEveryFieldKindAndReference) {
   WriteGoodContent(dir);
   testing::TestWorld world(
       {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "Good");
 
   GameObject* main = GameObject::Find("Main");
@@ -365,8 +366,9 @@ TEST(Content, EveryFaultFailsTheLoadWithOneLineNamingFileObjectAndField) {
     SCOPED_TRACE(c.name);
     dir.Write("broken/bad.json", c.text);
     world.log().Clear();
-    EXPECT_FALSE(world.runtime().LoadSceneFileNow("broken/bad.json"));
-    const std::string& line = world.runtime().lastError();
+    const platform::Result<void> failed = world.runtime().LoadSceneFileNow("broken/bad.json");
+    ASSERT_FALSE(failed);
+    const std::string& line = failed.error();
     EXPECT_EQ(line.rfind("broken/bad.json:", 0), 0u) << line;
     for (const std::string& part : c.expected)
       EXPECT_NE(line.find(part), std::string::npos) << line;

@@ -40,12 +40,21 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
+// The store at `file`; a store that does not open fails the test with the reason (null then).
+std::unique_ptr<Preferences> OpenStore(const std::filesystem::path& file) {
+  auto opened = Preferences::Open(file);
+  if (!opened) {
+    ADD_FAILURE() << opened.error();
+    return nullptr;
+  }
+  return std::move(opened).value();
+}
+
 TEST(Preferences, FlushedValuesSurviveReopening) {
   TempDir dir;
-  std::string error;
   {
-    auto prefs = Preferences::Open(dir / "nested/prefs.sqlite", error);
-    ASSERT_TRUE(prefs) << error;
+    auto prefs = OpenStore(dir / "nested/prefs.sqlite");
+    ASSERT_TRUE(prefs);
     prefs->SetString("name", "Ada");
     prefs->SetInt("level", 7);
     prefs->SetFloat("volume", 0.25f);
@@ -56,8 +65,8 @@ TEST(Preferences, FlushedValuesSurviveReopening) {
     ASSERT_TRUE(prefs->Flush());
     prefs->SetString("unflushed", "kept by the destructor's flush");
   }
-  auto prefs = Preferences::Open(dir / "nested/prefs.sqlite", error);
-  ASSERT_TRUE(prefs) << error;
+  auto prefs = OpenStore(dir / "nested/prefs.sqlite");
+  ASSERT_TRUE(prefs);
   EXPECT_EQ(prefs->GetString("name"), "Ada");
   EXPECT_EQ(prefs->GetInt("level"), 8);
   EXPECT_EQ(prefs->GetFloat("volume"), 0.25f);
@@ -70,9 +79,30 @@ TEST(Preferences, FlushedValuesSurviveReopening) {
   prefs->SetInt("fresh", 1);
   ASSERT_TRUE(prefs->Flush());
   prefs.reset();
-  prefs = Preferences::Open(dir / "nested/prefs.sqlite", error);
+  prefs = OpenStore(dir / "nested/prefs.sqlite");
   EXPECT_FALSE(prefs->HasKey("name"));
   EXPECT_EQ(prefs->GetInt("fresh"), 1);
+}
+
+TEST(Preferences, ANewStoreIsBuiltAsideAndAHalfBuiltOneFromADeadRunIsReplaced) {
+  TempDir dir;
+  // What a run killed while building the store leaves beside it: never the store itself.
+  std::ofstream(dir / "prefs.sqlite.new") << "half a page of a store";
+  {
+    auto prefs = OpenStore(dir / "prefs.sqlite");
+    ASSERT_TRUE(prefs);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite.new"));
+    prefs->SetInt("level", 3);
+    ASSERT_TRUE(prefs->Flush());
+  }
+  // Starts in the write-ahead log (byte 18 of the header is 2), so that a commit is one sync.
+  const std::string header = ReadAll(dir / "prefs.sqlite").substr(0, 20);
+  ASSERT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
+  auto prefs = OpenStore(dir / "prefs.sqlite");
+  ASSERT_TRUE(prefs);
+  EXPECT_EQ(prefs->GetInt("level"), 3);
 }
 
 TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
@@ -90,9 +120,8 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
        }},
       {"truncated database",
        [](const std::filesystem::path& p) {
-         std::string error;
          {
-           auto prefs = Preferences::Open(p, error);
+           auto prefs = OpenStore(p);
            for (int i = 0; i < 300; ++i) {
              std::string key = "k";
              key += std::to_string(i);
@@ -115,8 +144,7 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
        }},
       {"another program's database",
        [](const std::filesystem::path& p) {
-         std::string error;
-         { auto prefs = Preferences::Open(p, error); }
+         { auto prefs = OpenStore(p); }
          // Rename the table through a second connection so the file is sound but foreign.
          std::string bytes = ReadAll(p);
          auto pos = bytes.find("preferences");
@@ -133,13 +161,13 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
     std::filesystem::remove(file);
     c.make(file);
     std::string before = ReadAll(file);
-    std::string error;
-    EXPECT_EQ(Preferences::Open(file, error), nullptr);
-    EXPECT_NE(error.find("store.sqlite"), std::string::npos) << error;
+    const auto refused = Preferences::Open(file);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("store.sqlite"), std::string::npos) << refused.error();
     EXPECT_EQ(ReadAll(file), before);
 
     LogCapture log;
-    EXPECT_FALSE(Preferences::OpenShared(file, error));
+    EXPECT_FALSE(Preferences::OpenShared(file));
     EXPECT_TRUE(log.Contains(LogType::Error, "Preferences: "));
     Preferences::Shared().SetInt("still works", 1);  // in memory only
     EXPECT_EQ(Preferences::Shared().GetInt("still works"), 1);
@@ -160,9 +188,8 @@ int OpenDescriptors() {
 TEST(Preferences, ADamagedStoreLeavesNoConnectionOpen) {
   TempDir dir;
   const auto file = dir / "store.sqlite";
-  std::string error;
   {
-    auto prefs = Preferences::Open(file, error);
+    auto prefs = OpenStore(file);
     for (int i = 0; i < 300; ++i) prefs->SetString("k" + std::to_string(i), std::string(200, 'x'));
   }
   // A sound header with damaged pages: the integrity check itself runs and reports, so the
@@ -170,9 +197,9 @@ TEST(Preferences, ADamagedStoreLeavesNoConnectionOpen) {
   std::string bytes = ReadAll(file);
   for (std::size_t i = 5000; i < bytes.size(); i += 997) bytes[i] ^= 0x5A;
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  EXPECT_EQ(Preferences::Open(file, error), nullptr);
+  EXPECT_FALSE(Preferences::Open(file));
   const int before = OpenDescriptors();
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Preferences::Open(file, error), nullptr);
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(Preferences::Open(file));
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -186,10 +213,9 @@ TEST(PrivateFiles, TheSaveItsJournalAndItsFolderAreTheUsersAlone) {
   TempDir dir;
   const mode_t oldMask = ::umask(022);
   const auto folder = dir / "new" / "data";
-  std::string error;
   {
-    auto prefs = Preferences::Open(folder / "preferences.sqlite", error);
-    ASSERT_NE(prefs, nullptr) << error;
+    auto prefs = OpenStore(folder / "preferences.sqlite");
+    ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(ModeOf(dir / "new"), 0700u);
     EXPECT_EQ(ModeOf(folder / "preferences.sqlite"), 0600u);
@@ -198,14 +224,15 @@ TEST(PrivateFiles, TheSaveItsJournalAndItsFolderAreTheUsersAlone) {
     prefs->SetString("k", "v");
     EXPECT_TRUE(prefs->Flush());
   }
-  auto again = Preferences::Open(folder / "preferences.sqlite", error);
-  ASSERT_NE(again, nullptr) << error;
+  auto again = OpenStore(folder / "preferences.sqlite");
+  ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetString("k"), "v");
   EXPECT_EQ(ModeOf(folder / "preferences.sqlite"), 0600u);
 
-  int fd = OpenPrivateAppend(folder / "events.jsonl", error);
-  ASSERT_GE(fd, 0) << error;
-  ::close(fd);
+  const platform::Result<int> fd = OpenPrivateAppend(folder / "events.jsonl");
+  ASSERT_TRUE(fd) << fd.error();
+  EXPECT_GE(fd.value(), 0);
+  ::close(fd.value());
   EXPECT_EQ(ModeOf(folder / "events.jsonl"), 0600u);
   ::umask(oldMask);
 }
@@ -216,10 +243,10 @@ TEST(PrivateFiles, SymbolicLinksAreNotFollowed) {
   std::ofstream(target) << "precious";
   std::filesystem::create_symlink(target, dir / "events.jsonl");
   std::filesystem::create_symlink(target, dir / "store.sqlite");
-  std::string error;
-  EXPECT_LT(OpenPrivateAppend(dir / "events.jsonl", error), 0);
-  EXPECT_NE(error.find("events.jsonl"), std::string::npos) << error;
-  EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite", error));
+  const platform::Result<int> fd = OpenPrivateAppend(dir / "events.jsonl");
+  ASSERT_FALSE(fd);
+  EXPECT_NE(fd.error().find("events.jsonl"), std::string::npos) << fd.error();
+  EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite"));
   EXPECT_EQ(ReadAll(target), "precious");
 }
 
@@ -260,11 +287,10 @@ TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {
     TempDir root;
     const auto base = root / "";
     c.prepare(base);
-    std::string error;
-    const auto folder = PrivateFolderIn(base, error);
-    EXPECT_EQ(folder.has_value(), c.accepted) << c.name << ": " << error;
+    const platform::Result<std::filesystem::path> folder = PrivateFolderIn(base);
+    EXPECT_EQ(folder.ok(), c.accepted) << c.name << ": " << (folder ? "" : folder.error());
     if (folder) {
-      EXPECT_EQ(ModeOf(*folder), 0700u) << c.name;
+      EXPECT_EQ(ModeOf(folder.value()), 0700u) << c.name;
     }
   }
 }
@@ -324,8 +350,9 @@ TEST(Preferences, AStoreThatCannotBeOpenedIsAClearError) {
   TempDir dir;
   std::string error;
   std::filesystem::create_directories(dir / "a_directory");
-  EXPECT_EQ(Preferences::Open(dir / "a_directory", error), nullptr);
-  EXPECT_NE(error.find("a_directory"), std::string::npos) << error;
+  const auto refused = Preferences::Open(dir / "a_directory");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("a_directory"), std::string::npos) << refused.error();
 }
 
 TEST(Log, TaggedLinesSeveritiesExceptionsAndStackTraceModes) {

@@ -22,9 +22,9 @@ std::string Content(int32_t n) {
 
 // Child side: saves 1, 2, 3 ... and reports each completed save on `report`. Never returns.
 [[noreturn]] void SaveForever(const std::filesystem::path& file, int report) {
-  std::string error;
-  auto preferences = engine::Preferences::Open(file, error);
-  if (!preferences) _exit(3);
+  auto opened = engine::Preferences::Open(file);
+  if (!opened) _exit(3);
+  auto preferences = std::move(opened).value();
   EnginePreferencesAdapter store(*preferences);
   SaveGameManagerSettings settings;
   settings.secure = testing::TestStorageSettings();
@@ -45,9 +45,9 @@ std::string Content(int32_t n) {
 
 // The save number the store holds now, or 0 for none; -1 when the store does not load.
 int32_t StoredSave(const std::filesystem::path& file) {
-  std::string error;
-  auto preferences = engine::Preferences::Open(file, error);
-  if (!preferences) return -1;
+  auto opened = engine::Preferences::Open(file);
+  if (!opened) return -1;
+  auto preferences = std::move(opened).value();
   EnginePreferencesAdapter store(*preferences);
   testing::LogCapture log;
   SecureStorage storage(testing::TestStorageSettings(), store);

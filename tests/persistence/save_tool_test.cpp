@@ -53,9 +53,9 @@ class SaveToolTest : public ::testing::Test {
   // Runs the game's save code on the data directory: loads, lets `play` change the handlers, saves.
   template <class F>
   void Game(F play) {
-    std::string error;
-    auto preferences = engine::Preferences::Open(save_tool::PreferencesFile(data), error);
-    ASSERT_TRUE(preferences) << error;
+    auto opened = engine::Preferences::Open(save_tool::PreferencesFile(data));
+    ASSERT_TRUE(opened) << opened.error();
+    auto preferences = std::move(opened).value();
     EnginePreferencesAdapter store(*preferences);
     SaveGameManagerSettings settings;
     settings.secure = testing::TestStorageSettings();
@@ -122,9 +122,9 @@ TEST_F(SaveToolTest, ReadsTheSlotTheGameWouldLoadAndSaysWhy) {
   Game([&] { consent.Change("older"); });    // slot 1
   Game([&] { consent.Change("current"); });  // slot 0, recorded as the last one written
   {
-    std::string error;
-    auto preferences = engine::Preferences::Open(save_tool::PreferencesFile(data), error);
-    ASSERT_TRUE(preferences) << error;
+    auto opened = engine::Preferences::Open(save_tool::PreferencesFile(data));
+    ASSERT_TRUE(opened) << opened.error();
+    auto preferences = std::move(opened).value();
     EnginePreferencesAdapter store(*preferences);
     ASSERT_EQ(store.GetInt("_secured__LastSlot"), 0);
     ASSERT_TRUE(store.SetString("_secured_", "SGVsbG8gd29ybGQ="));  // Base64, but no save

@@ -78,7 +78,7 @@ TEST_F(SecureStorageTest, SavesAlternateBetweenTwoSlotsAndRecordTheLastOne) {
   EXPECT_EQ(store.ints[kLastSlot], 0);
   EXPECT_EQ(Stored(kBase)->size(), 2u);
   EXPECT_EQ(Stored(kSlot1)->size(), 1u) << "the previous save survives in the other slot";
-  EXPECT_EQ(store.flushes, 4) << "each save flushes after the text and after the slot number";
+  EXPECT_EQ(store.flushes, 2) << "each save commits the text and the slot number together";
 
   // Without a backup the save goes to slot 0.
   storage.SetString("c", "three");

@@ -139,10 +139,9 @@ std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path
   if (!mayCreate && !std::filesystem::exists(file)) {
     throw ToolError("no save game in " + dataDir.string() + " (" + file.string() + " is missing)");
   }
-  std::string error;
-  auto preferences = engine::Preferences::Open(file, error);
-  if (!preferences) throw ToolError("cannot open " + file.string() + ": " + error);
-  return preferences;
+  auto preferences = engine::Preferences::Open(file);
+  if (!preferences) throw ToolError("cannot open " + file.string() + ": " + preferences.error());
+  return std::move(preferences).value();
 }
 
 std::string ReadAll(std::istream& in) {
@@ -230,13 +229,11 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
     }
   }
   const AesCipher* cipher = keystore.Cipher();
-  std::string error;
 
   if (options.command == "encode") {
-    const auto stored =
-        save_inspector::EncodeFromJson(ReadAll(in), settings.compressed, cipher, error);
-    if (!stored) throw ToolError(error);
-    out << *stored << "\n";
+    const auto stored = save_inspector::EncodeFromJson(ReadAll(in), settings.compressed, cipher);
+    if (!stored) throw ToolError(stored.error());
+    out << stored.value() << "\n";
     return 0;
   }
 
@@ -294,9 +291,9 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
     out << stored << "\n";
     return 0;
   }
-  const auto json = save_inspector::DecodeToJson(stored, settings.compressed, cipher, error);
-  if (!json) throw ToolError(error);
-  out << *json << "\n";
+  const auto json = save_inspector::DecodeToJson(stored, settings.compressed, cipher);
+  if (!json) throw ToolError(json.error());
+  out << json.value() << "\n";
   return 0;
 }
 

@@ -10,13 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/types/register_all_types.h"
 #include "bench/frame_times.h"
 #include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
 #include "game/combat/exploder.h"
-#include "game/combat/register_combat_types.h"
 #include "game/sliceable.h"
 
 namespace velmora::game {
@@ -40,7 +40,8 @@ fs::path ChainContent() {
 engine::testing::TestWorldOptions ChainWorldOptions(std::uint64_t seed = 12345) {
   engine::testing::TestWorldOptions options;
   options.contentRoot = ChainContent();
-  options.registerTypes = {&RegisterCombatTypes};
+  // The shipped templates use the types of the whole game (the slicer, the loader), so all of them.
+  options.registerTypes = {&app::RegisterAllTypes};
   options.seed = seed;
   return options;
 }

@@ -68,6 +68,9 @@ void SquashAndStretch::LateUpdate() {
   const float dt = Time::deltaTime();
   Vector3 velocity{0.0f};
   if (const Rigidbody* body = GetComponent<Rigidbody>()) {
+    // A sleeping body whose look has relaxed has nothing to change: most pieces of a pile, whose
+    // scale would otherwise be worked out and written again every frame.
+    if (hasLast_ && stretch_ == StretchFor(0.0f) && body->IsSleeping()) return;
     velocity = body->velocity();
   } else if (hasLast_ && dt > 0.0f) {
     velocity = (t->position() - lastPosition_) / dt;

@@ -53,23 +53,44 @@ Finger* Find(std::vector<Finger>& fingers, int index) {
 
 }  // namespace
 
-const platform::EventFront<Finger*> Touch::OnFingerDown{[]() -> auto& { return State().fingerDown; }};
+const platform::EventFront<Finger*> Touch::OnFingerDown{
+    []() -> auto& { return State().fingerDown; }};
 const platform::EventFront<Finger*> Touch::OnFingerUp{[]() -> auto& { return State().fingerUp; }};
 const platform::EventFront<Finger*> Touch::OnFingerTap{[]() -> auto& { return State().fingerTap; }};
 const platform::EventFront<Finger*> Touch::OnFingerOld{[]() -> auto& { return State().fingerOld; }};
 const platform::EventFront<Finger*> Touch::OnClaimedDown{
     []() -> auto& { return State().claimedDown; }};
-const platform::EventFront<Finger*> Touch::OnClaimedUp{[]() -> auto& { return State().claimedUp; }};
+const platform::EventFront<Finger*> Touch::OnClaimedUp{
+    []() -> auto& { return State().claimedUp; }};
 float Touch::tapThreshold = 0.2f;
 float Touch::swipeThreshold = 50.0f;
 
 const std::vector<Finger>& Touch::Fingers() { return State().active; }
 
-void Touch::InjectDown(int index, glm::vec2 p) { State().queue.push_back({Injected::Kind::Down, index, p}); }
-void Touch::InjectMove(int index, glm::vec2 p) { State().queue.push_back({Injected::Kind::Move, index, p}); }
-void Touch::InjectUp(int index) { State().queue.push_back({Injected::Kind::Up, index, {}}); }
+namespace {
+void Heard(TouchSystem::Injection::Kind kind, int index, glm::vec2 p) {
+  Runtime* runtime = Runtime::Current();
+  TouchSystem* system = runtime ? runtime->GetSystem<TouchSystem>() : nullptr;
+  if (system && system->onInjected) system->onInjected({kind, index, p});
+}
+}  // namespace
 
-void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) { State().claimTest = std::move(test); }
+void Touch::InjectDown(int index, glm::vec2 p) {
+  State().queue.push_back({Injected::Kind::Down, index, p});
+  Heard(TouchSystem::Injection::Kind::Down, index, p);
+}
+void Touch::InjectMove(int index, glm::vec2 p) {
+  State().queue.push_back({Injected::Kind::Move, index, p});
+  Heard(TouchSystem::Injection::Kind::Move, index, p);
+}
+void Touch::InjectUp(int index) {
+  State().queue.push_back({Injected::Kind::Up, index, {}});
+  Heard(TouchSystem::Injection::Kind::Up, index, {});
+}
+
+void Touch::SetClaimTest(std::function<bool(glm::vec2)> test) {
+  State().claimTest = std::move(test);
+}
 
 void Touch::ReleaseAll() {
   TouchState& state = State();

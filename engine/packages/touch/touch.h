@@ -77,6 +77,15 @@ class Touch {
 // at start-up (`TouchSystem::Of` adds it if missing); without it injected input waits.
 class TouchSystem : public System {
  public:
+  /// One injection call as it was made, for a recorder that plays the same calls again later.
+  struct Injection {
+    enum class Kind { Down, Move, Up } kind;
+    int index;
+    glm::vec2 screenPosition;  ///< (0, 0) for Up
+  };
+  /// Heard by every injection call made while this runtime is the current one; empty: none.
+  std::function<void(const Injection&)> onInjected;
+
   static TouchSystem& Of(Runtime& runtime);
   void BeginFrame(Runtime&) override;
 };

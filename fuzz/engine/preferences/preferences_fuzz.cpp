@@ -42,10 +42,10 @@ void Clear() {
 const std::string& SoundStore() {
   static const std::string bytes = [] {
     Clear();
-    std::string error;
     {
-      auto prefs = Preferences::Open(File(), error);
-      if (!prefs) std::abort();
+      auto opened = Preferences::Open(File());
+      if (!opened) std::abort();
+      auto prefs = std::move(opened).value();
       for (int i = 0; i < 40; ++i) {
         prefs->SetString("text" + std::to_string(i), std::string(static_cast<std::size_t>(i) * 7, 'x'));
         prefs->SetInt("int" + std::to_string(i), i * 1000);
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Clear();
   std::ofstream(File(), std::ios::binary) << bytes;
 
-  std::string error;
-  if (auto prefs = Preferences::Open(File(), error)) {
+  if (auto opened = Preferences::Open(File())) {
+    auto prefs = std::move(opened).value();
     (void)prefs->GetString("_secured_");
     (void)prefs->GetInt("int3");
     (void)prefs->GetFloat("float7");
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prefs->DeleteKey("text5");
     if (prefs->Flush()) {
       prefs.reset();
-      auto again = Preferences::Open(File(), error);
-      if (again && again->GetString("written") != "by the fuzzer") std::abort();
+      auto again = Preferences::Open(File());
+      if (again && again.value()->GetString("written") != "by the fuzzer") std::abort();
     }
   } else if (ReadAll(File()) != bytes) {
     std::abort();  // a refused file is left as it was

@@ -63,7 +63,8 @@ TEST_F(PhysicsContentTest, SceneDeclaresBodiesCollidersMaterialsAndLayers) {
   testing::TestWorldOptions options = physics_test::PhysicsOptions();
   options.contentRoot = root_;
   testing::TestWorld world(options);
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   GameObject* ball = GameObject::Find("Ball");
   GameObject* bumper = GameObject::Find("Bumper");
   ASSERT_TRUE(ball && bumper);
@@ -107,7 +108,8 @@ TEST_F(PhysicsContentTest, SceneChangeRequestedFromAContactCallbackIsClean) {
   testing::TestWorldOptions options = physics_test::PhysicsOptions();
   options.contentRoot = root_;
   testing::TestWorld world(options);
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   GameObject* ball = GameObject::Find("Ball");
   ASSERT_TRUE(ball);
   // Counted outside the probes: the scene change destroys them.

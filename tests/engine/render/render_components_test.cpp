@@ -263,7 +263,8 @@ TEST(RenderContent, ScenesDeclareRenderComponentsAndMaterials) {
   std::ofstream(root / "scenes/bad.json") << R"({ "name": "Bad", "objects": [
     { "id": "x", "name": "X", "components": [ { "type": "MeshFilter", "fields": { "primitive": "Cubee" } } ] } ] })";
   testing::TestWorld world({.contentRoot = root, .registerTypes = {&RegisterRenderTypes}});
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   RenderFrame frame;
   GatherFrame(frame);
   ASSERT_EQ(frame.meshes.size(), 1u);
@@ -274,9 +275,9 @@ TEST(RenderContent, ScenesDeclareRenderComponentsAndMaterials) {
   EXPECT_FLOAT_EQ(frame.light.shadowStrength, 0.5f);
   EXPECT_FALSE(GameObject::Find("Player")->GetComponent<TrailRenderer>()->emitting);
 
-  EXPECT_FALSE(world.LoadScene(1));
-  EXPECT_NE(world.runtime().lastError().find("primitive"), std::string::npos)
-      << world.runtime().lastError();
+  const platform::Result<void> failed = world.LoadScene(1);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("primitive"), std::string::npos) << failed.error();
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST(ContentBoundUi, ButtonCallsWhatTheSceneBinds) {
   Screen::SetSize(1080, 1920);
   TouchSystem::Of(world.runtime());
   UiSystem::Of(world.runtime());
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   GameObject* panel = GameObject::Find("Panel");
   ASSERT_NE(panel, nullptr);
   Touch::InjectDown(1, {540, 960});
@@ -191,9 +192,9 @@ TEST(ContentBoundUi, AMisspeltEnumerationMemberIsAContentError) {
   std::ofstream(root / "scenes/bad.json") << R"({ "name": "Bad", "objects": [
     { "id": "t", "name": "Title", "components": [ { "type": "Text", "fields": { "alignment": "Centre" } } ] } ] })";
   testing::TestWorld world({.contentRoot = root, .registerTypes = {&RegisterUiTypes}});
-  EXPECT_FALSE(world.LoadScene(0));
-  EXPECT_NE(world.runtime().lastError().find("alignment"), std::string::npos)
-      << world.runtime().lastError();
+  const platform::Result<void> failed = world.LoadScene(0);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("alignment"), std::string::npos) << failed.error();
 }
 
 TEST(UiImage, FillAmountShowsThatShareFromTheFillOrigin) {

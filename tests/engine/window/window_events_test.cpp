@@ -108,5 +108,27 @@ TEST_F(WindowEventsTest, ResizesAreReportedAndTheConsoleKeyTogglesTheConsole) {
   EXPECT_FALSE(ui_->console().visible());
 }
 
+struct Overlay : UiOverlay {
+  bool shown = false;
+  bool open() const override { return shown; }
+  void SetOpen(bool open) override { shown = open; }
+  void Draw(Runtime&) override {}
+};
+
+TEST_F(WindowEventsTest, TheKeyBesideTheConsolesTogglesTheOverlayAndGameKeysStillPass) {
+  Send(KeyDown(SDL_SCANCODE_F2));  // no overlay attached: nothing, and no crash
+  Overlay overlay;
+  ui_->SetOverlay(&overlay);
+  Send(KeyDown(SDL_SCANCODE_F2));
+  EXPECT_TRUE(overlay.shown);
+  EXPECT_FALSE(ui_->console().visible());
+  // Open but not typing into a field: the game's keys are the game's.
+  Send(KeyDown(SDL_SCANCODE_D));
+  EXPECT_EQ(devices_.KeyDirection(), glm::vec2(1, 0));
+  Send(KeyDown(SDL_SCANCODE_F2));
+  EXPECT_FALSE(overlay.shown);
+  ui_->SetOverlay(nullptr);
+}
+
 }  // namespace
 }  // namespace velmora::engine

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/testing/shell_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,27 +27,15 @@ struct GameRun {
 };
 
 std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
+  return velmora::engine::testing::Shell(command + " 2>/dev/null").out;
 }
 
 GameRun Play(const fs::path& dataDir, int seed) {
   const std::string command = std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless " +
                               "--autoplay --seed " + std::to_string(seed) + " --data-dir '" +
                               dataDir.string() + "' 2>/dev/null";
-  GameRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  const velmora::engine::testing::ShellRun run = velmora::engine::testing::Shell(command);
+  return {run.status, run.out};
 }
 
 // Every level of the build list (all but the loader) reported won once, each win compared with

@@ -163,6 +163,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
  protected:
   void calculateSimulationIslands() override;
   void updateActivationState(btScalar timeStep) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   // Sleeping bodies outside every awake island, held static during the solve of this step.
@@ -173,6 +174,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   };
   std::vector<Held> held_;
   std::vector<char> islandAwake_;
+  // Touching pairs that unite only if the lower body turns out to be in an awake island.
+  std::vector<const btPersistentManifold*> carried_;
+  // Touching pairs of a live and a rested body that did not unite.
+  std::vector<const btPersistentManifold*> edges_;
 };
 
 }  // namespace velmora::engine::detail

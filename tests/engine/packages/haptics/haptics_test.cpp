@@ -48,13 +48,14 @@ TEST_F(HapticsTest, TheSwitchSurvivesARestartThroughThePreferenceFile) {
   const fs::path file =
       fs::temp_directory_path() / ("velmora_haptics_" + std::to_string(::getpid()) + ".db");
   fs::remove(file);
-  std::string error;
-  ASSERT_TRUE(Preferences::OpenShared(file, error)) << error;
+  const platform::Result<void> opened = Preferences::OpenShared(file);
+  ASSERT_TRUE(opened) << opened.error();
   Haptics::SetActive(false);
   // A new process: a fresh store opened on the same file.
   Preferences::ResetShared();
   EXPECT_TRUE(Haptics::IsActive()) << "a memory store knows nothing of the file";
-  ASSERT_TRUE(Preferences::OpenShared(file, error)) << error;
+  const platform::Result<void> reopened = Preferences::OpenShared(file);
+  ASSERT_TRUE(reopened) << reopened.error();
   EXPECT_FALSE(Haptics::IsActive());
   Preferences::ResetShared();
   fs::remove(file);

@@ -104,7 +104,8 @@ class PackageContentTest : public ::testing::Test {
 
 TEST_F(PackageContentTest, ASceneDeclaresEveryPackageComponentWithItsFields) {
   testing::TestWorld world({.contentRoot = root_, .registerTypes = {&RegisterAll}});
-  ASSERT_TRUE(world.LoadScene(0)) << world.runtime().lastError();
+  const platform::Result<void> loaded = world.LoadScene(0);
+  ASSERT_TRUE(loaded) << loaded.error();
   GameObject* player = GameObject::Find("Player");
   GameObject* enemy = GameObject::Find("Follower");
   ASSERT_TRUE(player && enemy);
@@ -146,9 +147,9 @@ TEST_F(PackageContentTest, ASceneDeclaresEveryPackageComponentWithItsFields) {
 
 TEST_F(PackageContentTest, AMisspeltEffectFieldIsAContentError) {
   testing::TestWorld world({.contentRoot = root_, .registerTypes = {&RegisterAll}});
-  EXPECT_FALSE(world.LoadScene(1));
-  EXPECT_NE(world.runtime().lastError().find("volum"), std::string::npos)
-      << world.runtime().lastError();
+  const platform::Result<void> failed = world.LoadScene(1);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("volum"), std::string::npos) << failed.error();
 }
 
 }  // namespace

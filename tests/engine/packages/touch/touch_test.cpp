@@ -161,7 +161,9 @@ TEST(TouchOwner, ARuntimeHearsNoneOfThePreviousRuntimesFingersClaimsOrTaps) {
 // A system that listens to touch until it is destroyed, as the UI does.
 struct ListeningSystem : System {
   explicit ListeningSystem(bool* removed) : removed_(removed) {}
-  ~ListeningSystem() override { *removed_ = Touch::OnFingerDown.Remove(this, &ListeningSystem::Down); }
+  ~ListeningSystem() override {
+    *removed_ = Touch::OnFingerDown.Remove(this, &ListeningSystem::Down);
+  }
   void Listen() { Touch::OnFingerDown.Add(this, &ListeningSystem::Down); }
   void Down(Finger*) {}
   bool* removed_;

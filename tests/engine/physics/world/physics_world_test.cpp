@@ -793,6 +793,97 @@ TEST_F(WorldTest, WokenBoxesRestOnTheSleepingOnesBelow) {
   EXPECT_NEAR(world.BodyPosition(dropped).y, 4.5f, 0.05f);
 }
 
+// A box asleep on another; the lower one is knocked out from under it. A body resting on a body
+// in motion must follow it even when nothing meets it fast: the upper box falls to the floor
+// instead of staying asleep in mid-air where its support was.
+TEST_F(WorldTest, ABoxWhoseSupportIsKnockedAwayFallsInsteadOfHanging) {
+  AddFloor();
+  const BodyHandle bottom = AddCube(world, {0.0f, 0.5f, 0.0f});
+  const BodyHandle top = AddCube(world, {0.0f, 1.5f, 0.0f});
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  world.SetVelocity(bottom, {9.0f, 0.0f, 0.0f});
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 1000), 0);
+  const glm::vec3 b = world.BodyPosition(bottom), t = world.BodyPosition(top);
+  ASSERT_GT(std::abs(b.x - t.x), 1.2f) << "the lower box did not slide out from under the upper";
+  EXPECT_NEAR(t.y, 0.5f, 0.05f) << "the upper box was left hanging at " << t.y;
+}
+
+// A row of two-box stacks asleep, touching along the row; a blast at one end. Everything the blast
+// reaches is woken and moves (the boxes on top of the pushed ones too, however gently they are
+// carried); the far end of the row, which nothing reaches, sleeps on undisturbed; and the blast's
+// end of the row is asleep again soon after, in its own group.
+TEST_F(WorldTest, ABlastWakesWhatItReachesAndTheFarEndSleepsOn) {
+  AddFloor();
+  std::vector<BodyHandle> lower, upper;
+  for (int i = 0; i < 16; ++i) {
+    lower.push_back(AddCube(world, {-7.5f + 1.0f * i, 0.5f, 0.0f}));
+    upper.push_back(AddCube(world, {-7.5f + 1.0f * i, 1.5f, 0.0f}));
+  }
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 500), 0);
+  std::vector<glm::vec3> before;
+  for (int i = 0; i < 16; ++i) before.push_back(world.BodyPosition(upper[i]));
+
+  const glm::vec3 blast(-9.0f, 0.5f, 0.0f);
+  for (BodyHandle b : lower) world.AddExplosionForce(b, 40.0f, blast, 2.0f, 0.0f, ForceMode::Impulse);
+  std::vector<bool> everAwake(16, false);
+  const int steps = RunUntil(
+      [&] {
+        for (int i = 0; i < 16; ++i)
+          if (!world.IsSleeping(upper[i]) || !world.IsSleeping(lower[i])) everAwake[i] = true;
+        return world.AwakeBodyCount() == 0;
+      },
+      1000);
+  ASSERT_GT(steps, 0) << "the row never fell asleep again";
+  EXPECT_LT(steps * kDt, 8.0f);
+  // The first two stacks lie within the blast's reach: both boxes of each moved.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(everAwake[i]) << "stack " << i;
+    EXPECT_GT(glm::distance(world.BodyPosition(upper[i]), before[i]), 0.05f)
+        << "the box on pushed stack " << i << " stayed where it was";
+  }
+  for (int i = 10; i < 16; ++i) {
+    EXPECT_FALSE(everAwake[i]) << "the blast woke stack " << i;
+    EXPECT_NEAR(glm::distance(world.BodyPosition(upper[i]), before[i]), 0.0f, 1e-4f);
+  }
+}
+
+// A pile of cube halves that has fallen asleep stays asleep: with nothing new arriving, no body
+// wakes again by itself and nothing creeps over the next seconds.
+TEST_F(WorldTest, ASettledPileStaysAsleepAndStill) {
+  AddFloor();
+  AddPen(2.1f, 3.0f);
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::vector<BodyHandle> bodies;
+  for (int i = 0; i < 64; ++i) {
+    const int layer = i / 16, cell = i % 16;
+    BodyDef body;
+    body.position = {-1.5f + 1.0f * (cell % 4), 0.6f + 1.1f * layer, -1.5f + 1.0f * (cell / 4)};
+    body.rotation =
+        glm::angleAxis(3.0f * unit(rng), glm::normalize(glm::vec3(unit(rng), 1, unit(rng))));
+    ColliderDef col;
+    col.shape = HalfCube({0.3f * unit(rng), 1.0f, 0.3f * unit(rng)});
+    col.position = body.position;
+    col.rotation = body.rotation;
+    col.body = world.CreateBody(body);
+    bodies.push_back(col.body);
+    world.CreateCollider(col);
+  }
+  ASSERT_GT(RunUntil([&] { return world.AwakeBodyCount() == 0; }, 1000), 0);
+  std::vector<glm::vec3> settled;
+  for (BodyHandle b : bodies) settled.push_back(world.BodyPosition(b));
+  int mostAwake = 0;
+  RunUntil(
+      [&] {
+        mostAwake = std::max(mostAwake, world.AwakeBodyCount());
+        return false;
+      },
+      250);
+  EXPECT_EQ(mostAwake, 0);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    EXPECT_NEAR(glm::distance(world.BodyPosition(bodies[i]), settled[i]), 0.0f, 1e-4f) << i;
+}
+
 // Contacts are carried over only while two shapes have barely moved relative to each other:
 // a piece that drifts or turns slowly towards a wall still meets it in time and stops there.
 TEST_F(WorldTest, SlowlyApproachingPiecesStillMeetWhatTheyApproach) {

@@ -1,0 +1,130 @@
+#include "app/replay_session.h"
+
+#include "app/level_results.h"
+#include "engine/input/key_directions.h"
+#include "engine/key_input.h"
+#include "engine/packages/touch/touch.h"
+#include "engine/replay/content_hash.h"
+#include "engine/replay/replay_player.h"
+#include "engine/replay/replay_recorder.h"
+#include "engine/runtime.h"
+#include "engine/ui/ui_system.h"
+
+namespace velmora::app {
+namespace {
+
+// The systems input turns into events in, ahead of the recorder or player, as in a player's run.
+void PlaceAfterInput(engine::Runtime& runtime) {
+  engine::TouchSystem::Of(runtime);
+  engine::UiSystem::Of(runtime);
+  runtime.AddSystem<LevelResults>();
+}
+
+// Hears the runtime's input calls for the recorder, for as long as the runtime lives.
+class InputTap final : public engine::System {
+ public:
+  InputTap(engine::Runtime& runtime, engine::ReplayRecorder& recorder)
+      : runtime_(runtime), recorder_(recorder) {
+    using Kind = engine::TouchSystem::Injection::Kind;
+    engine::TouchSystem::Of(runtime).onInjected = [this](const engine::TouchSystem::Injection& in) {
+      const char* kind = in.kind == Kind::Down ? "touch.down"
+                         : in.kind == Kind::Move ? "touch.move"
+                                                 : "touch.up";
+      recorder_.Record(kind, in.index, in.screenPosition.x, in.screenPosition.y);
+    };
+    engine::KeyDirections::Of(runtime).OnDirection.Add(this, &InputTap::Direction);
+    engine::KeyInput::Pressed.Add(this, &InputTap::Key);
+  }
+  ~InputTap() override {
+    engine::KeyInput::Pressed.Remove(this, &InputTap::Key);
+    if (auto* keys = runtime_.GetSystem<engine::KeyDirections>())
+      keys->OnDirection.Remove(this, &InputTap::Direction);
+    if (auto* touch = runtime_.GetSystem<engine::TouchSystem>()) touch->onInjected = nullptr;
+  }
+
+ private:
+  void Direction(glm::vec2 d) { recorder_.Record("keys.direction", 0, d.x, d.y); }
+  void Key(engine::Key key) {
+    if (key == engine::Key::Escape) recorder_.Record("key.escape");
+  }
+  engine::Runtime& runtime_;
+  engine::ReplayRecorder& recorder_;
+};
+
+void Deliver(engine::Runtime& runtime, const engine::ReplayInput& in) {
+  if (in.kind == "touch.down") {
+    engine::Touch::InjectDown(in.index, {in.x, in.y});
+  } else if (in.kind == "touch.move") {
+    engine::Touch::InjectMove(in.index, {in.x, in.y});
+  } else if (in.kind == "touch.up") {
+    engine::Touch::InjectUp(in.index);
+  } else if (in.kind == "keys.direction") {
+    engine::KeyDirections::Of(runtime).OnDirection(glm::vec2{in.x, in.y});
+  } else if (in.kind == "key.escape") {
+    engine::KeyInput::Press(engine::Key::Escape);
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool freshSave) {
+  std::map<std::string, std::string> settings;
+  settings["level"] = cl.level ? std::to_string(*cl.level) : "";
+  settings["clock"] = cl.realTime || !cl.headless ? "real" : "fixed";
+  settings["autoplay"] = cl.autoplay ? (cl.stopAt.empty() ? "all" : cl.stopAt) : "off";
+  settings["levels"] = std::to_string(cl.levels);
+  settings["frames"] = std::to_string(cl.frames);
+  settings["save"] = freshSave ? "fresh" : "existing";
+  // A content file saved during a watched run changes it in a way no replay repeats.
+  settings["watch"] = cl.watch ? "on" : "off";
+  std::string script;
+  for (const CommandLine::ScriptedInput& s : cl.script) {
+    if (!script.empty()) script += ' ';
+    script += s.escape ? "escape:" + std::to_string(s.frame)
+                       : "tap:" + std::to_string(s.frame) + ":" + std::to_string(s.x) + ":" +
+                             std::to_string(s.y);
+  }
+  settings["script"] = script;
+  return settings;
+}
+
+bool StartRecording(engine::Runtime& runtime, const std::filesystem::path& path,
+                    std::uint64_t seed, std::map<std::string, std::string> settings,
+                    std::string& error) {
+  engine::ReplayRecord header;
+  header.seed = seed;
+  header.frameSeconds = runtime.options().frameSeconds;
+  header.settings = std::move(settings);
+  std::optional<std::uint64_t> content = engine::HashContent(runtime.options().contentRoot, error);
+  if (!content) return false;
+  header.contentHash = *content;
+  PlaceAfterInput(runtime);
+  auto& recorder = runtime.AddSystem<engine::ReplayRecorder>(runtime, path, header);
+  if (!recorder.ok()) {
+    error = path.string() + ": cannot be written";
+    return false;
+  }
+  runtime.AddSystem<InputTap>(runtime, recorder);
+  return true;
+}
+
+bool FinishRecording(engine::Runtime& runtime) {
+  auto* recorder = runtime.GetSystem<engine::ReplayRecorder>();
+  auto* results = runtime.GetSystem<LevelResults>();
+  return recorder && results && recorder->Finish(results->lines());
+}
+
+void StartReplay(engine::Runtime& runtime, engine::ReplayRecord record) {
+  PlaceAfterInput(runtime);
+  runtime.AddSystem<engine::ReplayPlayer>(
+      std::move(record), [&runtime](const engine::ReplayInput& in) { Deliver(runtime, in); });
+}
+
+std::string ReplayVerdict(const engine::Runtime& runtime) {
+  auto* player = runtime.GetSystem<engine::ReplayPlayer>();
+  auto* results = runtime.GetSystem<LevelResults>();
+  if (!player || !results) return "replay: no replay ran";
+  return player->Verdict(runtime, results->lines());
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,81 @@
+#pragma once
+// The replay file: what a run needs to be played again, and what it must come to.
+//
+// JSON lines, one record per line, each with a "type":
+//   {"type":"replay","version":1,"seed":S,"contentHash":"16 hex","frameSeconds":F,
+//    "settings":{...}}                                      the header, always first
+//   {"type":"input","frame":N,"inFrame":true,"kind":"touch.down","index":7,"x":..,"y":..}
+//   {"type":"delta","frame":N,"seconds":D}                   only where D != frameSeconds
+//   {"type":"check","frame":N,"time":T,"hash":"16 hex"}      one per second of game time
+//   {"type":"end","frames":N,"hash":"16 hex","results":[...]} last; absent when the run died
+// Text because a replay is looked at when it diverges (grep, jq, a diff of two recordings), and
+// because the lines are written as the run goes, so a crashed run still leaves its input. Every
+// double is written with the digits that read back to the same bits. Hashes are strings: JSON
+// readers differ on 64-bit integers.
+//
+// An input event belongs to the frame count at the time of its call; `inFrame` tells a call made
+// inside Runtime::Frame (a bot's, a script's) from one made between frames (a window's devices),
+// which a player must repeat at the same point to have the same effect.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::engine {
+
+struct ReplayInput {
+  std::uint64_t frame = 0;
+  bool inFrame = false;
+  std::string kind;  ///< the channel, named by the program that wires the input ("touch.down")
+  int index = 0;
+  float x = 0, y = 0;
+  friend bool operator==(const ReplayInput&, const ReplayInput&) = default;
+};
+
+struct ReplayCheck {
+  std::uint64_t frame = 0;
+  double time = 0;  ///< game seconds at the end of the frame
+  std::uint64_t hash = 0;
+};
+
+struct ReplayRecord {
+  static constexpr int kVersion = 1;
+  int version = kVersion;
+  std::uint64_t seed = 0;
+  std::uint64_t contentHash = 0;
+  double frameSeconds = 1.0 / 60.0;
+  /// What else shaped the run (level, clock, script, ...), as the program names it.
+  std::map<std::string, std::string> settings;
+  std::vector<ReplayInput> inputs;
+  /// Real seconds of the frames that did not last frameSeconds (a window's real clock).
+  std::map<std::uint64_t, double> deltas;
+  std::vector<ReplayCheck> checks;
+  bool ended = false;  ///< the end line was read
+  std::uint64_t frames = 0;
+  std::uint64_t finalHash = 0;
+  std::vector<std::string> results;
+
+  /// Real seconds of frame `frame` (1-based).
+  double Delta(std::uint64_t frame) const;
+};
+
+/// Hex form of a hash, 16 digits.
+std::string HashText(std::uint64_t hash);
+
+/// Reads a replay file. A file that is not one (no header, a damaged line, a newer version)
+/// gives nullopt and the reason in `error`, naming the line.
+[[nodiscard]] std::optional<ReplayRecord> LoadReplay(const std::filesystem::path& path,
+                                                     std::string& error);
+
+/// The lines of a record, one call per line, as ReplayRecorder writes them as the run goes.
+std::string HeaderLine(const ReplayRecord& record);
+std::string InputLine(const ReplayInput& input);
+std::string DeltaLine(std::uint64_t frame, double seconds);
+std::string CheckLine(const ReplayCheck& check);
+std::string EndLine(std::uint64_t frames, std::uint64_t hash,
+                    const std::vector<std::string>& results);
+
+}  // namespace velmora::engine
