@@ -46,7 +46,14 @@ void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepte
   const ConsentStatus old = status;
   status = accepted ? ConsentStatus::Accepted : ConsentStatus::Denied;
   CheckNecessaryConsent();
-  if (status != old) ConsentChanged.Raise(consentType);
+  if (status == old) return;
+  // An answer the player gave must not wait for the next auto-save: a phone that kills the game
+  // (or a reloaded page) right after the pop-up would ask again. Saved before anyone hears of the
+  // change, so that a subscriber that fails cannot cost the answer. A Core still starting has not
+  // loaded its save game yet; what it holds then is saved with its first save.
+  if (Core* core = Core::Instance(); core != nullptr && core->IsInitialized())
+    (void)core->save().SaveGame();
+  ConsentChanged.Raise(consentType);
 }
 
 std::string UserConsentService::GetConsentText(ConsentTypes consentType) const {

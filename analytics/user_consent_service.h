@@ -1,10 +1,11 @@
 #pragma once
 // UserConsentService: the player's answers to the GDPR and age-restriction questions.
 //
-// It keeps them in the save game (block "UserConsent", version 1, written with every save), lists
-// the questions still unanswered, hands out the consent texts and raises ConsentChanged when an
-// answer changes. Created by UserConsentServiceCreator. Main thread only, except that subscribing
-// to and unsubscribing from ConsentChanged are atomic.
+// It keeps them in the save game (block "UserConsent", version 1, written with every save; a
+// changed answer saves the running Core's save game at once), lists the questions still
+// unanswered, hands out the consent texts and raises ConsentChanged when an answer changes.
+// Created by UserConsentServiceCreator. Main thread only, except that subscribing to and
+// unsubscribing from ConsentChanged are atomic.
 //
 // A record exists from construction on (both Undefined), so the status reads are always safe;
 // Initialize starts from a new record and registers the block, which loads the stored answers.
@@ -54,7 +55,9 @@ class UserConsentService : public IVelmoraService, public ISaveDataHandler {
   // Raise platform::ArgumentOutOfRangeError ("consentType", with the value) for a type other than
   // GDPR and AgeRestricted; SetConsentStatus then changes nothing.
   [[nodiscard]] ConsentStatus GetConsentStatus(ConsentTypes consentType) const;
-  // Stores Accepted or Denied; raises ConsentChanged when the status differs from before.
+  // Stores Accepted or Denied. When the status differs from before: saves the running Core's save
+  // game at once (when that Core has finished its start; a failed save is the save manager's to
+  // log), then raises ConsentChanged.
   void SetConsentStatus(ConsentTypes consentType, bool accepted);
   // The settings' text for the type; empty without settings.
   [[nodiscard]] std::string GetConsentText(ConsentTypes consentType) const;

@@ -3,9 +3,19 @@
 
 #include "analytics/user_consent_service.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/preferences.h"
+#include "persistence/engine_preferences_adapter.h"
 #include "platform/errors/errors.h"
 #include "tests/analytics/analytics_test_support.h"
 #include "tests/core/dev_log_capture.h"
@@ -70,6 +80,34 @@ TEST_F(UserConsentServiceTest, TheAnswersComeBackFromTheSaveGameWithoutAnEvent) 
   EXPECT_THAT(consent->GetNecessaryConsent(), IsEmpty())
       << "the open questions follow the loaded record";
   EXPECT_THAT(changes, IsEmpty());
+}
+
+TEST_F(UserConsentServiceTest, AChangedAnswerIsSavedAtOnceAndARepeatedOneIsNot) {
+  const int writes = store.stringWrites, flushes = store.flushes;
+  consent->SetConsentStatus(ConsentTypes::GDPR, true);
+  EXPECT_GT(store.stringWrites, writes) << "the answer waits for the next save";
+  EXPECT_GT(store.flushes, flushes);
+  const int afterAnswer = store.stringWrites;
+  consent->SetConsentStatus(ConsentTypes::GDPR, true);
+  EXPECT_EQ(store.stringWrites, afterAnswer) << "an unchanged answer saved again";
+
+  // A new run over the store as it was right after the answer, before any quit or pause saved.
+  const testing::MemoryPreferenceStore atTheAnswer = store;
+  consent = nullptr;
+  core->Shutdown();
+  analyticsCreator.reset();
+  analytics.reset();
+  store = atTheAnswer;
+  core = MakeCore();
+  StartCore();
+  EXPECT_EQ(consent->GdprAccepted(), ConsentStatus::Accepted);
+}
+
+TEST_F(UserConsentServiceTest, AFailingSubscriberDoesNotCostTheAnswer) {
+  consent->ConsentChanged.Add([](ConsentTypes) { throw std::runtime_error("subscriber"); });
+  const int writes = store.stringWrites;
+  EXPECT_THROW(consent->SetConsentStatus(ConsentTypes::AgeRestricted, false), std::runtime_error);
+  EXPECT_GT(store.stringWrites, writes);
 }
 
 TEST_F(UserConsentServiceTest, ReadsMissingOrUnknownStatusesAsUndefined) {
@@ -151,6 +189,72 @@ TEST_F(UserConsentServiceTest, DisableOnlyClearsTheFlag) {
   EXPECT_EQ(consent->GdprAccepted(), ConsentStatus::Accepted);
   consent->SetConsentStatus(ConsentTypes::GDPR, false);
   EXPECT_THAT(changes, ElementsAre(ConsentTypes::GDPR, ConsentTypes::GDPR));
+}
+
+// A game with the consent service over the SQLite store in `file`, as the program runs it.
+struct ConsentGame {
+  explicit ConsentGame(const std::filesystem::path& file) {
+    std::string error;
+    preferences = engine::Preferences::Open(file, error);
+    if (!preferences) return;
+    store = std::make_unique<EnginePreferencesAdapter>(*preferences);
+    core.saveSettings.secure.encrypted = false;
+    core.SetPreferenceStore(store.get());
+    creator.settings = &settings;
+    core.serviceCreators = {&creator};
+    UnbiasedTime::Instance();
+    world.Step();
+    core.Initialize();
+    consent = Core::GetService<UserConsentService>();
+  }
+  ~ConsentGame() { core.Shutdown(); }
+
+  testing::OfflineClock clock;
+  engine::testing::TestWorld world{testing::CoreWorldOptions()};
+  std::unique_ptr<engine::Preferences> preferences;
+  std::unique_ptr<EnginePreferencesAdapter> store;
+  Core core;
+  UserConsentSettings settings;
+  UserConsentServiceCreator creator;
+  UserConsentService* consent = nullptr;
+};
+
+// The player answers and the system kills the game straight away (a phone reclaiming memory, a
+// page reloaded): no quit, no pause, no auto-save comes. The next start must not ask again.
+TEST(UserConsentDurability, AnAnswerSurvivesAKillRightAfterIt) {
+  testing::TempDir dir("velmora-consent-");
+  const std::filesystem::path file = dir.path() / "preferences.sqlite";
+  int pipes[2];
+  ASSERT_EQ(pipe(pipes), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipes[0]);
+    {
+      ConsentGame game(file);
+      if (game.consent == nullptr) _exit(3);
+      game.consent->SetConsentStatus(ConsentTypes::GDPR, true);
+      game.consent->SetConsentStatus(ConsentTypes::AgeRestricted, false);
+      const char answered = 1;
+      if (write(pipes[1], &answered, 1) != 1) _exit(4);
+      for (;;) pause();
+    }
+  }
+  close(pipes[1]);
+  char answered = 0;
+  const bool reported = read(pipes[0], &answered, 1) == 1;
+  close(pipes[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(reported) << "the game did not start (exit " << WEXITSTATUS(status) << ")";
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  ConsentGame next(file);
+  ASSERT_NE(next.consent, nullptr);
+  EXPECT_EQ(next.consent->GdprAccepted(), ConsentStatus::Accepted);
+  EXPECT_EQ(next.consent->AgeRestrictedAccepted(), ConsentStatus::Denied);
+  EXPECT_THAT(next.consent->GetNecessaryConsent(), IsEmpty());
 }
 
 }  // namespace

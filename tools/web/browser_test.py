@@ -7,8 +7,8 @@
   2. The same address again (a reload, same profile): the saved consent is read back from the
      browser's storage, so the bot prints "consent: not needed".
   3. A new profile without the bot, as a phone (touch, devicePixelRatio 2): two taps through real
-     touch events, on the consent box and on Continue; a reload with the bot then finds consent
-     given.
+     touch events, on the consent box and on Continue; the answer reaches the browser's storage
+     within seconds (it saves the game at once), and a reload with the bot then finds consent given.
 
 Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S]
 Exit code 0 when every check passed; one line per check.
@@ -29,7 +29,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-LEVEL_LINE = re.compile(r"^level (\d+): (won in [0-9.]+ s game time, \d+ cuts, best combo \d+|not won after .*)$")
+# The bot's lines, as the headless run prints them: a win with its stars and how it compares with
+# the record kept, or a lost attempt that the bot retries.
+LEVEL_LINE = re.compile(r"^level (\d+): (won in [0-9.]+ s game time, \d+ cuts, best combo \d+, [123]/3 stars, "
+                        r"(first clear|beat best|best kept)|lost after [0-9.]+ s, retrying)$")
 
 
 def decode_png(data):
@@ -179,12 +182,27 @@ def run(options):
                 lines = [t for t in console if LEVEL_LINE.match(t) or t.startswith("consent:")]
                 checks.check(ended, "the autoplay run ends", f"after {elapsed:.0f} s the console had: {console[-5:]}")
                 checks.check("consent: asked" in lines, "a new profile is asked for consent", str(lines))
+                odd = [t for t in console if t.startswith("level ") and not LEVEL_LINE.match(t)]
+                checks.check(not odd, "every level line has the headless run's form", str(odd))
                 won = [t for t in lines if LEVEL_LINE.match(t) and " won in " in t]
                 numbers = [int(LEVEL_LINE.match(t).group(1)) for t in won]
                 # The next level is drawn at random, so the order varies; each is won once.
                 checks.check(sorted(numbers) == list(range(1, levels + 1)), f"the bot wins every level (1..{levels}) once",
                              str(lines))
-                checks.check(not any("not won" in t for t in lines), "no level is lost", str(lines))
+                checks.check(all(LEVEL_LINE.match(t).group(3) == "first clear" for t in won),
+                             "every win on a new profile is a first clear", str(won))
+                # A lost attempt is retried; losing a level already won would mean the bot went back.
+                won_before = set()
+                relost = []
+                for t in lines:
+                    m = LEVEL_LINE.match(t)
+                    if not m:
+                        continue
+                    if " won in " in t:
+                        won_before.add(int(m.group(1)))
+                    elif int(m.group(1)) in won_before:
+                        relost.append(t)
+                checks.check(not relost, "no level is lost after it was won", str(relost))
                 checks.check(any(t == "run ended: exit code 0" for t in console), "the run ends with exit code 0",
                              str([t for t in console if t.startswith("run ended")]))
                 shown = page.evaluate("document.getElementById('log').textContent") or ""
@@ -233,10 +251,11 @@ def run(options):
                 page.touch("touchEnd", [])
                 page.wait_for(lambda: False, 0.5)
                 page.screenshot(os.path.join(shots, "consent-ticked.png" if name == "Accept Toggle" else "consent-continued.png"))
-            # Consent is saved with the Core's next save: the auto-save, at most 120 s later
-            # (a hidden page saves at once, but headless tabs are never hidden).
-            page.wait_for(lambda: page.evaluate(f"window.velmoraCommits > {commits_before}"), 135, step=0.5)
-            page.wait_for(lambda: False, 1)
+            # An answer saves the game at once, so the copy to IndexedDB follows the tap within a
+            # moment; the auto-save (120 s) or hiding the page (never, headless) must not be needed.
+            stored = page.wait_for(lambda: page.evaluate(f"window.velmoraCommits > {commits_before}"), 10, step=0.2)
+            checks.check(bool(stored), "the answer is stored in the browser at once", "no copy within 10 s of the tap")
+            page.wait_for(lambda: False, 0.5)
             page.call("Emulation.setTouchEmulationEnabled", enabled=False)
             page.navigate(base + "?autoplay&seed=1")
             page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
