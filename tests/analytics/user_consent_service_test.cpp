@@ -194,9 +194,9 @@ TEST_F(UserConsentServiceTest, DisableOnlyClearsTheFlag) {
 // A game with the consent service over the SQLite store in `file`, as the program runs it.
 struct ConsentGame {
   explicit ConsentGame(const std::filesystem::path& file) {
-    std::string error;
-    preferences = engine::Preferences::Open(file, error);
-    if (!preferences) return;
+    auto opened = engine::Preferences::Open(file);
+    if (!opened.ok()) return;
+    preferences = std::move(opened.value());
     store = std::make_unique<EnginePreferencesAdapter>(*preferences);
     core.saveSettings.secure.encrypted = false;
     core.SetPreferenceStore(store.get());
