@@ -13,37 +13,31 @@
 
 namespace velmora::engine {
 
-bool CreatePrivateFolders(const std::filesystem::path& folder, std::string& error) {
-  if (folder.empty()) return true;
+platform::Result<void> CreatePrivateFolders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
-    error = "cannot create the folder " + folder.string();
-    return false;
-  }
-  return true;
+  if (ec || !std::filesystem::is_directory(folder, ec))
+    return platform::Fail("cannot create the folder " + folder.string());
+  return {};
 }
 
-int OpenPrivateAppend(const std::filesystem::path& file, std::string& error) {
+platform::Result<int> OpenPrivateAppend(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) error = "cannot open " + file.string() + ": " + std::strerror(errno);
+  if (fd < 0) return platform::Fail("cannot open " + file.string() + ": " + std::strerror(errno));
   return fd;
 }
 
-bool CreatePrivateFile(const std::filesystem::path& file, std::string& error) {
+platform::Result<void> CreatePrivateFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot create " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return platform::Fail("cannot create " + file.string() + ": " + std::strerror(errno));
   ::close(fd);
-  return true;
+  return {};
 }
 
-std::optional<std::filesystem::path> PrivateFolderIn(const std::filesystem::path& root,
-                                                     std::string& error) {
+platform::Result<std::filesystem::path> PrivateFolderIn(const std::filesystem::path& root) {
   const std::filesystem::path folder = root / "velmora";
-  if (!CreatePrivateFolders(folder, error)) return std::nullopt;
+  if (auto made = CreatePrivateFolders(folder); !made) return platform::Fail(made.error());
   return folder;
 }
 

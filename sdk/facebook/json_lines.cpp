@@ -6,10 +6,12 @@
 #include <string>
 
 #include "engine/private_files.h"
+#include "sdk/facebook/console_echo.h"
 
 namespace velmora::facebook {
 
 bool AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
+  EchoJsonLine(file, line);
   // The events say what the player did: private to the user, and never written through a link
   // someone else planted where the file belongs.
   if (!file.parent_path().empty() && !engine::CreatePrivateFolders(file.parent_path()))
