@@ -47,7 +47,7 @@ void ComboPopup::HandleSliced(Sliceable* sliceable) {
   if (p.z <= 0) return;  // behind the camera
   // Screen pixels from the top left to reference pixels from the bottom left.
   shown_[next_] = {0, p.x / scale, (static_cast<float>(engine::Screen::height()) - p.y) / scale};
-  label->text = "x" + std::to_string(loop->currentCombo());
+  label->text = std::string("x").append(std::to_string(loop->currentCombo()));
   label->gameObject().SetActive(true);
   next_ = (next_ + 1) % labels.size();
   Update();

@@ -190,7 +190,8 @@ TEST(Preferences, ADamagedStoreLeavesNoConnectionOpen) {
   const auto file = dir / "store.sqlite";
   {
     auto prefs = OpenStore(file);
-    for (int i = 0; i < 300; ++i) prefs->SetString("k" + std::to_string(i), std::string(200, 'x'));
+    for (int i = 0; i < 300; ++i)
+      prefs->SetString(std::string("k").append(std::to_string(i)), std::string(200, 'x'));
   }
   // A sound header with damaged pages: the integrity check itself runs and reports, so the
   // failure comes while its statement is open.
