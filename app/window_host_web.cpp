@@ -6,8 +6,12 @@
 //    silent until the player has touched the page.
 //  - Hidden page (tab switched, phone locked): the pause callback, so the Core saves, and the
 //    save folder is committed to the browser's storage; shown again: unpaused.
+//  - ?fast=N (the page sets Module.framesPerTick, with fixed time): N game frames per animation
+//    frame, the last of them drawn, so a test watches a whole autoplay run in a fraction of its
+//    real time.
 #include "app/window_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/render_system.h"
 #include "engine/runtime.h"
 #include "engine/screen.h"
 #include "engine/ui/ui_system.h"
@@ -39,6 +44,7 @@ namespace {
 struct PageRun {
   engine::Runtime* runtime = nullptr;
   bool autoplay = false;
+  int framesPerTick = 1;
   std::unique_ptr<engine::GlContext> context;
   engine::InputDevices devices;
   engine::PackageLinks links;
@@ -110,9 +116,19 @@ void Frame(void* data) {
     End(run);
     return;
   }
-  run.devices.Apply();
-  run.runtime->Frame();
-  if (run.runtime->quitRequested()) End(run);
+  // Only the last frame of a tick is drawn: the browser shows one picture per animation frame,
+  // and drawing is what a page without a graphics card spends its time on.
+  engine::RenderSystem* render = run.runtime->GetSystem<engine::RenderSystem>();
+  for (int i = 0; i < run.framesPerTick; ++i) {
+    if (render) render->SetEnabled(i + 1 == run.framesPerTick);
+    run.devices.Apply();
+    run.runtime->Frame();
+    if (run.runtime->quitRequested()) {
+      if (render) render->SetEnabled(true);
+      End(run);
+      return;
+    }
+  }
 }
 
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* change, void* data) {
@@ -156,6 +172,7 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std:
   auto* run = new PageRun();
   run->runtime = &runtime;
   run->autoplay = options.autoplay;
+  run->framesPerTick = std::max(1, EM_ASM_INT({ return Module.framesPerTick | 0; }));
   run->context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
   if (!run->context) {
     engine::Debug::Write(engine::LogType::Error, "Window", engine::GlContext::LastError());

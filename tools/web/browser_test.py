@@ -10,7 +10,10 @@
      touch events, on the consent box and on Continue; the answer reaches the browser's storage
      within seconds (it saves the game at once), and a reload with the bot then finds consent given.
 
-Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S]
+The bot's runs play N game frames (1/60 s each) per animation frame (--fast N, 4), so a whole run
+takes a fraction of its game time; the touch checks run in real time.
+
+Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S] [--fast N] [--touch-only]
 Exit code 0 when every check passed; one line per check.
 """
 import argparse
@@ -156,7 +159,7 @@ def run(options):
             with Browser(profile) as browser:
                 page = browser.open_page()
                 started = time.monotonic()
-                page.navigate(base + "?autoplay&seed=1")
+                page.navigate(base + f"?autoplay&seed=1&fast={options.fast}")
                 interactive = page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
                 checks.check(bool(interactive), "the page becomes interactive", "no first frame within 30 s")
                 if interactive:
@@ -208,7 +211,7 @@ def run(options):
                 shown = page.evaluate("document.getElementById('log').textContent") or ""
                 checks.check(all(line in shown.splitlines() for line in lines), "the same lines are shown in the page")
                 print(f"     autoplay took {elapsed:.0f} s: " + "; ".join(won), flush=True)
-                victory = page.screenshot(os.path.join(shots, "victory.png"))
+                page.screenshot(os.path.join(shots, "run-end.png"))
 
                 spreads = [(picture_spread(p), p) for p in level_shots]
                 best = max(spreads, default=((0, 0.0), None))
@@ -221,6 +224,16 @@ def run(options):
                 again = page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
                 consent = [t for t in page.console if t.startswith("consent:")]
                 checks.check(again and consent[0] == "consent: not needed", "a reload finds consent given", str(consent))
+
+                # The moments a player sees, each the canvas as a bot's short run left it.
+                for moment in ("cut", "victory"):
+                    page.navigate(base + f"?autoplay&seed=1&level=1&stop-at={moment}&fast={options.fast}")
+                    stopped = page.wait_for(lambda: any(t.startswith("run ended") for t in page.console), 120, step=0.2)
+                    path = os.path.join(shots, f"{moment}.png")
+                    page.screenshot(path)
+                    spread = picture_spread(path)
+                    checks.check(stopped and spread[0] >= 8 and spread[1] >= 5.0,
+                                 f"the page shows level 1 at its {moment} (shot not flat)", f"{spread}, ended {stopped}")
 
         # A phone: touch only, two device pixels per CSS pixel, no bot.
         profile2 = tempfile.mkdtemp(prefix="velmora-chromium-")
@@ -276,6 +289,8 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web", "app"))
     parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "shots"))
     parser.add_argument("--timeout", type=float, default=900)
+    parser.add_argument("--fast", type=int, default=4,
+                        help="game frames per animation frame in the bot's runs (fixed time; 1: real time)")
     parser.add_argument("--touch-only", action="store_true", help="only the phone's consent taps (quick)")
     options = parser.parse_args()
     if not os.path.isfile(os.path.join(options.page, "index.html")):
