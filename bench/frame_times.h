@@ -43,6 +43,10 @@ class FrameTimes {
   }
 
   std::size_t count() const { return ms_.size(); }
+  /// The last timed or sampled frame, in milliseconds (0 before the first).
+  double lastMs() const { return ms_.empty() ? 0.0 : ms_.back(); }
+  /// Keeps a frame timed elsewhere (a subset of another FrameTimes' frames).
+  void Add(double ms) { ms_.push_back(ms); }
 
   void Report(const std::string& prefix = "") const {
     if (ms_.empty()) return;

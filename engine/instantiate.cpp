@@ -128,6 +128,7 @@ void Runtime::Impl::AttachCopy(Transform& child, Transform& parent, bool keepWor
   }
   child.parent_ = &parent;
   parent.children_.push_back(&child);
+  child.Touch();
   child.gameObject().HierarchyChanged();
 }
 

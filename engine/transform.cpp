@@ -22,8 +22,20 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
+std::uint64_t Transform::NextStamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+std::uint64_t Transform::poseStamp() const {
+  std::uint64_t stamp = stamp_;
+  for (const Transform* t = parent_; t; t = t->parent_) stamp = std::max(stamp, t->stamp_);
+  return stamp;
+}
+
 void Transform::SetLocalRotation(Quaternion q) {
   localRotation_ = glm::normalize(q);
+  Touch();
 }
 
 Vector3 Transform::position() const {
@@ -32,6 +44,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -41,6 +54,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion world) {
   world = glm::normalize(world);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -158,12 +172,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Touch();
   gameObject().HierarchyChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     localScale_ = parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
+    Touch();
   }
 
   GameObject& go = gameObject();

@@ -4,6 +4,7 @@
 // Conventions (math.h): x right, y up, z forward, left-handed; Euler angles in degrees.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,13 +21,19 @@ class Transform final : public Component {
 
   // Local values (relative to the parent; world values for a root).
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion q);
   Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Euler(degrees)); }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Touch();
+  }
 
   // World values.
   Vector3 position() const;
@@ -45,6 +52,12 @@ class Transform final : public Component {
   Vector3 up() const;
   /// Turns the transform so that forward points along `direction` (LookRotation with world up).
   void SetForward(Vector3 direction);
+
+  /// Grows whenever the world pose or scale may have changed: this transform's local values or
+  /// parent were set, or an ancestor's were (the largest stamp up the chain; every change takes a
+  /// new, larger one). An unchanged stamp means an unchanged world pose, so per-frame code can
+  /// skip work for what did not move without working the pose out. Main thread only.
+  std::uint64_t poseStamp() const;
 
   Matrix4x4 localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const;
@@ -90,11 +103,14 @@ class Transform final : public Component {
  private:
   friend class Runtime;
   friend class GameObject;
+  static std::uint64_t NextStamp();
+  void Touch() { stamp_ = NextStamp(); }
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::uint64_t stamp_ = NextStamp();
 };
 
 }  // namespace velmora::engine

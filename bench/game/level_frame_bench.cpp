@@ -6,7 +6,8 @@
 // BM_CuttingAmongPieces/N grows the pieces lying around (N of them, from N/2 half-size targets
 // spread over the arena in layers, each layer left to settle) and cuts a full-size target every
 // tenth frame on top of them. Before the timed frames it measures 120 frames at rest (counters
-// rest_p50_ms, rest_p95_ms); `awake` is the mean number of awake bodies over the cutting frames,
+// rest_p50_ms, rest_p95_ms), and the frames that cut a target on their own (cut_p50_ms,
+// cut_p95_ms, cut_max_ms); `awake` is the mean number of awake bodies over the cutting frames,
 // `awake_max` the most at once.
 
 #include <algorithm>
@@ -107,7 +108,7 @@ void BM_CuttingAmongPieces(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) rest.Sample([&] { world.Step(); });
   const int awakeAtRest = physics.AwakeBodyCount();
 
-  bench::FrameTimes frames(state);
+  bench::FrameTimes frames(state), cuts(state);
   double awakeSum = 0;
   int awakeMax = 0;
   int frame = 0;
@@ -119,6 +120,7 @@ void BM_CuttingAmongPieces(benchmark::State& state) {
                            level->impact);
       world.Step();
     });
+    if (frame % 10 == 0) cuts.Add(frames.lastMs());
     const int awake = physics.AwakeBodyCount();
     awakeSum += awake;
     awakeMax = std::max(awakeMax, awake);
@@ -126,6 +128,7 @@ void BM_CuttingAmongPieces(benchmark::State& state) {
   }
   frames.Report();
   rest.Report("rest_");
+  cuts.Report("cut_");
   state.counters["awake"] = frame > 0 ? awakeSum / frame : 0.0;
   state.counters["awake_max"] = awakeMax;
   state.counters["awake_at_rest"] = awakeAtRest;

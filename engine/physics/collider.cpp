@@ -64,6 +64,7 @@ void Collider::ShapeChanged() {
   if (system_ && handle_.IsSet()) {
     system_->world().SetColliderShape(handle_, Shape(), transform().lossyScale());
     syncedScale_ = transform().lossyScale();
+    syncedStamp_ = 0;
   }
 }
 
@@ -91,6 +92,7 @@ void Collider::RememberPose() {
   }
   syncedScale_ = t.lossyScale();
   syncedLayer_ = gameObject().layer();
+  syncedStamp_ = 0;
 }
 
 void Collider::OnEnable() {
@@ -128,6 +130,11 @@ void Collider::SyncToWorld(PhysicsSystem& system) {
     syncedLayer_ = gameObject().layer();
     world.SetColliderLayer(handle_, syncedLayer_);
   }
+  // Neither scale nor pose can have changed while the stamp stayed (the body's own pose is the
+  // body's to sync).
+  const std::uint64_t stamp = t.poseStamp();
+  if (stamp == syncedStamp_) return;
+  syncedStamp_ = stamp;
   const Vector3 scale = t.lossyScale();
   if (scale != syncedScale_) {
     syncedScale_ = scale;

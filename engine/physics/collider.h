@@ -11,6 +11,7 @@
 // Content fields: "enabled", "isTrigger", "sharedMaterial" (a PhysicMaterial asset), plus the
 // shape fields of each subclass.
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -97,6 +98,8 @@ class Collider : public Behaviour {
   Quaternion syncedRotation_{1, 0, 0, 0};
   Vector3 syncedScale_{1.0f};
   int syncedLayer_ = 0;
+  // The transform's pose stamp when pose and scale were last compared (0: compare next time).
+  std::uint64_t syncedStamp_ = 0;
 
  private:
   friend class PhysicsSystem;

@@ -114,6 +114,10 @@ void PhysicsSystem::SyncLayers(Runtime& runtime) {
 
 void PhysicsSystem::SyncBody(Rigidbody& b) {
   Transform& t = b.transform();
+  // Most bodies of a pile were not touched by the game since their last sync.
+  const std::uint64_t stamp = t.poseStamp();
+  if (stamp == b.syncedStamp_) return;
+  b.syncedStamp_ = stamp;
   const Vector3 p = t.position();
   const Quaternion q = t.rotation();
   if (p == b.syncedPosition_ && q == b.syncedRotation_) return;
@@ -147,6 +151,7 @@ void PhysicsSystem::WriteBack() {
     // Read back: under a parent the stored local values do not round-trip exactly.
     b->syncedPosition_ = t.position();
     b->syncedRotation_ = t.rotation();
+    b->syncedStamp_ = t.poseStamp();
   }
 }
 

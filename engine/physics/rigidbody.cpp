@@ -32,6 +32,7 @@ void Rigidbody::OnEnable() {
   handle_ = system.world().CreateBody(def);
   syncedPosition_ = bodyPosition_ = def.position;
   syncedRotation_ = bodyRotation_ = def.rotation;
+  syncedStamp_ = 0;
   system.Add(*this);
   // Colliders of this object and its children join the nearest body, which may now be this one.
   for (Collider* c : gameObject().GetComponentsInChildren<Collider>())
@@ -78,6 +79,7 @@ void Rigidbody::SetIsKinematic(bool isKinematic) {
   system_->world().SetBodyPose(handle_, t.position(), t.rotation());
   syncedPosition_ = t.position();
   syncedRotation_ = t.rotation();
+  syncedStamp_ = 0;
   system_->world().SetKinematic(handle_, isKinematic);
 }
 void Rigidbody::SetConstraints(uint32_t constraints) {

@@ -13,6 +13,8 @@
 // "isKinematic" (false), "constraints" (RigidbodyConstraints flags, None), "maxAngularVelocity"
 // (7 rad/s).
 
+#include <cstdint>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/physics/world/physics_types.h"
@@ -108,6 +110,8 @@ class Rigidbody final : public Component {
   // The transform's pose after the last sync, to notice a teleport by the game.
   Vector3 syncedPosition_{0.0f};
   Quaternion syncedRotation_{1, 0, 0, 0};
+  // The transform's pose stamp at the last sync (0: compare the pose itself next time).
+  std::uint64_t syncedStamp_ = 0;
   // The body's pose as last written to the transform.
   Vector3 bodyPosition_{0.0f};
   Quaternion bodyRotation_{1, 0, 0, 0};

@@ -27,6 +27,13 @@ void TrailRenderer::LateUpdate() {
   now_ = Time::time() + Time::deltaTime();
   while (!points_.empty() && now_ - points_.back().born > time) points_.pop_back();
   if (!emitting) return;
+  // Unmoved since the last frame: the head is still within reach of here, and only follows.
+  const std::uint64_t stamp = transform().poseStamp();
+  if (stamp == stamp_ && !points_.empty() && minVertexDistance > 0.0f) {
+    points_.front().born = now_;
+    return;
+  }
+  stamp_ = stamp;
   const Vector3 here = transform().position();
   if (points_.empty() || glm::distance(points_.front().position, here) >= minVertexDistance) {
     points_.push_front({here, now_});

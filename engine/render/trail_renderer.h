@@ -5,6 +5,7 @@
 // then shrinks away as its points age. The ribbon fades from the object (head) to its tail.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -52,6 +53,7 @@ class TrailRenderer : public Behaviour {
   std::size_t enabledSlot_ = EnabledList<TrailRenderer>::kNone;
   std::deque<Point> points_;  // newest at the front
   double now_ = 0;
+  std::uint64_t stamp_ = 0;  // the transform's pose stamp at the last full update
 };
 
 }  // namespace velmora::engine

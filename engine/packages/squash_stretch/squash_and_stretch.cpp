@@ -48,6 +48,12 @@ Transform* SquashAndStretch::Target() const {
   return target ? target.Get() : &transform();
 }
 
+Rigidbody* SquashAndStretch::Body() {
+  if (Rigidbody* body = body_.Get()) return body;
+  body_ = GetComponent<Rigidbody>();
+  return body_.Get();
+}
+
 void SquashAndStretch::Awake() {
   if (Transform* t = Target()) restScale_ = t->localScale();
   awake_ = true;
@@ -67,7 +73,7 @@ void SquashAndStretch::LateUpdate() {
   if (!t) return;
   const float dt = Time::deltaTime();
   Vector3 velocity{0.0f};
-  if (const Rigidbody* body = GetComponent<Rigidbody>()) {
+  if (const Rigidbody* body = Body()) {
     // A sleeping body whose look has relaxed has nothing to change: most pieces of a pile, whose
     // scale would otherwise be worked out and written again every frame.
     if (hasLast_ && stretch_ == StretchFor(0.0f) && body->IsSleeping()) return;

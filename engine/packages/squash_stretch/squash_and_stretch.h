@@ -30,6 +30,8 @@ class TypeBuilder;
 
 namespace velmora::engine {
 
+class Rigidbody;
+
 class SquashAndStretch : public Behaviour {
  public:
   Handle<Transform> target;
@@ -59,6 +61,10 @@ class SquashAndStretch : public Behaviour {
 
  private:
   Transform* Target() const;
+  /// The object's rigid body, looked up again only while it has none (a piece gets its body
+  /// before this; a look-up every frame showed in piles of thousands).
+  Rigidbody* Body();
+  Handle<Rigidbody> body_;
   Vector3 restScale_{1.0f};
   Vector3 lastPosition_{0.0f};
   Vector3 direction_{0.0f, 0.0f, 1.0f};
