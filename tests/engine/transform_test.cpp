@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/testing/test_world.h"
 
@@ -200,6 +202,55 @@ TEST_F(Hierarchy, LookAtRotateAndTranslate) {
   t.Rotate(axis::right, 90, Space::World);  // world x: forward (1,0,0) stays
   ExpectNear(t.forward(), {1, 0, 0});
   ExpectNear(t.up(), {0, 0, 1});
+}
+
+// The stamp is what the physics sync and trails trust to skip unmoved objects: every way a world
+// pose can change must move it on, for the object and everything below it, and reads must not.
+TEST_F(Hierarchy, ThePoseStampMovesWithEveryChangeOfTheWorldPoseAndOnlyThen) {
+  GameObject& grand = world.Create("Grand");
+  GameObject& parent = world.Create("Parent");
+  GameObject& child = world.Create("Child");
+  GameObject& other = world.Create("Other");
+  parent.transform().SetParent(&grand.transform());
+  child.transform().SetParent(&parent.transform());
+  Transform& t = child.transform();
+
+  std::uint64_t last = t.poseStamp();
+  (void)t.position();
+  (void)t.rotation();
+  (void)t.lossyScale();
+  (void)t.localToWorldMatrix();
+  EXPECT_EQ(t.poseStamp(), last) << "reading the pose changed the stamp";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"own local position", [&] { t.SetLocalPosition({1, 0, 0}); }},
+      {"own local rotation", [&] { t.SetLocalEulerAngles({0, 30, 0}); }},
+      {"own local scale", [&] { t.SetLocalScale({2, 2, 2}); }},
+      {"own world position", [&] { t.SetPosition({0, 4, 0}); }},
+      {"own world rotation", [&] { t.SetRotation(Euler({10, 0, 0})); }},
+      {"parent position", [&] { parent.transform().SetLocalPosition({0, 0, 3}); }},
+      {"grandparent rotation", [&] { grand.transform().SetLocalEulerAngles({0, 0, 45}); }},
+      {"grandparent scale", [&] { grand.transform().SetLocalScale({1, 3, 1}); }},
+      {"a new parent", [&] { t.SetParent(&other.transform()); }},
+      {"the old parent moving back under", [&] { t.SetParent(&parent.transform(), false); }},
+      {"a root again", [&] { t.SetParent(nullptr); }},
+  };
+  for (const Change& change : changes) {
+    change.apply();
+    EXPECT_GT(t.poseStamp(), last) << change.what;
+    last = t.poseStamp();
+  }
+  // A sibling's or a stranger's change leaves it alone.
+  other.transform().SetLocalPosition({5, 5, 5});
+  parent.transform().SetLocalPosition({1, 1, 1});
+  EXPECT_EQ(t.poseStamp(), last);
+  // A copy is a new pose of its own, never one that matches the original's stamp.
+  GameObject& copy = Instantiate(child);
+  EXPECT_NE(copy.transform().poseStamp(), t.poseStamp());
 }
 
 }  // namespace
