@@ -9,6 +9,11 @@ find_package(PkgConfig REQUIRED)
 
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(pugixml REQUIRED)
+# pugixml's and stb's archives too, for the same reason (stb's shared library alone cost about
+# 0.5 ms of every start).
+if(TARGET pugixml::static)
+  set_property(TARGET pugixml::pugixml PROPERTY INTERFACE_LINK_LIBRARIES pugixml::static)
+endif()
 find_package(ZLIB REQUIRED)
 # libcrypto and SQLite linked in whole: as shared libraries they were most of the dynamic loader's
 # symbol lookups at start-up (libcrypto alone about 4,000 symbol and 17,000 relative relocations,
@@ -47,6 +52,15 @@ find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_library(VELMORA_STB_ARCHIVE NAMES libstb.a)
+if(VELMORA_STB_ARCHIVE)
+  # Dear ImGui's package names stb's shared library too.
+  foreach(target PkgConfig::STB PkgConfig::IMGUI)
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    list(TRANSFORM links REPLACE ".*/libstb[.]so$" "${VELMORA_STB_ARCHIVE}")
+    set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES ${links} m)
+  endforeach()
+endif()
 
 if(VELMORA_TESTS)
   find_package(GTest REQUIRED)

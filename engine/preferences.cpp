@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -258,19 +260,31 @@ float Preferences::GetFloat(std::string_view key, float defaultValue) const {
   return defaultValue;
 }
 
-void Preferences::SetString(std::string_view key, std::string_view value) {
-  values_.insert_or_assign(std::string(key), Entry(std::string(value)));
+// The game and the Core write back many values they read (a save of unchanged progress, a
+// setting applied at start): those need no transaction and no sync of the file.
+void Preferences::Put(std::string_view key, Entry value) {
+  const auto it = values_.find(key);
+  if (it != values_.end() && it->second.index() == value.index()) {
+    const float* before = std::get_if<float>(&it->second);
+    const bool same = before ? std::bit_cast<std::uint32_t>(*before) ==
+                                   std::bit_cast<std::uint32_t>(std::get<float>(value))
+                             : it->second == value;
+    if (same) return;
+  }
+  values_.insert_or_assign(std::string(key), std::move(value));
   dirty_.emplace(key);
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+  Put(key, Entry(std::string(value)));
 }
 
 void Preferences::SetInt(std::string_view key, std::int32_t value) {
-  values_.insert_or_assign(std::string(key), Entry(value));
-  dirty_.emplace(key);
+  Put(key, Entry(value));
 }
 
 void Preferences::SetFloat(std::string_view key, float value) {
-  values_.insert_or_assign(std::string(key), Entry(value));
-  dirty_.emplace(key);
+  Put(key, Entry(value));
 }
 
 bool Preferences::HasKey(std::string_view key) const {

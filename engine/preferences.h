@@ -67,6 +67,8 @@ class Preferences {
 
  private:
   using Entry = std::variant<std::string, std::int32_t, float>;
+  // Stores a value; one the key already holds (same kind, same bits) changes nothing to write.
+  void Put(std::string_view key, Entry value);
   std::map<std::string, Entry, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;  // changed or deleted since the last flush
   bool clearAll_ = false;

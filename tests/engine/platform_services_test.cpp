@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -82,6 +84,38 @@ TEST(Preferences, FlushedValuesSurviveReopening) {
   prefs = OpenStore(dir / "nested/prefs.sqlite");
   EXPECT_FALSE(prefs->HasKey("name"));
   EXPECT_EQ(prefs->GetInt("fresh"), 1);
+}
+
+// Writing back what a key already holds must not cost a transaction and a sync of the file (the
+// game does it for every save of unchanged progress): with another connection holding the write
+// lock, such a flush still succeeds.
+TEST(Preferences, ValuesItAlreadyHoldsNeedNoWrite) {
+  TempDir dir;
+  auto prefs = OpenStore(dir / "prefs.sqlite");
+  ASSERT_TRUE(prefs);
+  prefs->SetString("name", "Ada");
+  prefs->SetInt("level", 7);
+  prefs->SetFloat("volume", 0.25f);
+  prefs->SetFloat("zero", 0.0f);
+  ASSERT_TRUE(prefs->Flush());
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(prefs->file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  prefs->SetString("name", "Ada");
+  prefs->SetInt("level", 7);
+  prefs->SetFloat("volume", 0.25f);
+  EXPECT_TRUE(prefs->Flush()) << "unchanged values were written";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // The same number as another kind, or -0 for 0, is a change to keep.
+  prefs->SetString("level", "7");
+  prefs->SetFloat("zero", -0.0f);
+  ASSERT_TRUE(prefs->Flush());
+  prefs.reset();
+  prefs = OpenStore(dir / "prefs.sqlite");
+  EXPECT_EQ(prefs->GetString("level"), "7");
+  EXPECT_TRUE(std::signbit(prefs->GetFloat("zero", 1.0f)));
 }
 
 TEST(Preferences, ANewStoreIsBuiltAsideAndAHalfBuiltOneFromADeadRunIsReplaced) {

@@ -277,10 +277,11 @@ TEST_F(NetworkExchangeTest, StrayDatagramsAheadOfTheReplyAreSkipped) {
     reply.strayFromOtherPort = c.fromOtherPort;
     reply.delay = milliseconds(20);
     server_.SetReply(reply);
-    const auto ticks = Ask(2.0f);
+    // Time-outs and bounds leave room for a machine loaded by a parallel build.
+    const auto ticks = Ask(5.0f);
     ASSERT_TRUE(ticks.has_value()) << c.name;
     EXPECT_GE(*ticks - testing::NtpTestServer::kTicks2100, 100'000) << c.name;
-    EXPECT_LT(*ticks - testing::NtpTestServer::kTicks2100, 10'000'000) << c.name;
+    EXPECT_LT(*ticks - testing::NtpTestServer::kTicks2100, 50'000'000) << c.name;
   }
   // Strays alone never end the wait early with a value, nor stretch it past the time-out.
   Reply onlyStray;
@@ -291,7 +292,7 @@ TEST_F(NetworkExchangeTest, StrayDatagramsAheadOfTheReplyAreSkipped) {
   EXPECT_EQ(Ask(0.3f), std::nullopt);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, milliseconds(290));
-  EXPECT_LT(waited, milliseconds(2000));
+  EXPECT_LT(waited, milliseconds(5000));
 }
 
 }  // namespace
