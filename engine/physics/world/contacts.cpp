@@ -200,6 +200,39 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
+// Bullet walks every pair of the cache and the near callback drops those of two sleeping objects;
+// in a settled pile that walk was most of the near phase. Here only the pairs of awake objects
+// are gathered, through the pair index (a pair of two awake objects from the one earlier in the
+// world's list), and then visited in the cache's own order, as Bullet would: the order in which
+// contacts are made is the order the solver meets them, so the same pairs in another order would
+// give a (slightly) different simulation.
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
+                                                               const btDispatcherInfo& info,
+                                                               btDispatcher*) {
+  // Every pair the cache holds is in the index, or some pair would never be tested.
+  VELMORA_ASSERT(impl->pairIndex.PairCount() ==
+                     static_cast<std::size_t>(pairs->getNumOverlappingPairs()),
+                 "physics: the pair index and the broadphase disagree");
+  awakePairs.clear();
+  const btCollisionObjectArray& objects = impl->world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* object = objects[i];
+    if (!object->isActive()) continue;
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!proxy) continue;
+    for (btBroadphaseProxy* partner : impl->pairIndex.Partners(proxy)) {
+      const auto* other = static_cast<const btCollisionObject*>(partner->m_clientObject);
+      if (other->isActive() && other->getWorldArrayIndex() < i) continue;
+      btBroadphasePair* pair = pairs->findPair(proxy, partner);
+      VELMORA_ASSERT(pair, "physics: the pair index names a pair the broadphase does not have");
+      awakePairs.push_back(pair);
+    }
+  }
+  // The cache keeps its pairs in one array: their addresses are its order.
+  std::sort(awakePairs.begin(), awakePairs.end());
+  for (btBroadphasePair* pair : awakePairs) NearCallback(*pair, *this, info);
+}
+
 // Re-adds an object so that the filter is asked again about all its pairs.
 void PhysicsWorld::Impl::Refilter(btCollisionObject* o) {
   if (auto* rb = btRigidBody::upcast(o)) {

@@ -52,6 +52,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& s) : settings(s) {
       if (detail::CachedConvexAlgorithm::Handles(a, b))
         dispatcher.registerCollisionCreateFunc(a, b, &cachedConvex);
   world->getPairCache()->setOverlapFilterCallback(&filter);
+  world->getPairCache()->setInternalGhostPairCallback(&pairIndex);
   btContactSolverInfo& info = world->getSolverInfo();
   info.m_numIterations = std::max(1, settings.solverIterations);
   info.m_restitutionVelocityThreshold = settings.bounceThreshold;
@@ -180,6 +181,8 @@ PhysicsWorld::Statistics PhysicsWorld::Stats() const {
   stats.narrowphasePairs = impl_->narrowphaseTests - impl_->narrowphase.carried;
   stats.carriedPairs = impl_->narrowphase.carried;
   stats.touchingPairs = static_cast<int>(impl_->touching.size());
+  stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
+  stats.visitedPairs = static_cast<int>(impl_->dispatcher.awakePairs.size());
   return stats;
 }
 

@@ -242,6 +242,8 @@ class PhysicsWorld {
     int narrowphasePairs = 0;  // pairs whose shapes were tested in the last step
     int carriedPairs = 0;      // pairs whose contacts were carried over untested (barely moved)
     int touchingPairs = 0;     // collider pairs touching after the last step
+    int broadphasePairs = 0;   // pairs whose bounds overlap
+    int visitedPairs = 0;      // of those, the pairs of awake objects the last step looked at
   };
   Statistics Stats() const;
   int BodyCount() const;

@@ -23,6 +23,7 @@
 
 #include "engine/physics/world/internal/cached_convex_algorithm.h"
 #include "engine/physics/world/internal/collision_shape.h"
+#include "engine/physics/world/internal/pair_index.h"
 #include "engine/physics/world/physics_world.h"
 
 namespace velmora::engine::detail {
@@ -198,10 +199,13 @@ struct PhysicsWorld::Impl {
                              static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
   };
-  // Knows its world, for the near callback.
+  // Knows its world, for the near callback; visits the pairs of awake objects only (contacts.cpp).
   struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     const Impl* impl = nullptr;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
+    std::vector<btBroadphasePair*> awakePairs;  // this step's, reused
   };
 
   static btDefaultCollisionConstructionInfo ConfigurationInfo();
@@ -211,6 +215,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration configuration{ConfigurationInfo()};
   Dispatcher dispatcher{&configuration};
+  detail::PairIndex pairIndex;  // before the broadphase, whose pair cache reports to it
   btDbvtBroadphase broadphase;
   btGjkEpaPenetrationDepthSolver penetrationSolver;
   detail::CachedConvexAlgorithm::CreateFunc cachedConvex;

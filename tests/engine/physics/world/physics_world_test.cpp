@@ -751,11 +751,12 @@ TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
   ASSERT_GT(world.Stats().touchingPairs, 20);  // the row touches along its length
 
   const BodyHandle dropped = AddCube(world, {-11.5f, 2.5f, 0.0f});
-  int mostAwake = 0;
+  int mostAwake = 0, mostVisited = 0;
   std::vector<bool> everAwake(row.size(), false);
   const int steps = RunUntil(
       [&] {
         mostAwake = std::max(mostAwake, world.AwakeBodyCount());
+        mostVisited = std::max(mostVisited, world.Stats().visitedPairs);
         for (size_t i = 0; i < row.size(); ++i)
           if (!world.IsSleeping(row[i])) everAwake[i] = true;
         return world.AwakeBodyCount() == 0;
@@ -767,6 +768,9 @@ TEST_F(WorldTest, ALandingBoxWakesWhatItReachesNotTheWholeRow) {
   const int woken = static_cast<int>(std::count(everAwake.begin(), everAwake.end(), true));
   EXPECT_LE(woken, 6) << "a landing box woke " << woken << " of " << row.size();
   EXPECT_LE(mostAwake, 7);
+  // The near phase looked at the woken boxes' pairs, not at the row's.
+  EXPECT_GT(mostVisited, 0);
+  EXPECT_LT(mostVisited, world.Stats().broadphasePairs / 2);
   for (BodyHandle b : row) EXPECT_NEAR(world.BodyPosition(b).y, 0.5f, 0.03f);
   EXPECT_NEAR(world.BodyPosition(dropped).y, 1.5f, 0.05f);  // came to rest on the first box
 }
@@ -882,6 +886,9 @@ TEST_F(WorldTest, ASettledPileStaysAsleepAndStill) {
   EXPECT_EQ(mostAwake, 0);
   for (size_t i = 0; i < bodies.size(); ++i)
     EXPECT_NEAR(glm::distance(world.BodyPosition(bodies[i]), settled[i]), 0.0f, 1e-4f) << i;
+  // The near phase looks at none of the sleeping pile's pairs.
+  EXPECT_GT(world.Stats().broadphasePairs, 64);
+  EXPECT_EQ(world.Stats().visitedPairs, 0);
 }
 
 // Contacts are carried over only while two shapes have barely moved relative to each other:
