@@ -214,6 +214,7 @@ void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPair
                      static_cast<std::size_t>(pairs->getNumOverlappingPairs()),
                  "physics: the pair index and the broadphase disagree");
   awakePairs.clear();
+  awakeManifolds.clear();
   const btCollisionObjectArray& objects = impl->world->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject* object = objects[i];
@@ -230,7 +231,15 @@ void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPair
   }
   // The cache keeps its pairs in one array: their addresses are its order.
   std::sort(awakePairs.begin(), awakePairs.end());
-  for (btBroadphasePair* pair : awakePairs) NearCallback(*pair, *this, info);
+  btManifoldArray manifolds;
+  for (btBroadphasePair* pair : awakePairs) {
+    NearCallback(*pair, *this, info);
+    if (!pair->m_algorithm) continue;
+    manifolds.resizeNoInitialize(0);
+    pair->m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) awakeManifolds.push_back(manifolds[i]);
+  }
+  dispatched = true;
 }
 
 // Re-adds an object so that the filter is asked again about all its pairs.
@@ -295,9 +304,14 @@ void PhysicsWorld::Impl::CollectContacts() {
     const btPersistentManifold* manifold;
   };
   std::vector<Touch> current;
-  const int count = dispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+  // The step's near phase gathered the manifolds of its awake pairs; a step without one (none
+  // ran) looks at them all.
+  std::vector<const btPersistentManifold*> all;
+  if (!dispatcher.dispatched) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+      all.push_back(dispatcher.getManifoldByIndexInternal(i));
+  }
+  for (const btPersistentManifold* m : dispatcher.dispatched ? dispatcher.awakeManifolds : all) {
     if (m->getNumContacts() <= 0 || !(WasLive(m->getBody0()) || WasLive(m->getBody1()))) continue;
     const btManifoldPoint& p = m->getContactPoint(0);
     const ColliderHandle ca = ColliderOf(m->getBody0(), p.m_index0);

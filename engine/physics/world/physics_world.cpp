@@ -128,6 +128,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   narrowphase = {};
   ClaimMaterialCallbacks();
   MarkLiveObjects();
+  dispatcher.dispatched = false;
   world->stepSimulation(dt, 1, dt);
 
   for (BodyRec& b : bodies) {

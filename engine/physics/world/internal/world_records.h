@@ -206,6 +206,8 @@ struct PhysicsWorld::Impl {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override;
     std::vector<btBroadphasePair*> awakePairs;  // this step's, reused
+    std::vector<const btPersistentManifold*> awakeManifolds;  // of the awake pairs, this step
+    bool dispatched = false;  // the near phase ran in this step
   };
 
   static btDefaultCollisionConstructionInfo ConfigurationInfo();
