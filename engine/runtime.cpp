@@ -161,6 +161,7 @@ void Runtime::Impl::RegisterBehaviour(Behaviour& b) {
   if (b.slot_ != static_cast<std::size_t>(-1)) return;
   b.slot_ = behaviours.size();
   behaviours.push_back(&b);
+  for (MessageList& list : messageLists) list.slots.push_back(b.slot_);
   pendingStart.emplace_back(&b);
 }
 
@@ -506,15 +507,62 @@ void Runtime::Shutdown() {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+std::size_t Runtime::Impl::MessageIndex(std::uint8_t message) {
+  switch (message) {
+    case Behaviour::kUnusedUpdate:
+      return 0;
+    case Behaviour::kUnusedLateUpdate:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
 template <class F>
 void Runtime::Impl::ForEachRunning(std::uint8_t message, F&& f) {
-  std::size_t n = behaviours.size();
+  MessageList& list = messageLists[MessageIndex(message)];
+  // Behaviours added by the calls wait for the next walk, as they would in `behaviours`.
+  const std::size_t n = list.slots.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours[i];
-    if (b && b->started_ && !(b->unusedMessages_ & message) && b->isActiveAndEnabled())
-      Call([&] { f(*b); });
+    Behaviour* b = behaviours[list.slots[i]];
+    if (!b || (b->unusedMessages_ & message)) {
+      ++list.stale;
+      continue;
+    }
+    if (b->started_ && b->isActiveAndEnabled()) Call([&] { f(*b); });
   }
   FreeGraveyard();
+}
+
+// Between frames: the behaviour list without its holes (slots renumbered), and each message list
+// without the entries that no longer run it.
+void Runtime::Impl::RepackBehaviours() {
+  const bool packBehaviours = behaviourHoles > 64 && behaviourHoles * 2 > behaviours.size();
+  bool packLists = packBehaviours;
+  for (const MessageList& list : messageLists)
+    packLists = packLists || (list.stale > 64 && list.stale * 2 > list.slots.size());
+  if (!packLists) return;
+  if (packBehaviours) {
+    std::vector<Behaviour*> packed;
+    packed.reserve(behaviours.size() - behaviourHoles);
+    for (Behaviour* b : behaviours)
+      if (b) {
+        b->slot_ = packed.size();
+        packed.push_back(b);
+      }
+    behaviours = std::move(packed);
+    behaviourHoles = 0;
+  }
+  const std::uint8_t messages[] = {Behaviour::kUnusedUpdate, Behaviour::kUnusedLateUpdate,
+                                   Behaviour::kUnusedFixedUpdate};
+  for (std::uint8_t message : messages) {
+    MessageList& list = messageLists[MessageIndex(message)];
+    list.slots.clear();
+    for (std::size_t slot = 0; slot < behaviours.size(); ++slot)
+      if (behaviours[slot] && !(behaviours[slot]->unusedMessages_ & message))
+        list.slots.push_back(slot);
+    list.stale = 0;
+  }
 }
 
 void Runtime::Impl::RunStart() {
@@ -732,17 +780,7 @@ void Runtime::Frame(double realSeconds) {
   impl.timing.total = Seconds(frameBegin, SteadyNow());
   impl.frameTimes = impl.timing;
 
-  if (impl.behaviourHoles > 64 && impl.behaviourHoles * 2 > impl.behaviours.size()) {
-    std::vector<Behaviour*> packed;
-    packed.reserve(impl.behaviours.size() - impl.behaviourHoles);
-    for (Behaviour* b : impl.behaviours)
-      if (b) {
-        b->slot_ = packed.size();
-        packed.push_back(b);
-      }
-    impl.behaviours = std::move(packed);
-    impl.behaviourHoles = 0;
-  }
+  impl.RepackBehaviours();
 }
 
 // ---------------------------------------------------------------------------------------------

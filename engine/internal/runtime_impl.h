@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the runtime's state, shared by the engine's .cpp files. Not a public header.
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -54,6 +55,17 @@ struct Runtime::Impl {
 
   std::vector<Behaviour*> behaviours;  // creation order; null where destroyed
   std::size_t behaviourHoles = 0;
+  // Per frame message (Update, LateUpdate, FixedUpdate): the slots in `behaviours` of those that
+  // may handle it, in creation order. A behaviour whose class turns out not to handle a message
+  // is dropped from that list at its next repack, so a pile of pieces that only draw costs the
+  // Update and FixedUpdate walks nothing. `stale` counts entries found destroyed or not handling.
+  struct MessageList {
+    std::vector<std::size_t> slots;
+    std::size_t stale = 0;
+  };
+  std::array<MessageList, 3> messageLists;
+  static std::size_t MessageIndex(std::uint8_t message);
+  void RepackBehaviours();
   std::vector<Handle<Behaviour>> pendingStart;
 
   struct PendingDestroy {

@@ -58,6 +58,35 @@ TEST_F(FrameOrder, CreatedObjectsAwakeAtOnceAndStartBeforeTheirFirstUpdateNextFr
   EXPECT_EQ(b, (Strings{"b.Start", "b.FixedUpdate", "b.Update", "b.LateUpdate"}));
 }
 
+// The frame walks skip destroyed behaviours and repack their lists between frames: after most of
+// a crowd is destroyed (and the lists are repacked), the rest still run in creation order, and
+// behaviours made later run after them.
+TEST_F(FrameOrder, UpdatesKeepCreationOrderThroughDestroysAndRepacks) {
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 200; ++i) {
+    GameObject& go = world.Create("R");
+    go.AddComponent<Recorder>().label = std::to_string(i);
+    crowd.push_back(&go);
+  }
+  world.Step();
+  for (int i = 0; i < 200; ++i)
+    if (i % 10 != 3) Object::Destroy(*crowd[i]);
+  world.Step();  // the destroys happen at the end of this frame; the next one repacks
+  world.Step();
+  for (int i = 0; i < 3; ++i)
+    world.Create("New").AddComponent<Recorder>().label = std::string("new").append(std::to_string(i));
+  world.Step();  // the new ones start
+  Journal().clear();
+  world.Step();
+  Strings want;
+  for (int i = 3; i < 200; i += 10) want.push_back(std::to_string(i) + ".Update");
+  for (int i = 0; i < 3; ++i) want.push_back(std::string("new").append(std::to_string(i)) + ".Update");
+  Strings got;
+  for (const std::string& e : Journal())
+    if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) got.push_back(e);
+  EXPECT_EQ(got, want);
+}
+
 TEST_F(FrameOrder, FixedStepsFollowGameTime) {
   auto& r = world.Create().AddComponent<Recorder>();
   world.Step(60);  // 1 s at 1/60 s per frame
