@@ -413,8 +413,9 @@ std::string Content::ReloadAsset(std::string_view pathView) {
   store.assets[path] = std::move(kept);
   if (!fresh) return fresh.error;
   ScriptableObject& target = *store.assets[path];
+  const ScriptableObject& replacement = *loaded;
   const platform::TypeInfo* type = registry_.Find(typeid(target));
-  if (!type || type != registry_.Find(typeid(*loaded)))
+  if (!type || type != registry_.Find(typeid(replacement)))
     return path + ": the asset's type changed; it applies after a restart";
   void* to = dynamic_cast<void*>(&target);
   const void* from = dynamic_cast<const void*>(loaded.get());
