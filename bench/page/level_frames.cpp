@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/types/register_all_types.h"
 #include "bench/game/heaviest_level.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
-#include "game/loader/register_loader_types.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ double Percentile(std::vector<double> sorted, double q) {
 bool RunCase(const char* name, const std::filesystem::path& content, int frames, int cutEvery) {
   engine::testing::TestWorldOptions options;
   options.contentRoot = content;
-  options.registerTypes = {&game::RegisterLoaderTypes};
+  // The level's templates use the combat types too (the player's health), so all of them.
+  options.registerTypes = {&app::RegisterAllTypes};
   engine::testing::TestWorld world(options);
   std::string error;
   std::optional<bench::HeaviestLevel> level = bench::SetUpHeaviestLevel(world, error);
