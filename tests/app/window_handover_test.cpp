@@ -26,7 +26,13 @@ TEST(WindowHandover, AScreenshotOfTheHeadlessProgramIsWrittenByTheWindowHost) {
   // Mesa's software driver, kept loaded: unloaded at the end, its last allocations would read as
   // leaks in a sanitizer build (the same remedy as the render tests' keep_gl_driver.cpp).
   const std::string driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-  const std::string preload = fs::exists(driver) ? "LD_PRELOAD=" + driver + " " : "";
+  // A sanitizer runtime insists on coming first among the loaded libraries; the preloaded driver
+  // comes before it here, which is harmless, so that check is switched off (no effect elsewhere).
+  const std::string preload =
+      fs::exists(driver) ? "LD_PRELOAD=" + driver +
+                               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                               "verify_asan_link_order=0\" "
+                         : "";
   const ShellRun run =
       Shell(preload + "SDL_VIDEODRIVER=offscreen " + kApp + "spinslice --screenshot '" +
             png.string() + "' --frames 2 --data-dir '" + dir.string() + "' 2>&1");
