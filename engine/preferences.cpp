@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -265,10 +264,14 @@ float Preferences::GetFloat(std::string_view key, float defaultValue) const {
 void Preferences::Put(std::string_view key, Entry value) {
   const auto it = values_.find(key);
   if (it != values_.end() && it->second.index() == value.index()) {
+    // Floats by their bits: -0 over 0 is a change to keep, and NaN the same NaN is not.
+    auto bits = [](float f) {
+      std::uint32_t u = 0;
+      std::memcpy(&u, &f, sizeof u);
+      return u;
+    };
     const float* before = std::get_if<float>(&it->second);
-    const bool same = before ? std::bit_cast<std::uint32_t>(*before) ==
-                                   std::bit_cast<std::uint32_t>(std::get<float>(value))
-                             : it->second == value;
+    const bool same = before ? bits(*before) == bits(std::get<float>(value)) : it->second == value;
     if (same) return;
   }
   values_.insert_or_assign(std::string(key), std::move(value));
