@@ -10,7 +10,7 @@
      touch events, on the consent box and on Continue; the answer reaches the browser's storage
      within seconds (it saves the game at once), and a reload with the bot then finds consent given.
 
-The bot's runs play N game frames (1/60 s each) per animation frame (--fast N, 4), so a whole run
+The bot's runs play N game frames (1/60 s each) per animation frame (--fast N, 8), so a whole run
 takes a fraction of its game time; the touch checks run in real time.
 
 Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S] [--fast N] [--touch-only]
@@ -289,7 +289,7 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web", "app"))
     parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "shots"))
     parser.add_argument("--timeout", type=float, default=900)
-    parser.add_argument("--fast", type=int, default=4,
+    parser.add_argument("--fast", type=int, default=8,
                         help="game frames per animation frame in the bot's runs (fixed time; 1: real time)")
     parser.add_argument("--touch-only", action="store_true", help="only the phone's consent taps (quick)")
     options = parser.parse_args()
