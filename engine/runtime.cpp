@@ -508,14 +508,8 @@ void Runtime::Shutdown() {
 // The frame
 
 std::size_t Runtime::Impl::MessageIndex(std::uint8_t message) {
-  switch (message) {
-    case Behaviour::kUnusedUpdate:
-      return 0;
-    case Behaviour::kUnusedLateUpdate:
-      return 1;
-    default:
-      return 2;
-  }
+  return static_cast<std::size_t>(std::find(kMessages.begin(), kMessages.end(), message) -
+                                  kMessages.begin());
 }
 
 template <class F>
@@ -523,14 +517,16 @@ void Runtime::Impl::ForEachRunning(std::uint8_t message, F&& f) {
   MessageList& list = messageLists[MessageIndex(message)];
   // Behaviours added by the calls wait for the next walk, as they would in `behaviours`.
   const std::size_t n = list.slots.size();
+  std::size_t stale = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours[list.slots[i]];
     if (!b || (b->unusedMessages_ & message)) {
-      ++list.stale;
+      ++stale;
       continue;
     }
     if (b->started_ && b->isActiveAndEnabled()) Call([&] { f(*b); });
   }
+  list.stale = stale;
   FreeGraveyard();
 }
 
@@ -553,10 +549,9 @@ void Runtime::Impl::RepackBehaviours() {
     behaviours = std::move(packed);
     behaviourHoles = 0;
   }
-  const std::uint8_t messages[] = {Behaviour::kUnusedUpdate, Behaviour::kUnusedLateUpdate,
-                                   Behaviour::kUnusedFixedUpdate};
-  for (std::uint8_t message : messages) {
-    MessageList& list = messageLists[MessageIndex(message)];
+  for (std::size_t k = 0; k < kMessages.size(); ++k) {
+    const std::uint8_t message = kMessages[k];
+    MessageList& list = messageLists[k];
     list.slots.clear();
     for (std::size_t slot = 0; slot < behaviours.size(); ++slot)
       if (behaviours[slot] && !(behaviours[slot]->unusedMessages_ & message))

@@ -58,12 +58,15 @@ struct Runtime::Impl {
   // Per frame message (Update, LateUpdate, FixedUpdate): the slots in `behaviours` of those that
   // may handle it, in creation order. A behaviour whose class turns out not to handle a message
   // is dropped from that list at its next repack, so a pile of pieces that only draw costs the
-  // Update and FixedUpdate walks nothing. `stale` counts entries found destroyed or not handling.
+  // Update and FixedUpdate walks nothing. `stale`: the entries the last walk found destroyed or
+  // not handling the message.
   struct MessageList {
     std::vector<std::size_t> slots;
     std::size_t stale = 0;
   };
-  std::array<MessageList, 3> messageLists;
+  static constexpr std::array<std::uint8_t, 3> kMessages = {
+      Behaviour::kUnusedUpdate, Behaviour::kUnusedLateUpdate, Behaviour::kUnusedFixedUpdate};
+  std::array<MessageList, kMessages.size()> messageLists;  // by index in kMessages
   static std::size_t MessageIndex(std::uint8_t message);
   void RepackBehaviours();
   std::vector<Handle<Behaviour>> pendingStart;

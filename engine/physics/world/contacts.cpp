@@ -306,12 +306,12 @@ void PhysicsWorld::Impl::CollectContacts() {
   std::vector<Touch> current;
   // The step's near phase gathered the manifolds of its awake pairs; a step without one (none
   // ran) looks at them all.
-  std::vector<const btPersistentManifold*> all;
   if (!dispatcher.dispatched) {
+    dispatcher.awakeManifolds.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
-      all.push_back(dispatcher.getManifoldByIndexInternal(i));
+      dispatcher.awakeManifolds.push_back(dispatcher.getManifoldByIndexInternal(i));
   }
-  for (const btPersistentManifold* m : dispatcher.dispatched ? dispatcher.awakeManifolds : all) {
+  for (const btPersistentManifold* m : dispatcher.awakeManifolds) {
     if (m->getNumContacts() <= 0 || !(WasLive(m->getBody0()) || WasLive(m->getBody1()))) continue;
     const btManifoldPoint& p = m->getContactPoint(0);
     const ColliderHandle ca = ColliderOf(m->getBody0(), p.m_index0);
