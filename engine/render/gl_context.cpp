@@ -5,19 +5,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/render/internal/gl_context_error.h"
+
 namespace velmora::engine {
-namespace {
-std::string& ErrorText() {
-  static std::string text;
-  return text;
-}
-}  // namespace
 
-const std::string& GlContext::LastError() { return ErrorText(); }
-
-std::unique_ptr<GlContext> GlContext::CreateWindowed(const std::string& title, int width, int height) {
-  return Create(title, width, height, false);
-}
+using detail::GlContextError;
 
 std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height) {
   if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -28,7 +20,7 @@ std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height) {
 
 std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    ErrorText() = std::string("SDL video could not start: ") + SDL_GetError();
+    GlContextError() = std::string("SDL video could not start: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -51,40 +43,26 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
                               height, flags);
   }
   if (!window) {
-    ErrorText() = std::string("window could not be created: ") + SDL_GetError();
+    GlContextError() = std::string("window could not be created: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    ErrorText() = std::string("OpenGL 3.3 core context could not be created: ") + SDL_GetError();
+    GlContextError() = std::string("OpenGL 3.3 core context could not be created: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   if (epoxy_gl_version() < 33) {
-    ErrorText() = "OpenGL 3.3 is not available";
+    GlContextError() = "OpenGL 3.3 is not available";
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   if (!hidden) SDL_GL_SetSwapInterval(1);
-  std::unique_ptr<GlContext> result(new GlContext());
-  result->window_ = window;
-  result->context_ = context;
-  result->offscreen_ = hidden;
-  return result;
-}
-
-GlContext::~GlContext() {
-  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void GlContext::DrawableSize(int& width, int& height) const {
-  SDL_GL_GetDrawableSize(window_, &width, &height);
+  return Adopt(window, context, hidden);
 }
 
 void GlContext::Present() { SDL_GL_SwapWindow(window_); }

@@ -35,6 +35,7 @@ class GlContext {
  private:
   GlContext() = default;
   static std::unique_ptr<GlContext> Create(const std::string& title, int width, int height, bool hidden);
+  static std::unique_ptr<GlContext> Adopt(SDL_Window* window, void* context, bool hidden);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

@@ -5,28 +5,20 @@
 
 #include <SDL.h>
 
+#include "engine/render/internal/gl_context_error.h"
+
 namespace velmora::engine {
-namespace {
-std::string& ErrorText() {
-  static std::string text;
-  return text;
-}
-}  // namespace
 
-const std::string& GlContext::LastError() { return ErrorText(); }
-
-std::unique_ptr<GlContext> GlContext::CreateWindowed(const std::string& title, int width, int height) {
-  return Create(title, width, height, false);
-}
+using detail::GlContextError;
 
 std::unique_ptr<GlContext> GlContext::CreateOffscreen(int, int) {
-  ErrorText() = "a page renders only to its canvas";
+  GlContextError() = "a page renders only to its canvas";
   return nullptr;
 }
 
 std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    ErrorText() = std::string("SDL video could not start: ") + SDL_GetError();
+    GlContextError() = std::string("SDL video could not start: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -41,32 +33,18 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, width, height, flags);
   if (!window) {
-    ErrorText() = std::string("the canvas could not be used: ") + SDL_GetError();
+    GlContextError() = std::string("the canvas could not be used: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    ErrorText() = std::string("WebGL 2 is not available: ") + SDL_GetError();
+    GlContextError() = std::string("WebGL 2 is not available: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  std::unique_ptr<GlContext> result(new GlContext());
-  result->window_ = window;
-  result->context_ = context;
-  result->offscreen_ = hidden;
-  return result;
-}
-
-GlContext::~GlContext() {
-  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void GlContext::DrawableSize(int& width, int& height) const {
-  SDL_GL_GetDrawableSize(window_, &width, &height);
+  return Adopt(window, context, hidden);
 }
 
 // The browser presents the canvas when the frame callback returns.
