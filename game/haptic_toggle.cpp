@@ -1,8 +1,6 @@
 #include "game/haptic_toggle.h"
 
 #include "engine/packages/haptics/haptics.h"
-#include "engine/ui/sprite.h"
-#include "engine/ui/ui_image.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -21,17 +19,13 @@ void HapticToggle::Toggle() {
 void HapticToggle::ToggleHaptics(bool on) {
   const bool changed = toggled_ != on;
   toggled_ = on;
-  if (engine::UiImage* picture = image.Get())
-    picture->SetSprite(on ? enabledSprite : disabledSprite);
+  ShowSwitch(on);
   engine::Haptics::SetActive(on);
   if (changed) Changed.Raise(on);
 }
 
 void HapticToggle::Reflect(platform::TypeBuilder<HapticToggle>& t) {
-  t.Base<engine::Behaviour>()
-      .Field("enabledSprite", &HapticToggle::enabledSprite)
-      .Field("disabledSprite", &HapticToggle::disabledSprite)
-      .Field("image", &HapticToggle::image)
+  t.Base<SwitchPicture>()
       .Method("Toggle", &HapticToggle::Toggle)
       .Method("ToggleHaptics", &HapticToggle::ToggleHaptics);
 }

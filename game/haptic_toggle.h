@@ -4,28 +4,13 @@
 // keeps settings listens to Changed and sets it back at start); a new scene's switch shows the
 // current value.
 
-#include "engine/behaviour.h"
-#include "engine/object.h"
+#include "game/switch_picture.h"
 #include "platform/event/event.h"
-
-namespace velmora::platform {
-template <class T>
-class TypeBuilder;
-}
-
-namespace velmora::engine {
-class Sprite;
-class UiImage;
-}  // namespace velmora::engine
 
 namespace velmora::game {
 
-class HapticToggle : public engine::Behaviour {
+class HapticToggle : public SwitchPicture {
  public:
-  engine::Sprite* enabledSprite = nullptr;
-  engine::Sprite* disabledSprite = nullptr;
-  engine::Handle<engine::UiImage> image;
-
   /// Flips the setting (the switch's button).
   void Toggle();
   /// Sets the setting, the picture and the haptics package's switch.

@@ -36,6 +36,7 @@
 #include "game/sliced_object.h"
 #include "game/slicer.h"
 #include "game/sound_toggle.h"
+#include "game/switch_picture.h"
 #include "game/speed_indicator.h"
 #include "platform/registry/type_registry.h"
 
@@ -90,6 +91,7 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<Enemy>("Enemy");
   game->Type<CamBoundsFinder>("CamBoundsFinder");
   game->Type<SpeedIndicator>("SpeedIndicator");
+  game->Type<SwitchPicture>("SwitchPicture");
   game->Type<HapticToggle>("HapticToggle");
   game->Type<SceneResetter>("SceneResetter");
   game->Type<DoubleTapDetector>("DoubleTapDetector");

@@ -3,27 +3,12 @@
 // sound setting (game/progress/game_settings.h; the engine's sound switch follows it) and shows
 // the switch.
 
-#include "engine/behaviour.h"
-#include "engine/object.h"
-
-namespace velmora::platform {
-template <class T>
-class TypeBuilder;
-}
-
-namespace velmora::engine {
-class Sprite;
-class UiImage;
-}  // namespace velmora::engine
+#include "game/switch_picture.h"
 
 namespace velmora::game {
 
-class SoundToggle : public engine::Behaviour {
+class SoundToggle : public SwitchPicture {
  public:
-  engine::Sprite* enabledSprite = nullptr;
-  engine::Sprite* disabledSprite = nullptr;
-  engine::Handle<engine::UiImage> image;
-
   /// Flips the switch (the switch's button).
   void Toggle();
 
@@ -31,9 +16,6 @@ class SoundToggle : public engine::Behaviour {
 
  protected:
   void Awake() override;
-
- private:
-  void Show();
 };
 
 }  // namespace velmora::game
