@@ -18,8 +18,9 @@ void LevelRow::Show(int buildIndex, const LevelProgress* progress) {
   if (detail) {
     if (won) {
       char line[96];
-      std::snprintf(line, sizeof line, "best %.1f s  |  %d throws  |  combo %d", progress->bestTime,
-                    progress->fewestThrows, progress->bestCombo);
+      std::snprintf(line, sizeof line, "best %.1f s  |  %d throw%s  |  combo %d",
+                    progress->bestTime, progress->fewestThrows,
+                    progress->fewestThrows == 1 ? "" : "s", progress->bestCombo);
       detail->SetText(line);
     } else {
       detail->SetText("not won yet: reach it with PLAY");

@@ -183,6 +183,17 @@ TEST_F(ScreensTest, AWinIsRecordedWithItsStarsAndComparedOnTheVictoryScreen) {
   }
 }
 
+TEST_F(ScreensTest, TheLevelListCountsThrowsInWords) {
+  GameProgress::Running()->RecordWin({.level = "level_3", .time = 20, .throws = 5, .stars = 2});
+  GameProgress::Running()->RecordWin({.level = "level_1", .time = 5, .throws = 1, .stars = 3});
+  GameLoader::menuDue = true;
+  Open();
+  const GameMenu& menu = *engine::FindObjectOfType<GameMenu>();
+  ASSERT_EQ(menu.rows().size(), 8u);
+  EXPECT_EQ(menu.rows()[2]->detail->text, "best 20.0 s  |  5 throws  |  combo 0");
+  EXPECT_EQ(menu.rows()[0]->detail->text, "best 5.0 s  |  1 throw  |  combo 0");
+}
+
 TEST_F(ScreensTest, TheMenuOpensOverTheFirstLevelOfARunAndListsEveryLevel) {
   GameProgress::Running()->RecordWin({.level = "level_3", .time = 20, .throws = 5, .stars = 2});
   GameLoader::menuDue = true;
