@@ -2,6 +2,12 @@
 // asset and resource file with all of the game's types registered, and prints one line per faulty
 // file (file, object and field). Exit status 0 when all are sound, 1 when any is not, 2 on bad use.
 //
+// The component catalogue, for content authors and editors:
+//   --types                     lists every component and asset type with its fields, their
+//                               kinds and defaults, and the enumerations they use
+//   --schema DIR                writes scene.schema.json, template.schema.json and
+//                               asset.schema.json (JSON Schema 2020-12) into DIR
+//
 // Editor-only file-system modes, on the same content root:
 //   --empty-folders [--remove]  lists the folders that hold no file (one per line, relative to
 //                               the root); with --remove also removes them
@@ -9,6 +15,7 @@
 //                               browser, without a shell
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +23,7 @@
 #include "app/types/register_all_types.h"
 #include "engine/application.h"
 #include "engine/content.h"
+#include "engine/content_schema.h"
 #include "engine/runtime.h"
 #include "platform/registry/type_registry.h"
 #include "util/files/empty_folders.h"
@@ -25,6 +33,8 @@ int main(int argc, char** argv) {
   std::filesystem::path root = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
   bool emptyFolders = false;
   bool remove = false;
+  bool types = false;
+  std::optional<std::filesystem::path> schemaDir;
   std::optional<std::filesystem::path> open;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -32,14 +42,18 @@ int main(int argc, char** argv) {
       root = argv[++i];
     } else if (arg == "--empty-folders") {
       emptyFolders = true;
+    } else if (arg == "--types") {
+      types = true;
+    } else if (arg == "--schema" && i + 1 < argc) {
+      schemaDir = argv[++i];
     } else if (arg == "--remove") {
       remove = true;
     } else if (arg == "--open" && i + 1 < argc) {
       open = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       std::puts(
-          "usage: velmora-content-check [--content DIR] [--empty-folders [--remove] | --open "
-          "PATH]");
+          "usage: velmora-content-check [--content DIR] [--types | --schema DIR | --empty-folders "
+          "[--remove] | --open PATH]");
       return 0;
     } else {
       std::fprintf(stderr, "velmora-content-check: unknown argument '%s'\n", argv[i]);
@@ -69,6 +83,31 @@ int main(int argc, char** argv) {
   options.registry = &registry;
   options.contentRoot = root;
   engine::Runtime runtime(options);
+  if (types) {
+    std::fputs(engine::DescribeContentTypes(registry).c_str(), stdout);
+    return 0;
+  }
+  if (schemaDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*schemaDir, ec);
+    const engine::ContentSchemas schemas = engine::MakeContentSchemas(registry);
+    const std::pair<const char*, const nlohmann::ordered_json*> files[] = {
+        {"scene.schema.json", &schemas.scene},
+        {"template.schema.json", &schemas.objectTemplate},
+        {"asset.schema.json", &schemas.asset}};
+    for (const auto& [name, schema] : files) {
+      const std::filesystem::path path = *schemaDir / name;
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << schema->dump(1, '\t') << "\n";
+      out.close();
+      if (!out) {
+        std::fprintf(stderr, "velmora-content-check: cannot write %s\n", path.string().c_str());
+        return 1;
+      }
+    }
+    std::printf("content: schemas written to %s\n", schemaDir->string().c_str());
+    return 0;
+  }
   const auto errors = runtime.content().CheckAll();
   for (const auto& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
   if (errors.empty()) std::printf("content: all files sound\n");
