@@ -8,7 +8,7 @@ namespace velmora {
 
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 constexpr std::array<std::pair<DeliveryKind, std::string_view>, 5> kKinds{{
     {DeliveryKind::Event, "event"},

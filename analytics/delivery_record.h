@@ -45,7 +45,7 @@ struct DeliveryRecord {
   std::string platform;  ///< the running platform's name
   DeliveryKind kind = DeliveryKind::Event;
   std::string name;
-  nlohmann::json data = nlohmann::json::object();  ///< always a JSON object
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();  ///< always a JSON object
   std::int64_t deviceMs = 0;
   std::int64_t clockMs = 0;
   bool clockTrusted = false;

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analytics/analytics_json.h"
 #include "analytics/analytics_service.h"
+#include "analytics/analytics_service_creator.h"
 #include "analytics/purchase_event_data.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -15,15 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json OptionalText(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
-
-Json DataJson(const AnalyticsData& data) {
-  Json out = Json::object();
-  for (const auto& [key, value] : data) out[key] = facebook::ValueToJson(value);
-  return out;
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ void JsonLinesAnalyticsPlatform::SendEvent(const std::string& name, const Analyt
   line["op"] = "sendEvent";
   line["platform"] = displayName_;
   line["name"] = name;
-  line["data"] = DataJson(data);
+  line["data"] = AnalyticsDataJson(data);
   Write(line.dump());
 }
 
@@ -60,15 +53,8 @@ void JsonLinesAnalyticsPlatform::SendPurchaseEvent(const PurchaseEventData& purc
   Json line;
   line["op"] = "sendPurchaseEvent";
   line["platform"] = displayName_;
-  line["price"] = purchaseData.price;
-  line["productId"] = OptionalText(purchaseData.productId);
-  line["quantity"] = purchaseData.quantity;
-  line["revenueType"] = OptionalText(purchaseData.revenueType);
-  line["currencyCode"] = OptionalText(purchaseData.currencyCode);
-  line["transactionId"] =
-      purchaseData.receipt ? OptionalText(purchaseData.receipt->transactionId) : Json(nullptr);
-  line["additionalInfo"] =
-      purchaseData.additionalInfo ? DataJson(*purchaseData.additionalInfo) : Json(nullptr);
+  const Json purchase = PurchaseJson(purchaseData);
+  for (const auto& [key, value] : purchase.items()) line[key] = value;
   Write(line.dump());
 }
 
@@ -89,15 +75,17 @@ void JsonLinesAnalyticsPlatform::Write(const std::string& jsonLine) {
 std::shared_ptr<IVelmoraService> DevelopmentAnalyticsServiceCreator::CreateService() {
   auto platform = std::make_shared<JsonLinesAnalyticsPlatform>(
       engine::Application::persistentDataPath() / fileName);
-  return std::make_shared<AnalyticsService>(
-      settings, std::vector<std::shared_ptr<IAnalyticsPlatform>>{platform});
+  std::vector<std::shared_ptr<IAnalyticsPlatform>> all{platform};
+  for (auto& other : PlatformsOf(platforms)) all.push_back(std::move(other));
+  return std::make_shared<AnalyticsService>(settings, std::move(all));
 }
 
 void DevelopmentAnalyticsServiceCreator::Reflect(
     platform::TypeBuilder<DevelopmentAnalyticsServiceCreator>& type) {
   type.Base<ServiceCreator>()
       .Field("settings", &DevelopmentAnalyticsServiceCreator::settings)
-      .Field("fileName", &DevelopmentAnalyticsServiceCreator::fileName);
+      .Field("fileName", &DevelopmentAnalyticsServiceCreator::fileName)
+      .Field("platforms", &DevelopmentAnalyticsServiceCreator::platforms);
 }
 
 }  // namespace velmora

@@ -18,10 +18,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analytics/analytics_platform.h"
 #include "analytics/analytics_settings.h"
 #include "core/service.h"
+#include "engine/scriptable_object.h"
 
 namespace velmora::platform {
 template <class T>
@@ -67,6 +69,9 @@ class DevelopmentAnalyticsServiceCreator : public ServiceCreator {
  public:
   AnalyticsSettings* settings = nullptr;            // content field "settings"
   std::string fileName = "analytics-events.jsonl";  // content field "fileName"
+  // Content field "platforms": further platform assets after the JSON-lines one (the delivering
+  // platform, which sends only once a collector address is set).
+  std::vector<engine::ScriptableObject*> platforms;
 
   [[nodiscard]] std::shared_ptr<IVelmoraService> CreateService() override;
 

@@ -5,6 +5,7 @@
 #include "analytics/analytics_time_tracker.h"
 #include "analytics/consent_types.h"
 #include "analytics/facebook_service.h"
+#include "analytics/http_analytics_platform.h"
 #include "analytics/json_lines_analytics_platform.h"
 #include "analytics/placement.h"
 #include "analytics/platform_type.h"
@@ -33,6 +34,8 @@ void RegisterAnalyticsTypes(platform::TypeRegistry& registry) {
   analytics->Type<AnalyticsSettings>("AnalyticsSettings");
   analytics->Type<AnalyticsServiceCreator>("AnalyticsServiceCreator");
   analytics->Type<DevelopmentAnalyticsServiceCreator>("DevelopmentAnalyticsServiceCreator");
+  analytics->Type<HttpAnalyticsPlatform>("HttpAnalyticsPlatform");
+  analytics->Type<AnalyticsDeliveryPump>("AnalyticsDeliveryPump");
   analytics->Type<UserConsentSettings>("UserConsentSettings");
   analytics->Type<UserConsentServiceCreator>("UserConsentServiceCreator");
   analytics->Type<FacebookService>("FacebookService");

@@ -119,7 +119,7 @@ class ClickHouseEventStore final : public EventStore {
       json row = json::parse(line, nullptr, false);
       if (row.is_discarded() || !row.is_object())
         return platform::Fail(Describe() + ": an unreadable row");
-      json record = {{"id", row.value("id", "")},
+      nlohmann::ordered_json record = {{"id", row.value("id", "")},
                      {"install", row.value("install", "")},
                      {"session", row.value("session", "")},
                      {"seq", Int(row["seq"])},
@@ -127,7 +127,8 @@ class ClickHouseEventStore final : public EventStore {
                      {"platform", row.value("platform", "")},
                      {"kind", row.value("kind", "")},
                      {"name", row.value("name", "")},
-                     {"data", json::parse(row.value("data", "{}"), nullptr, false)},
+                     {"data", nlohmann::ordered_json::parse(row.value("data", "{}"), nullptr,
+                                                            false)},
                      {"deviceMs", Int(row["device_ms"])},
                      {"clockMs", Int(row["clock_ms"])},
                      {"clockTrusted", Int(row["clock_trusted"]) != 0}};

@@ -79,6 +79,8 @@ platform::Result<int> CollectorServer::Bind(const std::string& host, int port) {
 
 bool CollectorServer::Run() { return server_->listen_after_bind(); }
 
+bool CollectorServer::Running() const { return server_->is_running(); }
+
 void CollectorServer::Stop() {
   if (server_) server_->stop();
 }

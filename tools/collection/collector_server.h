@@ -39,6 +39,8 @@ class CollectorServer {
   [[nodiscard]] platform::Result<int> Bind(const std::string& host, int port);
   /// Serves until Stop; false when the server could not listen.
   bool Run();
+  /// Whether Run is serving (a Stop before that would be missed: wait for it first).
+  [[nodiscard]] bool Running() const;
   void Stop();
 
  private:

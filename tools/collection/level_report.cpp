@@ -40,7 +40,7 @@ Spread SpreadOf(std::vector<double> values) {
   return s;
 }
 
-double Number(const nlohmann::json& data, const char* key) {
+double Number(const nlohmann::ordered_json& data, const char* key) {
   auto it = data.find(key);
   return it != data.end() && it->is_number() ? it->get<double>() : -1;
 }

@@ -111,12 +111,12 @@ class SqliteEventStore final : public EventStore {
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(select)) == SQLITE_ROW) {
       // Read back through the same checks a batch passes: the file may have been edited.
-      nlohmann::json line = {
+      nlohmann::ordered_json line = {
           {"id", Text(select, 0)},       {"install", Text(select, 1)},
           {"session", Text(select, 2)},  {"seq", sqlite3_column_int64(select, 3)},
           {"app", Text(select, 4)},      {"platform", Text(select, 5)},
           {"kind", Text(select, 6)},     {"name", Text(select, 7)},
-          {"data", nlohmann::json::parse(Text(select, 8), nullptr, false)},
+          {"data", nlohmann::ordered_json::parse(Text(select, 8), nullptr, false)},
           {"deviceMs", sqlite3_column_int64(select, 9)},
           {"clockMs", sqlite3_column_int64(select, 10)},
           {"clockTrusted", sqlite3_column_int(select, 11) != 0}};

@@ -175,6 +175,7 @@ class CollectorServerTest : public ::testing::Test {
     ASSERT_TRUE(port) << port.error();
     port_ = port.value();
     thread_ = std::thread([this] { server_->Run(); });
+    while (!server_->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void TearDown() override {
     if (server_) server_->Stop();

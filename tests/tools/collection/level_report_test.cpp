@@ -9,7 +9,7 @@ namespace {
 
 struct Play {
   std::string session;
-  std::vector<std::pair<std::string, nlohmann::json>> events;  // name, data
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> events;  // name, data
 };
 
 std::vector<DeliveryRecord> RecordsOf(const std::vector<Play>& plays) {
@@ -40,7 +40,7 @@ std::vector<DeliveryRecord> RecordsOf(const std::vector<Play>& plays) {
   return out;
 }
 
-nlohmann::json Outcome(const char* level, double seconds, int throws, int hearts) {
+nlohmann::ordered_json Outcome(const char* level, double seconds, int throws, int hearts) {
   return {{"level", level}, {"seconds", seconds}, {"throws", throws}, {"heartsLost", hearts}};
 }
 
