@@ -8,8 +8,7 @@
 namespace velmora::game {
 
 std::string TextLinkOpener::NoteText(const std::string& url, bool opened) {
-  return opened ? "Opened in your browser: " + url
-                : "No browser opened. The address: " + url;
+  return opened ? "Sent to your browser: " + url : "No browser to open it. The address: " + url;
 }
 
 void TextLinkOpener::OnPointerClick(const engine::PointerEventData& eventData) {

@@ -28,6 +28,7 @@
 #include "game/combo_popup.h"
 #include "game/gameloop.h"
 #include "game/loader/game_loader.h"
+#include "game/loader/text_link_opener.h"
 #include "game/progress/game_progress.h"
 #include "game/progress/game_settings.h"
 #include "game/screens/game_menu.h"
@@ -45,8 +46,9 @@ struct Size {
 };
 constexpr Size kSizes[] = {{360, 640}, {390, 844}, {412, 915}, {540, 960}, {768, 1024}};
 
-// A panel this opaque hides what lies under it.
-constexpr float kOpaque = 0.95f;
+// A panel hides what lies under it only when fully opaque: on a dark panel even 3% of a white text
+// beneath (8 levels of 255 over a background of about 20) still reads.
+constexpr float kOpaque = 0.999f;
 
 // One thing painted: its box on screen in drawing order, and what painted it.
 struct Drawn {
@@ -312,6 +314,26 @@ TEST_P(HudLayoutTest, TheVictoryNeitherCoversNorClips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HudLayoutTest, ::testing::Range(1, 9));
+
+TEST(ConsentLayout, ThePopUpWithItsLinkNoteNeitherCoversNorClips) {
+  engine::testing::TestWorld world{testing::CoreWorldOptions(VELMORA_SOURCE_DIR "/content")};
+  RegisterScreenTypes(world.registry());
+  const auto popup = world.runtime().content().LoadTemplate("templates/consent_popup.json");
+  ASSERT_TRUE(popup) << popup.error;
+  engine::Instantiate(*popup.value);
+  world.Step();
+  // The longer of the two notes a tapped link leaves.
+  engine::GameObject::Find("Link Note")
+      ->GetComponent<engine::Text>()
+      ->SetText(TextLinkOpener::NoteText("https://velmora.example/spinslice/privacy", false));
+  for (const Size& s : kSizes) {
+    engine::Screen::SetSize(s.width, s.height);
+    ExpectNothingCoversOrClips("the consent pop-up at " + std::to_string(s.width) + "x" +
+                                   std::to_string(s.height),
+                               engine::GameObject::Find("Panel"));
+  }
+  engine::Screen::SetSize(540, 960);
+}
 
 }  // namespace
 }  // namespace velmora::game
