@@ -8,7 +8,8 @@
 namespace velmora::game {
 
 int LevelGoals::Stars(float time, int throws) const {
-  return 1 + (time <= parTime ? 1 : 0) + (throws <= parThrows ? 1 : 0);
+  const std::array<GoalState, 3> states = Judge(time, throws, true);
+  return static_cast<int>(std::count(states.begin(), states.end(), GoalState::Met));
 }
 
 namespace {
