@@ -13,6 +13,7 @@ std::uint64_t nextEnableOrder = 1;
 void Canvas::Reflect(platform::TypeBuilder<Canvas>& type) {
   type.Base<Behaviour>()
       .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("screenMatchMode", &Canvas::screenMatchMode)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("sortingOrder", &Canvas::sortingOrder);
 }
@@ -21,6 +22,7 @@ float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
   const float w = std::max(referenceResolution.x, 1.0f), h = std::max(referenceResolution.y, 1.0f);
   const float logW = std::log2(std::max(screenWidth, 1) / w);
   const float logH = std::log2(std::max(screenHeight, 1) / h);
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(logW, logH));
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(logW + (logH - logW) * match);
 }

@@ -2,7 +2,10 @@
 // Canvas: the root of a screen-space user interface drawn over the 3D frame. Elements below it
 // (objects with a RectTransform) are laid out in reference pixels and scaled with the window:
 // the scale factor blends (logarithmically) between width / reference width and height / reference
-// height by `matchWidthOrHeight` (0: match the width, 1: match the height). Canvases draw in
+// height by `matchWidthOrHeight` (0: match the width, 1: match the height); with `screenMatchMode`
+// Expand it is the smaller of the two ratios instead, so that the whole reference rectangle fits on
+// any screen (a layout made for 540 x 960 keeps every element on a 768 x 1024 tablet and on a
+// 390 x 844 phone, with room to spare along one side). Canvases draw in
 // ascending `sortingOrder`; within a canvas, children draw after their parents and later siblings
 // over earlier ones.
 
@@ -23,9 +26,12 @@ class TypeBuilder;
 
 namespace velmora::engine {
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public Behaviour {
  public:
   glm::vec2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
 

@@ -33,6 +33,9 @@ void RegisterUiTypes(platform::TypeRegistry& registry) {
       .Member("Horizontal", FillMethod::Horizontal)
       .Member("Vertical", FillMethod::Vertical)
       .Member("Radial360", FillMethod::Radial360);
+  ui->Enum<ScreenMatchMode>("ScreenMatchMode")
+      .Member("MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight)
+      .Member("Expand", ScreenMatchMode::Expand);
   ui->Interface<IPointerClickHandler>("IPointerClickHandler");
   ui->Interface<IPointerDownHandler>("IPointerDownHandler");
   ui->Interface<IPointerUpHandler>("IPointerUpHandler");

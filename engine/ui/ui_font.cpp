@@ -4,8 +4,12 @@
 
 #include <imgui.h>
 
+#include "engine/ui/ui_glyphs.h"
+
 namespace velmora::engine {
 namespace {
+
+static_assert(sizeof(ImWchar) == sizeof(unsigned short), "UiTextGlyphRanges is in ImWchar");
 
 struct Fonts {
   ImFontAtlas atlas;
@@ -14,15 +18,12 @@ struct Fonts {
 
   Fonts() {
     const char* regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // The console font comes first: it is the default font of the debug console's windows.
     if (std::filesystem::exists(regular)) console = atlas.AddFontFromFileTTF(regular, 16.0f);
     if (!console) console = atlas.AddFontDefault();
-    // Latin text plus the few symbols the game's screens use: stars and hearts.
-    static const ImWchar kTextGlyphs[] = {0x0020, 0x00FF, 0x2605, 0x2606, 0x2661, 0x2661,
-                                          0x2665, 0x2665, 0};
+    const char* bold = UiTextFontFile();
     if (std::filesystem::exists(bold))
-      text = atlas.AddFontFromFileTTF(bold, 48.0f, nullptr, kTextGlyphs);
+      text = atlas.AddFontFromFileTTF(bold, 48.0f, nullptr, UiTextGlyphRanges());
     if (!text) {
       ImFontConfig config;
       config.SizePixels = 26.0f;

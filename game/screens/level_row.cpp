@@ -10,6 +10,8 @@
 
 namespace velmora::game {
 
+const char* const LevelRow::kNotWonText = "not won yet: NEXT LEVEL brings it up";
+
 void LevelRow::Show(int buildIndex, const LevelProgress* progress) {
   buildIndex_ = buildIndex;
   const bool won = progress && progress->won;
@@ -23,7 +25,9 @@ void LevelRow::Show(int buildIndex, const LevelProgress* progress) {
                     progress->fewestThrows == 1 ? "" : "s", progress->bestCombo);
       detail->SetText(line);
     } else {
-      detail->SetText("not won yet: reach it with PLAY");
+      // PLAY goes on with the level behind the menu; the others come up one by one through the
+      // next-level button after a win.
+      detail->SetText(kNotWonText);
     }
   }
   if (button) button->SetInteractable(won);

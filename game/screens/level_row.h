@@ -34,6 +34,8 @@ class LevelRow : public engine::Behaviour {
   void Choose();
 
   int buildIndex() const { return buildIndex_; }
+  /// What a level not won yet says instead of its bests.
+  static const char* const kNotWonText;
   std::function<void(int)> chosen;
 
   static void Reflect(platform::TypeBuilder<LevelRow>& t);

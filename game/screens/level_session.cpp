@@ -72,8 +72,10 @@ void LevelSession::HandleWon() {
   run_ = run;
   if (GameProgress* progress = GameProgress::Running()) result_ = progress->RecordWin(run);
   if (resultText)
-    resultText->SetText(ResultText(run, result_ ? &*result_ : nullptr,
-                                   goals ? goals->RulesText() : std::string()));
+    resultText->SetText(
+        ResultText(run, result_ ? &*result_ : nullptr,
+                   goals ? goals->RulesText(goals->Judge(run.time, run.throws, true))
+                         : std::string()));
   if (resultPanel) resultPanel->SetActive(true);
 }
 
@@ -99,7 +101,7 @@ std::string LevelSession::ResultText(const LevelRun& run, const RunComparison* c
        before ? std::to_string(before->fewestThrows) : "");
   line("Combo", std::to_string(run.bestCombo), comparison && comparison->longerCombo,
        before ? std::to_string(before->bestCombo) : "");
-  if (!rules.empty()) text += "<color=#FFFFFFB0>" + rules + "</color>";
+  text += rules;
   return text;
 }
 

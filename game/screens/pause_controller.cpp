@@ -14,6 +14,7 @@
 #include "game/non_physics_character.h"
 #include "game/progress/level_goals.h"
 #include "game/screens/game_menu.h"
+#include "game/screens/level_session.h"
 #include "game/screens/restart_level.h"
 #include "platform/registry/type_registry.h"
 
@@ -84,7 +85,15 @@ void PauseController::PauseFrom(bool platformPause) {
   Hold();
   if (goalsText) {
     const LevelGoals* goals = LevelGoals::Find();
-    goalsText->SetText(goals ? goals->RulesText() : std::string());
+    // The rules against the attempt so far: what is already out of reach shows as missed.
+    const LevelSession* session = engine::FindObjectOfType<LevelSession>();
+    std::string rules;
+    if (goals && session) {
+      rules = goals->RulesText(goals->Judge(session->elapsed(), session->throws(), false));
+    } else if (goals) {
+      rules = goals->RulesText();
+    }
+    goalsText->SetText(rules);
   }
   if (overlay) overlay->SetActive(true);
   if (!platformPause && !coreToldPaused_) TellCore(true);

@@ -21,6 +21,8 @@ bool SettingsPanel::LevelOffersAimAssist() {
 }
 
 void SettingsPanel::Awake() {
+  if (volumeFill) fillColor_ = volumeFill->color;
+  if (volumeText) valueColor_ = volumeText->color;
   if (soundToggle)
     soundToggle->onValueChanged.AddListener(
         [](bool on) {
@@ -78,9 +80,14 @@ void SettingsPanel::Refresh() {
   if (soundToggle) soundToggle->SetIsOnWithoutNotify(s->soundOn());
   if (hapticsToggle) hapticsToggle->SetIsOnWithoutNotify(s->haptics());
   if (aimAssistToggle) aimAssistToggle->SetIsOnWithoutNotify(s->aimAssist());
-  if (volumeFill) volumeFill->SetFillAmount(s->volume());
-  if (volumeText)
+  if (volumeFill) {
+    volumeFill->SetFillAmount(s->volume());
+    volumeFill->color = s->soundOn() ? fillColor_ : mutedColor;
+  }
+  if (volumeText) {
     volumeText->SetText(std::to_string(static_cast<int>(std::lround(s->volume() * 100))) + "%");
+    volumeText->color = s->soundOn() ? valueColor_ : mutedColor;
+  }
 }
 
 void SettingsPanel::VolumeUp() {
@@ -117,6 +124,7 @@ void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
       .Field("confirmPanel", &SettingsPanel::confirmPanel)
       .Field("resetText", &SettingsPanel::resetText)
       .Field("volumeStep", &SettingsPanel::volumeStep)
+      .Field("mutedColor", &SettingsPanel::mutedColor)
       .Method("Open", &SettingsPanel::Open)
       .Method("Close", &SettingsPanel::Close)
       .Method("VolumeUp", &SettingsPanel::VolumeUp)

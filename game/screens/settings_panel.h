@@ -5,6 +5,7 @@
 // it opens or they change. Without a running framework the controls do nothing.
 
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace velmora::platform {
@@ -33,6 +34,9 @@ class SettingsPanel : public engine::Behaviour {
   engine::Handle<engine::GameObject> confirmPanel;  ///< "reset progress?"
   engine::Handle<engine::Text> resetText;           ///< says when the progress was reset
   float volumeStep = 0.1f;
+  /// The volume bar's fill and value while the sound is off (the bar keeps the level it returns
+  /// to); while it is on, the colours the content gave them.
+  engine::Color mutedColor{1, 1, 1, 0.3f};
 
   void Open();
   void Close();
@@ -58,6 +62,8 @@ class SettingsPanel : public engine::Behaviour {
   void Subscribe();
 
   bool subscribed_ = false;
+  engine::Color fillColor_{1, 1, 1, 1};
+  engine::Color valueColor_{1, 1, 1, 1};
 };
 
 }  // namespace velmora::game

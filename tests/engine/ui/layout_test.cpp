@@ -93,6 +93,26 @@ TEST(CanvasScale, BlendsWidthAndHeightMatchLogarithmically) {
   }
 }
 
+TEST(CanvasScale, ExpandFitsTheWholeReferenceRectangleOnEveryScreen) {
+  Canvas canvas;
+  canvas.referenceResolution = {540, 960};
+  canvas.screenMatchMode = ScreenMatchMode::Expand;
+  canvas.matchWidthOrHeight = 0.5f;  // not read in this mode
+  struct Case {
+    int w, h;
+    float expected;
+  } cases[] = {
+      {540, 960, 1.0f},         {360, 640, 2.0f / 3},      {390, 844, 390.0f / 540},
+      {768, 1024, 1024.0f / 960}, {1080, 960, 1.0f},       {270, 1920, 0.5f},
+  };
+  for (const Case& c : cases) {
+    const float scale = canvas.ScaleFactor(c.w, c.h);
+    EXPECT_NEAR(scale, c.expected, 1e-4) << c.w << "x" << c.h;
+    EXPECT_LE(540 * scale, c.w + 1e-3f) << c.w << "x" << c.h;
+    EXPECT_LE(960 * scale, c.h + 1e-3f) << c.w << "x" << c.h;
+  }
+}
+
 TEST(RectTransformLayout, NestedElementsFollowTheWindowSize) {
   uitest::UiWorld ui;
   GameObject& panel = ui.world().Create("Panel");

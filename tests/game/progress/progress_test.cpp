@@ -231,5 +231,31 @@ TEST(LevelGoalsTest, StarsFollowTheRulesShownToThePlayer) {
   EXPECT_EQ(StarText(7), StarText(3));
 }
 
+TEST(LevelGoalsTest, AnAttemptMeetsMissesOrStillHasEachRuleInReach) {
+  LevelGoals goals;
+  goals.parTime = 20;
+  goals.parThrows = 4;
+  using G = GoalState;
+  struct Case {
+    float time;
+    int throws;
+    bool won;
+    std::array<GoalState, 3> states;
+  } const cases[] = {
+      {5, 1, false, {G::Open, G::Open, G::Open}},     {25, 1, false, {G::Open, G::Missed, G::Open}},
+      {5, 5, false, {G::Open, G::Open, G::Missed}},   {20, 4, true, {G::Met, G::Met, G::Met}},
+      {25, 9, true, {G::Met, G::Missed, G::Missed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time) + " s, " + std::to_string(c.throws) + " throws");
+    EXPECT_EQ(goals.Judge(c.time, c.throws, c.won), c.states);
+  }
+  // Met and missed read apart by colour and by a mark, and a missed star is hollow.
+  EXPECT_EQ(goals.RulesText({G::Met, G::Missed, G::Open}),
+            "<color=#7CFFB2>\xE2\x9C\x93 \xE2\x98\x85 clear the level</color>\n"
+            "<color=#FF8A8A>\xE2\x9C\x97 \xE2\x98\x86 within 20 s</color>\n"
+            "\xE2\x98\x85 in 4 throws or fewer");
+}
+
 }  // namespace
 }  // namespace velmora::game

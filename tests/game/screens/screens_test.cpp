@@ -7,21 +7,27 @@
 #include <memory>
 #include <string>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/key_input.h"
+#include "engine/packages/touch/touch.h"
 #include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_system.h"
 #include "game/combat/player_health.h"
 #include "game/gameloop.h"
 #include "game/haptic_toggle.h"
 #include "game/loader/game_loader.h"
+#include "game/loader/text_link_opener.h"
 #include "game/non_physics_character.h"
 #include "game/progress/game_progress.h"
 #include "game/progress/game_settings.h"
+#include "game/progress/level_goals.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/level_row.h"
 #include "game/screens/level_session.h"
@@ -260,6 +266,108 @@ TEST_F(ScreensTest, TheAimAssistSettingStartsTheLevelsSwitch) {
   EXPECT_TRUE(player().thrower->UseAimAssist());
   toggle->SetIsOn(false);
   EXPECT_FALSE(GameSettings::Running()->aimAssist());
+}
+
+TEST_F(ScreensTest, TheConsentPopUpSaysWhereATappedLinkWentOrThatNoBrowserOpened) {
+  std::vector<std::string> opened;
+  bool browserOpens = true;
+  engine::Application::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return browserOpens;
+  });
+  engine::TouchSystem::Of(world.runtime());
+  engine::UiSystem::Of(world.runtime());
+  const auto popupTemplate =
+      world.runtime().content().LoadTemplate("templates/consent_popup.json");
+  ASSERT_TRUE(popupTemplate) << popupTemplate.error;
+  engine::Instantiate(*popupTemplate.value);
+  world.Step();
+  engine::GameObject* privacy = engine::GameObject::Find("Privacy Text");
+  ASSERT_NE(privacy, nullptr);
+  const auto& text = *privacy->GetComponent<engine::Text>();
+  const std::string url = text.linkInfo().at(0).GetLinkID();
+  glm::vec2 onLink{-1, -1};
+  for (const auto& g : text.Layout().glyphs)
+    if (g.link == 0) onLink = g.box.center();
+  ASSERT_GE(onLink.x, 0);
+  auto& note = *engine::GameObject::Find("Link Note")->GetComponent<engine::Text>();
+  EXPECT_EQ(note.text, "");
+
+  // As a finger taps it: down and up over the link.
+  auto tap = [&] {
+    engine::Touch::InjectDown(0, onLink);
+    world.Step();
+    engine::Touch::InjectUp(0);
+    world.Step();
+  };
+  tap();
+  EXPECT_EQ(opened, std::vector<std::string>{url});
+  EXPECT_EQ(note.text, TextLinkOpener::NoteText(url, true));
+  EXPECT_NE(note.text.find(url), std::string::npos);
+
+  browserOpens = false;
+  tap();
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(note.text, TextLinkOpener::NoteText(url, false));
+  EXPECT_NE(note.text.find(url), std::string::npos) << "the address, to type in by hand";
+  engine::Application::SetUrlOpener({});
+  engine::Touch::ReleaseAll();
+}
+
+TEST_F(ScreensTest, TheVolumeBarGreysWhileTheSoundIsOff) {
+  Open();
+  ButtonNamed("Pause Button").Press();
+  ButtonNamed("Menu Button").Press();
+  ButtonNamed("Settings Button").Press();
+  auto& fill = *engine::GameObject::Find("Fill")->GetComponent<engine::UiImage>();
+  auto& value = *engine::GameObject::Find("Value")->GetComponent<engine::Text>();
+  const engine::Color on = fill.color;
+  GameSettings::Running()->SetSoundOn(false);
+  EXPECT_NE(fill.color, on);
+  EXPECT_LT(fill.color.a, 0.5f);
+  EXPECT_LT(value.color.a, 0.5f);
+  EXPECT_NEAR(fill.fillAmount, GameSettings::Running()->volume(), 1e-5)
+      << "the level it returns to";
+  GameSettings::Running()->SetSoundOn(true);
+  EXPECT_EQ(fill.color, on);
+}
+
+TEST_F(ScreensTest, StarRulesShowWhichAreMetAndWhichMissed) {
+  GameLoader::menuDue = false;
+  Open();
+  LevelSession& session = *engine::FindObjectOfType<LevelSession>();
+  const LevelGoals& goals = *LevelGoals::Find();
+  // Past the time of the second star, before any throw: that one is out of reach already.
+  world.StepSeconds(goals.parTime + 1);
+  pause().Pause();
+  const std::string paused =
+      engine::GameObject::Find("Goals")->GetComponent<engine::Text>()->text;
+  EXPECT_EQ(paused, goals.RulesText(goals.Judge(session.elapsed(), 0, false)));
+  EXPECT_NE(paused.find("\xE2\x9C\x97"), std::string::npos) << "a cross for the missed time";
+  EXPECT_EQ(paused.find("\xE2\x9C\x93"), std::string::npos) << "nothing is met before the win";
+  pause().Resume();
+
+  const std::vector<engine::Handle<Sliceable>> targets = loop().targets();
+  for (const auto& t : targets)
+    t->Slice(t->transform().position(), {0, 1, 0}, SliceImpactData{1, 0, 1, 0});
+  ASSERT_TRUE(loop().won());
+  const std::string result =
+      engine::GameObject::Find("Result Text")->GetComponent<engine::Text>()->text;
+  const auto states = goals.Judge(session.elapsed(), session.throws(), true);
+  EXPECT_EQ(states[0], GoalState::Met);
+  EXPECT_EQ(states[1], GoalState::Missed);
+  EXPECT_EQ(states[2], GoalState::Met);
+  EXPECT_NE(result.find(goals.RulesText(states)), std::string::npos) << result;
+}
+
+TEST_F(ScreensTest, ALevelNotWonYetSaysWhatBringsItUp) {
+  GameLoader::menuDue = true;
+  Open();
+  const GameMenu& menu = *engine::FindObjectOfType<GameMenu>();
+  ASSERT_FALSE(menu.rows().empty());
+  EXPECT_EQ(menu.rows()[0]->detail->text, LevelRow::kNotWonText);
+  EXPECT_EQ(std::string(LevelRow::kNotWonText).find("PLAY"), std::string::npos)
+      << "PLAY goes on with the level behind the menu, not to this one";
 }
 
 }  // namespace
