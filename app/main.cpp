@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
                  "add --headless\n", stderr);
       return 2;
     }
+    platform::Result<std::optional<int>> level = app::RecordedLevel(*replay);
+    if (!level) {
+      std::fprintf(stderr, "spinslice: %s: %s\n", cl->replay.c_str(), level.error().c_str());
+      return 2;
+    }
+    cl->level = level.value();
   }
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
@@ -127,8 +133,6 @@ int main(int argc, char** argv) {
                    cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
       if (!cl->ignoreContent) return 1;
     }
-    if (const std::string& level = replay->settings["level"]; !level.empty())
-      cl->level = std::stoi(level);
   }
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
