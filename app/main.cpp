@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
   } else {
     engine::HeadlessOptions headless;
     headless.frames = cl->frames;
+    // Real clocks without a window: frames at a display's pace, so the game runs as a player's
+    // does (and as the fixed clocks pretend), not thousands of tiny frames a second.
+    if (options.clock == engine::ClockMode::Real) headless.paceSeconds = 1.0 / 60.0;
     if (replay) {
       headless.frames = static_cast<long>(replay->frames);
       headless.frameSeconds = [&](std::uint64_t frame) { return replay->Delta(frame); };
