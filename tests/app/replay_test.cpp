@@ -2,6 +2,8 @@
 // results, a changed content value is refused or, when asked to play anyway, caught at the frame
 // where the run first differs, and another build of these sources plays the same recording alike.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,9 @@ const fs::path kBuild = VELMORA_BINARY_DIR;
 const fs::path kContent = fs::path(VELMORA_SOURCE_DIR) / "content";
 
 fs::path Fresh(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / "replay_app" / name;
+  // Per process: other checkouts on the machine run these tests into the same temporary folder.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("replay_app_" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

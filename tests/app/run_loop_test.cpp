@@ -2,6 +2,8 @@
 // display's pace, a window ends after --frames, and a window where there is no display is refused
 // at once. Each run is bounded by timeout(1), so a loop that never ends fails instead of hanging.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,9 @@ using velmora::engine::testing::ShellRun;
 const std::string kApp = std::string(VELMORA_BINARY_DIR) + "/app/spinslice";
 
 fs::path Fresh(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / "run_loop" / name;
+  // Per process: other checkouts on the machine run these tests into the same temporary folder.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("run_loop_" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

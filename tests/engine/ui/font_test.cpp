@@ -5,6 +5,7 @@
 #include "engine/ui/internal/ui_font_set.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ const fs::path kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kBuiltInConsole = 13.0f, kBuiltInText = 26.0f;
 
 TEST(UiFontSet, AFontFileThatCannotBeReadFallsBackToTheBuiltInFont) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "ui_fonts";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("ui_fonts_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "a_folder.ttf");
   ASSERT_EQ(::mkfifo((dir / "a_fifo.ttf").c_str(), 0600), 0);
