@@ -11,6 +11,12 @@ bool Number(const std::string& text, T& out) {
 }
 }  // namespace
 
+std::optional<int> ParseLevel(const std::string& text) {
+  int level = 0;
+  if (!Number(text, level) || level < 0) return std::nullopt;
+  return level;
+}
+
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
@@ -75,13 +81,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       }
       cl.seed = seed;
     } else if (a == "--level") {
-      int level = 0;
       if (!value(v)) return std::nullopt;
-      if (!Number(v, level) || level < 0) {
+      cl.level = ParseLevel(v);
+      if (!cl.level) {
         error = "--level needs a whole number >= 0, got '" + v + "'";
         return std::nullopt;
       }
-      cl.level = level;
     } else if (a == "--levels") {
       if (!value(v)) return std::nullopt;
       if (!Number(v, cl.levels) || cl.levels < 1) {

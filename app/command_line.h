@@ -57,6 +57,9 @@ struct CommandLine {
 [[nodiscard]] std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                                           std::string& error);
 
+/// A level number as --level takes it (a whole number >= 0 that fits an int); empty otherwise.
+[[nodiscard]] std::optional<int> ParseLevel(const std::string& text);
+
 /// The usage text for --help.
 std::string Usage();
 

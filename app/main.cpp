@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
                  "add --headless\n", stderr);
       return 2;
     }
+    platform::Result<std::optional<int>> level = app::RecordedLevel(*replay);
+    if (!level) {
+      std::fprintf(stderr, "spinslice: %s: %s\n", cl->replay.c_str(), level.error().c_str());
+      return 2;
+    }
+    cl->level = level.value();
   }
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
@@ -127,8 +133,6 @@ int main(int argc, char** argv) {
                    cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
       if (!cl->ignoreContent) return 1;
     }
-    if (const std::string& level = replay->settings["level"]; !level.empty())
-      cl->level = std::stoi(level);
   }
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
@@ -174,6 +178,9 @@ int main(int argc, char** argv) {
   } else {
     engine::HeadlessOptions headless;
     headless.frames = cl->frames;
+    // Real clocks without a window: frames at a display's pace, so the game runs as a player's
+    // does (and as the fixed clocks pretend), not thousands of tiny frames a second.
+    if (options.clock == engine::ClockMode::Real) headless.paceSeconds = 1.0 / 60.0;
     if (replay) {
       headless.frames = static_cast<long>(replay->frames);
       headless.frameSeconds = [&](std::uint64_t frame) { return replay->Delta(frame); };

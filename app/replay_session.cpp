@@ -114,6 +114,15 @@ bool FinishRecording(engine::Runtime& runtime) {
   return recorder && results && recorder->Finish(results->lines());
 }
 
+platform::Result<std::optional<int>> RecordedLevel(const engine::ReplayRecord& record) {
+  auto it = record.settings.find("level");
+  if (it == record.settings.end() || it->second.empty()) return std::optional<int>();
+  std::optional<int> level = ParseLevel(it->second);
+  if (!level)
+    return platform::Fail("the recorded level '" + it->second + "' is not a level number");
+  return level;
+}
+
 void StartReplay(engine::Runtime& runtime, engine::ReplayRecord record) {
   PlaceAfterInput(runtime);
   runtime.AddSystem<engine::ReplayPlayer>(

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "engine/replay/replay_file.h"
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 class Runtime;
@@ -33,6 +34,10 @@ std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool 
                                   std::string& error);
 /// Writes the end line with the level results; false when the file could not be written.
 [[nodiscard]] bool FinishRecording(engine::Runtime& runtime);
+
+/// The level the recording started at (its "level" setting; empty when none was given), or the
+/// error line when the setting is not a level number.
+[[nodiscard]] platform::Result<std::optional<int>> RecordedLevel(const engine::ReplayRecord& record);
 
 /// Starts playing `record` back into `runtime`.
 void StartReplay(engine::Runtime& runtime, engine::ReplayRecord record);

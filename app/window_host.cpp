@@ -27,9 +27,13 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options_, const std
 #else
   engine::PresentationLinks& links = packages;
 #endif
-  engine::WindowOptions options{.links = &links};
+  engine::WindowOptions options{.links = &links, .frames = options_.frames};
   if (!notice.empty()) options.title += " - " + notice;
-  return engine::RunWindow(runtime, options);
+  const int code = engine::RunWindow(runtime, options);
+  if (code == 2)
+    std::fputs("spinslice: no window could be opened (the line above says why); --headless runs "
+               "the game without one\n", stderr);
+  return code;
 }
 
 int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames,

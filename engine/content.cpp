@@ -333,6 +333,9 @@ Loaded<GameObject> Content::LoadTemplate(std::string_view pathView) {
   if (auto it = store.templates.find(path); it != store.templates.end()) return {it->second, {}};
   if (store.loadingTemplates.count(path))
     return {nullptr, path + ": the template contains an instance of itself"};
+  if (store.loadingTemplates.size() >= kMaxTemplateDepth)
+    return {nullptr, path + ": templates nest deeper than " + std::to_string(kMaxTemplateDepth) +
+                         " (a template in a template in ...)"};
   Runtime& runtime = Runtime::Get();
   Loaded<GameObject> result;
   std::vector<ScriptableObject*> toWake;

@@ -37,6 +37,7 @@
 // (the parts that apply). Nothing of a failed file is kept or awoken.
 // Threads: the main thread. Loaded assets and templates are kept until the Content is destroyed.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,6 +84,13 @@ class Content {
   [[nodiscard]] bool Contains(std::string_view path) const;
   /// Files nest at most this many brackets deep; deeper ones fail to load.
   static constexpr int kMaxContentDepth = 256;
+  /// Templates nest inside one another (a template holding an instance of one holding ...) at
+  /// most this many deep; deeper ones fail to load. The loader recurses per template and each
+  /// keeps a whole copy of the ones below it. Real content nests two or three.
+  static constexpr std::size_t kMaxTemplateDepth = 16;
+  /// One file (a scene or a template) builds at most this many objects, each template instance
+  /// counted with all of its objects; more fail the file. Real levels have a few hundred.
+  static constexpr std::size_t kMaxObjectsPerFile = 20'000;
 
   // ---- Build list ----
   /// Reads build.json and physics_layers.json (when present). Fails with the error line on a

@@ -14,7 +14,27 @@ namespace velmora::engine::detail {
 
 namespace {
 constexpr float kMaxTransformValue = 1e6f;  // metres for positions, a factor for scales
+
+// The objects of a template's tree, without recursing (templates nest deep through references).
+std::size_t CountObjects(const GameObject& root) {
+  std::size_t count = 0;
+  std::vector<const Transform*> open{&root.transform()};
+  while (!open.empty()) {
+    const Transform* t = open.back();
+    open.pop_back();
+    ++count;
+    open.insert(open.end(), t->children().begin(), t->children().end());
+  }
+  return count;
+}
 }  // namespace
+
+void Builder::Count(std::size_t objects, const Where& where) {
+  objects_ += objects;
+  if (objects_ > Content::kMaxObjectsPerFile)
+    where.Fail("the file builds more than " + std::to_string(Content::kMaxObjectsPerFile) +
+               " objects (template instances counted with their objects)");
+}
 
 using platform::ValueKind;
 
@@ -34,6 +54,7 @@ GameObject& Builder::Object(const json& j, GameObject* parent, const std::string
     std::string tpath = Normalize(j["template"].get<std::string>());
     Loaded<GameObject> t = content_.LoadTemplate(tpath);
     if (!t) throw LoadError{where.file + ": object '" + where.object + "': " + t.error};
+    Count(CountObjects(*t.value), where);
     go = &detail::CopyDormant(*t.value, runtime_, scene_);
     if (name.empty()) {
       path = parentPath.empty() ? go->name() : parentPath + "/" + go->name();
@@ -42,6 +63,7 @@ GameObject& Builder::Object(const json& j, GameObject* parent, const std::string
   } else {
     CheckKeys(j, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},
               where, "an object");
+    Count(1, where);
     go = &NewGameObject(runtime_, scene_, name.empty() ? "GameObject" : name, true);
   }
   if (!name.empty()) go->SetName(name);

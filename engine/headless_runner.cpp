@@ -1,5 +1,9 @@
 #include "engine/headless_runner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "engine/runtime.h"
 
 namespace velmora::engine {
@@ -14,8 +18,16 @@ int RunHeadless(Runtime& runtime, const HeadlessOptions& options) {
     runtime.Shutdown();
     return 1;
   }
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(std::max(options.paceSeconds, 0.0)));
+  Clock::time_point due = Clock::now();
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (runtime.quitRequested()) break;
+    if (period.count() > 0) {
+      std::this_thread::sleep_until(due);
+      due = std::max(due, Clock::now()) + period;
+    }
     if (options.frameSeconds)
       runtime.Frame(options.frameSeconds(runtime.frameCount() + 1));
     else

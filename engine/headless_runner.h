@@ -24,6 +24,11 @@ struct HeadlessOptions {
   /// Real seconds of frame N (1-based); empty: the runtime's own clock. A replay drives its
   /// frames with the deltas it recorded.
   std::function<double(std::uint64_t frame)> frameSeconds = {};
+  /// Real seconds a frame lasts at least: the runner sleeps until the next frame is due (a run
+  /// on real clocks has no display's vsync to wait on, and would spin through frames of a
+  /// fraction of a millisecond). A frame that ran late starts the next period at once, without
+  /// hurrying the ones after it. 0: frames follow one another at once (fixed clocks).
+  double paceSeconds = 0;
 };
 
 /// Loads the first scene now. Fails with the runtime's fatal error when it already has one (bad

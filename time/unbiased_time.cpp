@@ -140,8 +140,15 @@ platform::DateTime UnbiasedTime::GetLocalDateTime(std::int64_t ticks) {
 }
 
 std::int64_t UnbiasedTime::UnscaledTicks() const {
-  // Whole seconds, truncated toward zero: the clock moves in one-second steps.
-  return static_cast<std::int64_t>(runningSeconds_()) * TICKS_PER_SECOND;
+  // Whole seconds, truncated toward zero: the clock moves in one-second steps. A running time past
+  // the end of the date range (a replayed frame of 1e308 s) stops there instead of overflowing,
+  // which leaves room to add it to a network time; one that is no time at all (NaN, below 0)
+  // counts as the start.
+  constexpr std::int64_t kMaxSeconds = platform::DateTime::MaxTicks / TICKS_PER_SECOND;
+  const double seconds = runningSeconds_();
+  if (!(seconds > 0)) return 0;
+  if (seconds >= static_cast<double>(kMaxSeconds)) return kMaxSeconds * TICKS_PER_SECOND;
+  return static_cast<std::int64_t>(seconds) * TICKS_PER_SECOND;
 }
 
 void UnbiasedTime::RunCycle() {

@@ -118,6 +118,8 @@ class Builder {
   int Layer(const json& j, const Where& where);
   void TransformValues(const json& j, Transform& t, const Where& where);
   void AddComponent(const json& j, GameObject& go, const Where& objectWhere);
+  // Adds `objects` to the file's count; fails the file past Content::kMaxObjectsPerFile.
+  void Count(std::size_t objects, const Where& where);
 
   // A content-bound call must name a method the target has, with a matching parameter.
   void CheckEvents(const PendingFields& p);
@@ -128,6 +130,7 @@ class Builder {
   Scene& scene_;
   FileScope& scope_;
   std::vector<PendingFields> pending_;
+  std::size_t objects_ = 0;
 };
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 #include "engine/render/gl_context.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -21,6 +22,17 @@ std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height) {
 std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     GlContextError() = std::string("SDL video could not start: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to a driver that shows nothing: a window there would render
+  // unseen for as long as nobody stops it. Only a caller that chose such a driver gets one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!hidden && !std::getenv("SDL_VIDEODRIVER") && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    GlContextError() = std::string("no display found (SDL could only start its \"") + driver +
+                       "\" video driver, which shows nothing; SDL_VIDEODRIVER=" + driver +
+                       " asks for it)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -6,12 +6,18 @@
 //    "settings":{...}}                                      the header, always first
 //   {"type":"input","frame":N,"inFrame":true,"kind":"touch.down","index":7,"x":..,"y":..}
 //   {"type":"delta","frame":N,"seconds":D}                   only where D != frameSeconds
-//   {"type":"check","frame":N,"time":T,"hash":"16 hex"}      one per second of game time
+//   {"type":"check","frame":N,"time":T,"hash":"16 hex"}      one per second of game time, and
+//                                                           at least every 600 frames
 //   {"type":"end","frames":N,"hash":"16 hex","results":[...]} last; absent when the run died
 // Text because a replay is looked at when it diverges (grep, jq, a diff of two recordings), and
 // because the lines are written as the run goes, so a crashed run still leaves its input. Every
 // double is written with the digits that read back to the same bits. Hashes are strings: JSON
 // readers differ on 64-bit integers.
+//
+// The reader takes every number only of the kind and in the range the recorder writes (frames
+// and seeds as whole numbers >= 0, times finite), so a damaged or hostile file is refused before
+// anything plays: its frame count must be one the checks cover, which bounds a replay by the
+// length of its file.
 //
 // An input event belongs to the frame count at the time of its call; `inFrame` tells a call made
 // inside Runtime::Frame (a bot's, a script's) from one made between frames (a window's devices),
@@ -43,6 +49,16 @@ struct ReplayCheck {
 
 struct ReplayRecord {
   static constexpr int kVersion = 1;
+  /// A check is written at least this often, also while game time stands still (a pause screen),
+  /// so the end frame count of a file can be checked against its checks.
+  static constexpr std::uint64_t kMaxFramesBetweenChecks = 600;
+  /// The longest fixed frame a header may give: the most game time one frame carries.
+  static constexpr double kMaxFrameSeconds = 1.0 / 3.0;
+  /// The longest real frame a delta line may give. A window's frames exceed the 1/3 s of game
+  /// time a frame carries (the first frame holds the boot, a scene load can take half a second),
+  /// and the unscaled clocks and the offline mixer take the whole delta, so the bound is wider:
+  /// a frame of a minute is a stopped program, not a game.
+  static constexpr double kMaxDeltaSeconds = 60.0;
   int version = kVersion;
   std::uint64_t seed = 0;
   std::uint64_t contentHash = 0;
@@ -65,8 +81,9 @@ struct ReplayRecord {
 /// Hex form of a hash, 16 digits.
 std::string HashText(std::uint64_t hash);
 
-/// Reads a replay file. A file that is not one (no header, a damaged line, a newer version)
-/// gives nullopt and the reason in `error`, naming the line.
+/// Reads a replay file. A file that is not one (no header, a damaged line, a newer version, a
+/// number of the wrong kind or out of range, lines out of frame order, an end frame count that
+/// its checks do not cover) gives nullopt and the reason in `error`, naming the line.
 [[nodiscard]] std::optional<ReplayRecord> LoadReplay(const std::filesystem::path& path,
                                                      std::string& error);
 

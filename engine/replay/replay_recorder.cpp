@@ -1,5 +1,6 @@
 #include "engine/replay/replay_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/replay/state_hash.h"
@@ -43,9 +44,12 @@ void ReplayRecorder::EndFrame(Runtime& runtime) {
   ended_ = runtime.frameCount();
   lastHash_ = HashState(runtime);
   const double time = runtime.time().time;
-  if (time >= nextCheck_) {
+  // Also while game time stands still: the checks are what the reader bounds the frame count
+  // of a file by.
+  if (time >= nextCheck_ || ended_ - lastCheck_ >= ReplayRecord::kMaxFramesBetweenChecks) {
     Write(CheckLine({ended_, time, lastHash_}));
-    nextCheck_ = std::floor(time) + 1;
+    nextCheck_ = std::max(nextCheck_, std::floor(time) + 1);
+    lastCheck_ = ended_;
   }
 }
 

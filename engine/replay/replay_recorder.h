@@ -2,7 +2,8 @@
 // ReplayRecorder: writes a run to a replay file (replay_file.h) as it goes: the header at
 // construction, each input event as the program reports it (Record), the real delta of each
 // frame that did not last the header's frameSeconds, a state hash (state_hash.h) at the end of
-// the first frame of each second of game time, and the end line (Finish).
+// the first frame of each second of game time (and after kMaxFramesBetweenChecks frames without
+// one), and the end line (Finish).
 //
 // Add it to the runtime after the systems that turn input into events (the touch system, the
 // user interface) and before the bots and scripts that inject input; a ReplayPlayer goes at the
@@ -44,6 +45,7 @@ class ReplayRecorder final : public System {
   std::uint64_t ended_ = 0;  // the last frame whose EndFrame this recorder saw
   std::uint64_t lastHash_;
   double nextCheck_ = 0;  // game seconds
+  std::uint64_t lastCheck_ = 0;  // the frame of the last check written
 };
 
 }  // namespace velmora::engine

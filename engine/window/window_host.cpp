@@ -65,7 +65,9 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
   }
 
   WindowEvents events;
-  while (!events.closing && !runtime.quitRequested()) {
+  long framesRun = 0;
+  while (!events.closing && !runtime.quitRequested() &&
+         (options.frames < 0 || framesRun < options.frames)) {
     SDL_Event event;
     // While minimised, sleep on the event queue instead of spinning.
     bool have =
@@ -82,6 +84,7 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
     devices.Apply();
     runtime.Frame();
     context->Present();
+    ++framesRun;
   }
   // Objects go first (their OnDestroy may still touch the renderer's meshes), then the GL objects
   // while the context lives.

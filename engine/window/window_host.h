@@ -27,10 +27,14 @@ struct WindowOptions {
   int firstScene = 0;
   // The program's wiring to the packages (presentation.h); null: none. Not owned.
   PresentationLinks* links = nullptr;
+  // Frames to run (a minimised window runs none); negative: until the window closes or the game
+  // quits.
+  long frames = -1;
 };
 
-// Runs until the window closes or the game quits. The exit code: 0 for a clean run, 1 when a
-// scene failed to load, 2 when no window could be opened.
+// Runs until the window closes, the game quits or `frames` frames ran. The exit code: 0 for a
+// clean run, 1 when a scene failed to load, 2 when no window could be opened (also where there is
+// no display and SDL_VIDEODRIVER does not ask for an unseen one).
 [[nodiscard]] int RunWindow(Runtime& runtime, const WindowOptions& options);
 
 }  // namespace velmora::engine

@@ -2,6 +2,8 @@
 // results, a changed content value is refused or, when asked to play anyway, caught at the frame
 // where the run first differs, and another build of these sources plays the same recording alike.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,9 @@ const fs::path kBuild = VELMORA_BINARY_DIR;
 const fs::path kContent = fs::path(VELMORA_SOURCE_DIR) / "content";
 
 fs::path Fresh(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / "replay_app" / name;
+  // Per process: other checkouts on the machine run these tests into the same temporary folder.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("replay_app_" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -180,6 +184,55 @@ TEST(Replay, AnotherBuildOfTheSameSourcesPlaysTheRecordingAlike) {
     EXPECT_EQ(there.status, 0) << there.out;
     const ShellRun here = Spinslice("builds_here", "--replay '" + theirs.string() + "'");
     EXPECT_EQ(here.status, 0) << here.out;
+  }
+}
+
+// A recording changed by hand or damaged: each is refused with one line and status 2 before it
+// plays (these aborted on an uncaught exception, overflowed the clocks or played on for ever; the
+// time-out turns a hang into a failure).
+TEST(Replay, ADamagedRecordingIsRefusedWithOneLineBeforeItPlays) {
+  const fs::path files = Fresh("damaged_files");
+  const fs::path original = files / "original.jsonl";
+  ASSERT_EQ(Spinslice("damaged_record", "--frames 90 --seed 4 --record '" + original.string() + "'")
+                .status,
+            0);
+  std::string text;
+  {
+    std::ifstream in(original);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+  }
+  struct Case {
+    const char* name;
+    const char* from;  // the first occurrence is replaced
+    const char* to;
+    const char* error;
+  } cases[] = {
+      {"level_text", "\"level\":\"\"", "\"level\":\"abc\"", "the recorded level 'abc' is not a level number"},
+      {"level_beyond_int", "\"level\":\"\"", "\"level\":\"99999999999\"", "the recorded level '99999999999'"},
+      {"frames_huge", "\"frames\":90,", "\"frames\":1000000000000,", "no state check in frames"},
+      {"frames_largest", "\"frames\":90,", "\"frames\":18446744073709551615,", "no state check in frames"},
+      {"frames_negative", "\"frames\":90,", "\"frames\":-1,", "\"frames\" must be a whole number >= 0"},
+      {"frames_float", "\"frames\":90,", "\"frames\":1e12,", "\"frames\" must be a whole number >= 0"},
+      {"frame_seconds", "\"frameSeconds\":", "\"frameSeconds\":1e308,\"was\":", "\"frameSeconds\" must be seconds"},
+      {"delta", "{\"type\":\"check\"", "{\"type\":\"delta\",\"frame\":5,\"seconds\":1e308}\n{\"type\":\"check\"",
+       "\"seconds\" must be seconds from 0 to 60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string changed = text;
+    const std::size_t at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    changed.replace(at, std::string(c.from).size(), c.to);
+    const fs::path file = files / (std::string(c.name) + ".jsonl");
+    std::ofstream(file, std::ios::trunc) << changed;
+    const ShellRun run = Spinslice(std::string(c.name), "--replay '" + file.string() + "'",
+                                   "timeout 60 " + (kBuild / "app" / "spinslice").string());
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("spinslice: " + file.string()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("audio:"), std::string::npos) << "it played: " << run.out;
   }
 }
 

@@ -60,6 +60,60 @@ class HostileContentTest : public ::testing::Test {
   fs::path root_;
 };
 
+// Templates that nest through references: a chain of 6 000 overflowed the stack (and its copies
+// grew with the square of its length), a fan-out of two per level took gigabytes. Each stops at
+// its cap with the file named; nesting and sizes real content could want still load.
+TEST_F(HostileContentTest, TemplatesNestedThroughReferencesStopAtTheirCaps) {
+  // Template `prefix`_k holds `children` instances of `prefix`_(k+1); the last one is empty.
+  auto family = [&](const std::string& prefix, int levels, int children) {
+    for (int k = 0; k < levels; ++k) {
+      std::string list;
+      for (int c = 0; c < children && k + 1 < levels; ++c)
+        list += std::string(c ? ", " : "") + R"({ "template": "templates/)" + prefix + "_" +
+                std::to_string(k + 1) + R"(.json" })";
+      Write("templates/" + prefix + "_" + std::to_string(k) + ".json",
+            R"({ "name": "T)" + std::to_string(k) + R"(", "children": [ )" + list + " ] }");
+    }
+  };
+  constexpr std::size_t kDepth = engine::Content::kMaxTemplateDepth;
+  family("chain", 6000, 1);
+  family("fan", 30, 2);
+  family("wide", 15, 2);   // depth 15, but 2^15 - 1 objects at the top
+  family("tens", 6, 10);   // 111 111 objects
+  family("fits", static_cast<int>(kDepth), 1);
+  family("fits_wide", 5, 10);  // 11 111 objects
+  const struct {
+    const char* file;
+    std::string expected;  // empty: loads
+  } cases[] = {
+      {"templates/chain_0.json", "templates nest deeper than 16"},
+      {"templates/chain_5980.json", "templates nest deeper than 16"},
+      {"templates/fan_0.json", "templates nest deeper than 16"},
+      {"templates/wide_0.json", "the file builds more than 20000 objects"},
+      {"templates/tens_0.json", "the file builds more than 20000 objects"},
+      {"templates/fits_0.json", ""},
+      {"templates/fits_wide_0.json", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string error = Check(c.file);
+    if (c.expected.empty()) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_THAT(error, ::testing::HasSubstr(c.expected));
+    EXPECT_EQ(error.rfind(c.file, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  // The same in the game: a scene holding the chain fails as a whole, naming its file.
+  Write("scenes/s.json", SceneWith(R"("children": [ { "template": "templates/chain_0.json" } ])"));
+  EXPECT_THAT(Check("scenes/s.json"),
+              ::testing::StartsWith("scenes/s.json: object 'A/': templates/chain_0.json: "));
+  std::error_code ec;
+  fs::remove_all(root_ / "templates", ec);
+  fs::create_directories(root_ / "templates");
+}
+
 TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
   const std::string deep = std::string(80'000, '[') + std::string(80'000, ']');
   struct Case {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -375,6 +377,40 @@ TEST_F(UnbiasedTimeTest, ADestroyedClockIsReplacedAndDoesNotLeaveACycleRunning) 
   EXPECT_EQ(UnbiasedTime::FindInstance(), &second);
   EXPECT_EQ(network_.Count(), 2);  // the new clock asks again
   EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+}
+
+// The running time comes from the frames' deltas, which a replay file gives: one beyond any date
+// overflowed the ticks. The clock stops at the end of the date range instead, and reads a running
+// time that is no time at all as the start.
+TEST_F(UnbiasedTimeTest, ARunningTimeBeyondTheDateRangeStopsTheClockAtItsEnd) {
+  double running = 10;
+  UnbiasedTimeSettings settings = UnbiasedTime::DefaultSettings();
+  settings.runningSeconds = [&running] { return running; };
+  UnbiasedTime::SetDefaultSettings(settings);
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(kNetwork);
+  world_.Step();
+  ASSERT_EQ(clock.TimeTicks(), kNetwork);
+
+  constexpr std::int64_t kLastSecond = DateTime::MaxTicks / kSecond * kSecond;
+  const struct {
+    double seconds;
+    std::int64_t ticks;
+  } cases[] = {
+      {1e308, kNetwork + kLastSecond - 10 * kSecond},
+      {std::numeric_limits<double>::infinity(), kNetwork + kLastSecond - 10 * kSecond},
+      {1e12, kNetwork + kLastSecond - 10 * kSecond},  // 1e19 ticks: beyond a 64-bit count
+      {9.2e11, kNetwork + kLastSecond - 10 * kSecond},
+      {3.1e11, kNetwork + (310'000'000'000 - 10) * kSecond},
+      {std::nan(""), kNetwork - 10 * kSecond},
+      {-5, kNetwork - 10 * kSecond},
+  };
+  for (const auto& c : cases) {
+    running = c.seconds;
+    EXPECT_EQ(clock.TimeTicks(), c.ticks) << c.seconds;
+    world_.Step();  // the frame step's interval test and the date conversion
+    EXPECT_LE(clock.UtcNow().Ticks(), DateTime::MaxTicks) << c.seconds;
+  }
 }
 
 }  // namespace

@@ -94,6 +94,91 @@ TEST(ReplayFile, AFileThatIsNotAReplayIsRefusedNamingTheLine) {
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
+// Numbers a damaged or hostile file may hold: each refused before anything plays (a -1 frame count
+// read as 2^64-1 played on for ever; 1e308 s overflowed the clocks).
+TEST(ReplayFile, ANumberOfTheWrongKindOrOutOfRangeIsRefusedNamingTheLine) {
+  const std::string head = R"({"type":"replay","version":1,"contentHash":"0000000000000000","settings":{},)";
+  const std::string header = HeaderLine({});
+  const std::string check = CheckLine({1, 0, 0});
+  auto input = [](const std::string& fields) {
+    return R"({"type":"input","frame":1,"inFrame":true,"kind":"touch.up",)" + fields + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string line;  // after the header (or the header itself)
+    std::string error;
+  } cases[] = {
+      {"seed_negative", head + R"("seed":-1,"frameSeconds":0.1})", ":1: \"seed\" must be a whole number >= 0"},
+      {"seed_float", head + R"("seed":1e300,"frameSeconds":0.1})", ":1: \"seed\" must be a whole number"},
+      {"version_zero", R"({"type":"replay","version":0,"seed":1,"contentHash":"0000000000000000","frameSeconds":0.1,"settings":{}})",
+       ":1: \"version\" must be a whole number from 1"},
+      {"frame_seconds_huge", head + R"("seed":1,"frameSeconds":1e308})", ":1: \"frameSeconds\" must be seconds from 0 to 0.333"},
+      {"frame_seconds_zero", head + R"("seed":1,"frameSeconds":0})", ":1: \"frameSeconds\" must be above 0"},
+      {"frame_seconds_text", head + R"("seed":1,"frameSeconds":"fast"})", ":1: \"frameSeconds\" must be seconds"},
+      {"delta_huge", R"({"type":"delta","frame":1,"seconds":1e308})", ":2: \"seconds\" must be seconds from 0 to 60"},
+      {"delta_negative", R"({"type":"delta","frame":1,"seconds":-0.5})", ":2: \"seconds\" must be seconds"},
+      {"delta_frame_negative", R"({"type":"delta","frame":-1,"seconds":0.5})", ":2: \"frame\" must be a whole number >= 0"},
+      {"index_beyond_int", input(R"("index":99999999999,"x":0,"y":0)"), ":2: \"index\" must be a whole number from"},
+      {"index_float", input(R"("index":1.5,"x":0,"y":0)"), ":2: \"index\" must be a whole number"},
+      {"x_beyond_float", input(R"("index":1,"x":1e300,"y":0)"), ":2: \"x\" must be a finite number"},
+      {"y_missing", input(R"("index":1,"x":0)"), ":2: bad field: no \"y\""},
+      {"check_time_negative", R"({"type":"check","frame":1,"time":-1,"hash":"0000000000000000"})", ":2: \"time\" must be seconds"},
+      {"end_frames_negative", check + "\n" + R"({"type":"end","frames":-1,"hash":"0000000000000000","results":[]})", ":3: \"frames\" must be a whole number >= 0"},
+      {"end_frames_float", check + "\n" + R"({"type":"end","frames":1e12,"hash":"0000000000000000","results":[]})", ":3: \"frames\" must be a whole number >= 0"},
+  };
+  for (const Case& c : cases) {
+    const bool isHeader = c.line.rfind(R"({"type":"replay")", 0) == 0;
+    std::string error;
+    EXPECT_FALSE(LoadReplay(Write(std::string(c.name) + ".jsonl",
+                                  (isHeader ? "" : header + "\n") + c.line + "\n"),
+                            error))
+        << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// The frame count of the end line is the one the run had: every line lies within it, and the
+// checks (at least every kMaxFramesBetweenChecks frames) reach up to it.
+TEST(ReplayFile, AnEndFrameCountTheChecksDoNotReachIsRefused) {
+  constexpr std::uint64_t kGap = ReplayRecord::kMaxFramesBetweenChecks;
+  const std::string header = HeaderLine({});
+  auto checks = [](std::initializer_list<std::uint64_t> frames) {
+    std::string text;
+    for (std::uint64_t f : frames) text += CheckLine({f, 0, 0}) + "\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"covered", checks({1, 1 + kGap, 1 + 2 * kGap}) + EndLine(1 + 3 * kGap, 0, {}), ""},
+      {"no_frame", EndLine(0, 0, {}), ""},
+      {"beyond_the_checks", checks({1, 61}) + EndLine(1000000000000, 0, {}),
+       ":4: no state check in frames 62..1000000000000"},
+      {"largest_count", checks({1}) + EndLine(UINT64_MAX, 0, {}), ":3: no state check in frames 2.."},
+      {"first_check_late", checks({kGap + 1}), ":2: no state check in frames 1.."},
+      {"checks_apart", checks({1, 2 + kGap}), ":3: no state check in frames 2.."},
+      {"checks_out_of_order", checks({5, 3}), ":3: a state check out of frame order"},
+      {"input_beyond_end", checks({1}) + InputLine({.frame = 7, .inFrame = false, .kind = "touch.up"}) + "\n" + EndLine(5, 0, {}),
+       ":4: the end frame count 5 is below frame 7"},
+      {"inputs_out_of_order", InputLine({.frame = 7, .inFrame = false, .kind = "touch.up"}) + "\n" + InputLine({.frame = 6, .inFrame = false, .kind = "touch.up"}),
+       ":3: an input before the one above it"},
+      {"deltas_out_of_order", DeltaLine(7, 0.5) + "\n" + DeltaLine(7, 0.5),
+       ":3: a frame delta out of frame order"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto read = LoadReplay(Write(std::string(c.name) + ".jsonl", header + "\n" + c.lines + "\n"), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(read) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(read) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
 TEST(ContentHash, AnyChangeOfAFileItsNameOrTheSetChangesTheHash) {
   const fs::path root = fs::path(testing::TempDir()) / "content_hash";
   fs::remove_all(root);

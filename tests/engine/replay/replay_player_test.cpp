@@ -159,5 +159,27 @@ TEST(ReplayPlayer, ARunPlayedWithItsDeltasIsTheSameAndAChangedOneDivergesAtTheNe
   EXPECT_EQ(other.verdict, "replay diverged: result 'more', recorded '(none)'");
 }
 
+// Game time stands still on a pause screen; the checks go on by frames, so the file still shows
+// how long the run was and reads back.
+TEST(ReplayRecorder, APausedRunStillWritesACheckEveryFewHundredFrames) {
+  const fs::path path = fs::path(::testing::TempDir()) / "paused.jsonl";
+  constexpr std::uint64_t kGap = ReplayRecord::kMaxFramesBetweenChecks;
+  {
+    testing::TestWorld world;
+    auto& recorder = world.runtime().AddSystem<ReplayRecorder>(world.runtime(), path, ReplayRecord{});
+    world.Step();
+    Time::SetTimeScale(0);
+    world.Step(static_cast<int>(3 * kGap + 10));
+    ASSERT_TRUE(recorder.Finish({}));
+  }
+  std::string error;
+  std::optional<ReplayRecord> read = LoadReplay(path, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->frames, 3 * kGap + 11);
+  ASSERT_EQ(read->checks.size(), 4u);
+  for (std::size_t i = 0; i < read->checks.size(); ++i)
+    EXPECT_EQ(read->checks[i].frame, 1 + i * kGap);
+}
+
 }  // namespace
 }  // namespace velmora::engine
