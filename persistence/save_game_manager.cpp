@@ -123,11 +123,10 @@ std::string SaveGameManager::ExportSaveData() {
 bool SaveGameManager::ImportSaveData(std::string_view data) {
   if (!secure_.IsInitialized()) secure_.Initialize();
   // Checked before anything is written: an undecodable text would otherwise replace a good slot.
-  if (!SecureStorage::DeserializeData(data, secure_.Settings().compressed, secure_.Cipher(),
-                                      secure_.MaxSaveBytes())) {
-    DevLog::LogError(kLogCategory,
-                     "ImportSaveData: the text does not decode with this save game's keys, or "
-                     "inflates past maxSaveBytes; nothing was stored");
+  if (const std::string why = SecureStorage::WhyUndecodable(
+          data, secure_.Settings().compressed, secure_.Cipher(), secure_.MaxSaveBytes());
+      !why.empty()) {
+    DevLog::LogError(kLogCategory, "ImportSaveData: the text " + why + "; nothing was stored");
     return false;
   }
   const std::string key = secure_.PreferenceKey();

@@ -60,8 +60,11 @@ class SaveGameManager {
 
   // Saves every dirty handler's block and "CoreVersion" = 1 to the next slot; re-arms the
   // auto-save. Returns the storage's result (false when disabled, unchanged or failed; failures are
-  // logged).
+  // logged, and LastSaveFailed() tells them from the other two).
   bool SaveGame();
+  // True when the last save that had something to write failed; a later save that goes through
+  // clears it.
+  [[nodiscard]] bool LastSaveFailed() const { return secure_.LastSaveFailed(); }
 
   // Re-reads the storage and hands every handler its block again (may be none).
   void Reload();
