@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
     }
     code = engine::RunHeadless(runtime, headless);
   }
+  // A failure at the quit (the final save) comes after a runner may have settled its code.
+  if (code == 0 && !runtime.fatalError().empty()) code = 1;
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
   if (!cl->record.empty() && !app::FinishRecording(runtime)) {
     std::fprintf(stderr, "spinslice: %s: the recording could not be finished\n",

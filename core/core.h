@@ -124,9 +124,14 @@ class Core : public engine::ScriptableObject {
   void OnUpdate();
   // Logs "OnApplicationPause (True|False)"; pausing saves the game, resuming does not.
   void OnPause(bool pauseStatus);
-  // Logs "OnApplicationQuit", saves (a failure is logged as an exception), then Shutdown.
+  // Logs "OnApplicationQuit", saves (a failure is logged as an exception), then Shutdown. When
+  // the last of those saves fails, FinalSaveFailed() reads true, with an error line.
   void OnQuit();
+  // True after a quit whose final save failed (the progress since the last good save is lost);
+  // the boot component ends the run as failed with it. Cleared by the next Initialize.
+  [[nodiscard]] bool FinalSaveFailed() const { return finalSaveFailed_; }
   // Disables every service in order, lets the secure storage save pending changes and unload,
+  // drops the save-data handlers this start registered (handlers registered by others stay),
   // clears Instance; state ShuttingDown, then ShutDown.
   void Shutdown();
   // Adds a service to the running locator (for InjectServices handlers). Raises
@@ -168,6 +173,9 @@ class Core : public engine::ScriptableObject {
   IPreferenceStore* preferences_ = nullptr;
   std::unique_ptr<SaveGameManager> save_;
   std::unique_ptr<ServiceLocator> services_;
+  // The save-data handlers registered while this start ran (its services' own).
+  std::vector<const ISaveDataHandler*> startHandlers_;
+  bool finalSaveFailed_ = false;
 };
 
 }  // namespace velmora

@@ -58,6 +58,11 @@ void SaveGameManager::RegisterSaveGameHandler(ISaveDataHandler* dataHandler) {
   }
 }
 
+bool SaveGameManager::UnregisterSaveGameHandler(const ISaveDataHandler* dataHandler) {
+  return std::erase_if(dataHandlers_,
+                       [&](const auto& entry) { return entry.second == dataHandler; }) > 0;
+}
+
 void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
   if (skipReload && secure_.IsInitialized()) return;
   secure_.Initialize();
