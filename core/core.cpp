@@ -294,6 +294,12 @@ void Core::Restart() {
   core->initializationState_ = InitializationState::Initialized;
 }
 
+bool Core::SaveNow() {
+  Core* core = RunningCore();
+  if (core == nullptr || !core->IsInitialized()) return false;
+  return core->save().SaveGame();
+}
+
 void Core::AddService(std::shared_ptr<IVelmoraService> service) {
   if (!services_) {
     throw platform::InvalidOperationError("Core has not been initialized!");

@@ -103,6 +103,12 @@ class Core : public engine::ScriptableObject {
   // does nothing when no Core is running.
   static void Restart();
 
+  // Saves the running Core's game now: for a change that the player would hate to lose (an
+  // answer to a consent question, a won level, a setting), which must not wait for the next
+  // auto-save, pause or quit. Returns the save's result; false without saving while no Core is
+  // Initialized (a Core still starting saves what it holds with its first save).
+  static bool SaveNow();
+
   // ---- State ----
   [[nodiscard]] InitializationState State() const { return initializationState_; }
   [[nodiscard]] bool IsInitialized() const {
