@@ -118,6 +118,10 @@ TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
       {"key texts that give no key", "assets/core.json",
        CoreWith("120", R"({ "key1": "QUJD", "key2": "velmora" })"),
        "do not give an AES key of 16, 24 or 32 bytes"},
+      {"earlier key texts that give no key", "assets/core.json",
+       CoreWith("120", kGoodSecure.substr(0, kGoodSecure.size() - 2) +
+                           R"(, "earlierKeys": [ { "key1": "QUJD", "key2": "m" } ] })"),
+       "earlierKeys[0].key1 and earlierKeys[0].key2 of this Core asset"},
       {"a save cap below 1 KiB", "assets/core.json",
        CoreWith("120", R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "maxSaveBytes": 10 })"),
        "maxSaveBytes of this Core asset (field save.secure) must be from 1024"},
