@@ -134,9 +134,9 @@ bool SaveGameManager::ImportSaveData(std::string_view data) {
     DevLog::LogError(kLogCategory, "ImportSaveData: the text " + why + "; nothing was stored");
     return false;
   }
-  const std::string key = secure_.PreferenceKey();
-  if (!preferences_.SetString(key, data) || !preferences_.Flush()) {
-    DevLog::LogError(kLogCategory, "ImportSaveData: could not write '" + key + "'");
+  if (!secure_.ReplaceCurrentSlot(data)) {
+    DevLog::LogError(kLogCategory,
+                     "ImportSaveData: could not write '" + secure_.PreferenceKey() + "'");
     return false;
   }
   CreateOrLoadSaveData(/*skipReload=*/false);

@@ -307,6 +307,16 @@ bool SecureStorage::Save(bool useBackup) {
   return true;
 }
 
+bool SecureStorage::ReplaceCurrentSlot(std::string_view text) {
+  const int32_t slot = data_ ? loadedSlot_ : CurrentSlot();
+  const bool undecodable =
+      std::find(undecodable_.begin(), undecodable_.end(), slot) != undecodable_.end();
+  if (undecodable && !SetAside(slot)) return false;
+  if (!preferences_.SetString(SlotKey(slot), text) || !preferences_.Flush()) return false;
+  if (undecodable) std::erase(undecodable_, slot);
+  return true;
+}
+
 bool SecureStorage::SetAside(int32_t slot) {
   const std::string text = preferences_.GetString(SlotKey(slot));
   // Empty, or already replaced by a save whose commit failed: nothing to keep.

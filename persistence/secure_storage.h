@@ -102,6 +102,11 @@ class SecureStorage : public BaseSaveController {
   // Whether the last save that had something to write failed (serialisation or the store).
   [[nodiscard]] bool LastSaveFailed() const { return lastSaveFailed_; }
 
+  // Writes `text` (a stored text) to the current slot and flushes, keeping an undecodable text
+  // there aside first; false when the store refused. The loaded dictionary does not change: a
+  // Load reads the text.
+  [[nodiscard]] bool ReplaceCurrentSlot(std::string_view text);
+
   // Deletes the current slot's entry and empties the loaded dictionary. Other slots stay.
   void ClearSave();
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "persistence/save_game_manager.h"
 #include "persistence/secure_storage.h"
 #include "tests/persistence/persistence_fakes.h"
 
@@ -122,6 +123,21 @@ TEST_F(KeptSaveTest, ASaveThatCannotKeepTheDamagedTextAsideDoesNotReplaceIt) {
   ASSERT_TRUE(storage.Save(true));
   EXPECT_FALSE(storage.LastSaveFailed());
   EXPECT_EQ(store.strings[kAside1], slot1);
+}
+
+TEST_F(KeptSaveTest, AnImportOverADamagedSlotKeepsItsText) {
+  const SecureStorageSettings settings = WithKeys(TestKeys());
+  SaveTwice(settings);
+  const std::string exported = store.strings[kBase];
+  const std::string slot0 = store.strings[kBase] = Damaged(store.strings[kBase]);
+  store.strings[kSlot1] = Damaged(store.strings[kSlot1]);
+  SaveGameManagerSettings managerSettings;
+  managerSettings.secure = settings;
+  SaveGameManager manager(managerSettings, store, [] { return 0.0f; });
+  manager.CreateOrLoadSaveData(false);
+  ASSERT_TRUE(manager.ImportSaveData(exported));
+  EXPECT_EQ(manager.Secure().GetString("levels", ""), "8");
+  EXPECT_EQ(store.strings[kAside1], slot0);
 }
 
 TEST_F(KeptSaveTest, AFallbackPastADamagedSlotKeepsItsTextToo) {
