@@ -105,7 +105,7 @@ void SecureStorage::Load() {
   loadedSlot_ = current;
   // A slot that is present but does not decode: noted, so that no save writes over it before it
   // is kept aside.
-  auto tryBack = [&](int32_t slot, const std::string& text) {
+  auto tryLoad = [&](int32_t slot, const std::string& text) {
     if (Adopt(SlotKey(slot), text)) return true;
     skipped_.push_back(
         {slot, WhyUndecodable(text, settings_.compressed, Cipher(), MaxSaveBytes())});
@@ -118,7 +118,7 @@ void SecureStorage::Load() {
       data_.emplace();
       return;
     }
-    if (tryBack(current, text)) return;
+    if (tryLoad(current, text)) return;
   } else {
     skipped_.push_back(
         {recorded, "is recorded as the slot written last, but there is no such slot"});
@@ -137,7 +137,7 @@ void SecureStorage::Load() {
       skipped_.push_back({slot, "is empty"});
       continue;
     }
-    if (tryBack(slot, backup)) {
+    if (tryLoad(slot, backup)) {
       loadedSlot_ = slot;
       DevLog::LogError(kLogCategory, what + "; loaded the slot '" + SlotKey(slot) + "' instead");
       return;
