@@ -258,8 +258,7 @@ void Core::OnQuit() {
   // whether the last try went through.
   if (save_ && (threw || save_->LastSaveFailed())) {
     finalSaveFailed_ = true;
-    DevLog::LogError(kCategory,
-                     "The final save failed: the progress since the last save is lost");
+    DevLog::LogError(kCategory, "The final save failed: the progress since the last save is lost");
   }
 }
 
@@ -270,7 +269,8 @@ void Core::Shutdown() {
   if (save_) {
     save_->OnShutdown();
     // The next start frees this start's services with the old locator.
-    for (const ISaveDataHandler* handler : startHandlers_) save_->UnregisterSaveGameHandler(handler);
+    for (const ISaveDataHandler* handler : startHandlers_)
+      save_->UnregisterSaveGameHandler(handler);
   }
   startHandlers_.clear();
   if (RunningCore() == this) RunningCore() = nullptr;

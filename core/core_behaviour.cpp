@@ -84,7 +84,8 @@ void CoreBehaviour::OnApplicationQuit() {
   // A run whose progress did not reach the store must not end as a good one.
   if (core->FinalSaveFailed()) {
     if (engine::Runtime* runtime = engine::Runtime::Current())
-      runtime->SetFatalError("Core: the final save failed; the progress since the last save is lost");
+      runtime->SetFatalError(
+          "Core: the final save failed; the progress since the last save is lost");
   }
 }
 

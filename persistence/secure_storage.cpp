@@ -59,8 +59,7 @@ std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSet
       const StorageKeyTexts& earlier = settings.earlierKeys[i];
       const std::string field = "earlierKeys[" + std::to_string(i) + "]";
       if (IsBlank(earlier.key1) || IsBlank(earlier.key2)) {
-        throw std::runtime_error(field + " of " + settings.origin +
-                                 " needs both key1 and key2");
+        throw std::runtime_error(field + " of " + settings.origin + " needs both key1 and key2");
       }
       (void)LoadKeyTexts(earlier, settings.origin, field + ".key1 and " + field + ".key2");
     }
@@ -149,20 +148,23 @@ void SecureStorage::Load() {
     if (Adopt(*it, preferences_.GetString(*it))) {
       recoveredFrom_ = *it;
       hasChanged_ = true;
-      DevLog::LogError(kLogCategory, what + " and no other slot could; recovered the save kept "
-                                            "aside under '" + *it + "'");
+      DevLog::LogError(kLogCategory, what +
+                                         " and no other slot could; recovered the save kept "
+                                         "aside under '" +
+                                         *it + "'");
       return;
     }
   }
   startedOverUndecodable_ = !undecodable_.empty();
-  DevLog::LogError(kLogCategory,
-                   what + " and no other slot could; starting with an empty save. " +
-                       (undecodable_.empty()
-                            ? std::string("No slot text is lost.")
-                            : "The undecodable texts are kept: a save that replaces one first "
-                              "puts it aside under '" + settings_.preferenceKey +
-                                  std::string(kSetAsideSuffix) + "<n>', and a run with the keys it was written with (listed "
-                                  "in earlierKeys after an update) recovers it."));
+  DevLog::LogError(
+      kLogCategory,
+      what + " and no other slot could; starting with an empty save. " +
+          (undecodable_.empty() ? std::string("No slot text is lost.")
+                                : "The undecodable texts are kept: a save that replaces one first "
+                                  "puts it aside under '" +
+                                      settings_.preferenceKey + std::string(kSetAsideSuffix) +
+                                      "<n>', and a run with the keys it was written with (listed "
+                                      "in earlierKeys after an update) recovers it."));
   data_.emplace();
 }
 

@@ -135,9 +135,9 @@ class SecureStorage : public BaseSaveController {
   // Why `data` gives no dictionary, as "it ..." would go on: not Base64, not decrypting with the
   // keys, damaged compressed data, inflating past the limits, or no dictionary inside. For error
   // lines; empty when it does decode.
-  [[nodiscard]] static std::string WhyUndecodable(std::string_view data, bool compressed,
-                                                  const AesCipher* encryption,
-                                                  std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes);
+  [[nodiscard]] static std::string WhyUndecodable(
+      std::string_view data, bool compressed, const AesCipher* encryption,
+      std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes);
   // Base64 -> decrypt -> decompress -> XML dictionary; nullopt for an empty or undecodable text,
   // and for one whose XML would pass `maxBytes` or the inflation ratio (ZipUtility).
   [[nodiscard]] static std::optional<StringDictionary> DeserializeData(

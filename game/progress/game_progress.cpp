@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "game/progress/register_progress_types.h"
 #include "game/progress/running_service.h"
 #include "persistence/serialization_utility.h"
-#include "game/progress/register_progress_types.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {

@@ -6,8 +6,8 @@
 #include "core/core.h"
 #include "core/log/dev_log.h"
 #include "engine/packages/feedback/sound_switch.h"
-#include "game/progress/running_service.h"
 #include "game/progress/register_progress_types.h"
+#include "game/progress/running_service.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -52,9 +52,8 @@ void GameSettings::SetVolume(float volume) {
 float GameSettings::CheckedVolume(float volume, const char* where) const {
   if (std::isfinite(volume) && volume >= 0.0f && volume <= 1.0f) return volume;
   const float asset = settings.volume;
-  const float fallback = std::isfinite(asset) && asset >= 0.0f && asset <= 1.0f
-                             ? asset
-                             : SettingsDefaults{}.volume;
+  const float fallback =
+      std::isfinite(asset) && asset >= 0.0f && asset <= 1.0f ? asset : SettingsDefaults{}.volume;
   DevLog::LogError(SAVE_KEY, "The {0} volume {1} is not from 0 to 1; the default {2} is used",
                    where, volume, fallback);
   return fallback;

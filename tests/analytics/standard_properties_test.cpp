@@ -92,9 +92,9 @@ TEST_F(StandardPropertiesTest, ReportsEachScheduledMinuteOnceAndSkipsJumpedOverM
 TEST_F(StandardPropertiesTest, StepsThatAreNoPlayTimeAreIgnoredWithAnErrorLine) {
   Step(0);
   EXPECT_THAT(Step(90.0f), ::testing::Contains("SendEvent(minutesPlayed)=1"));
-  for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), -30.0f}) {
+  for (const float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -30.0f}) {
     testing::DevLogCapture log;
     EXPECT_THAT(Step(bad), IsEmpty()) << bad;
     EXPECT_EQ(properties().SecondsPlayed(), 90.0) << bad;

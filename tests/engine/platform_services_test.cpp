@@ -243,7 +243,10 @@ TEST(Preferences, WhyAStoreIsRefusedFollowsSqlitesErrorCode) {
 TEST(Preferences, AStoreLockedByAnotherProgramIsReportedAsLocked) {
   TempDir dir;
   const auto file = dir / "store.sqlite";
-  { auto prefs = OpenStore(file); prefs->SetInt("a", 1); }
+  {
+    auto prefs = OpenStore(file);
+    prefs->SetInt("a", 1);
+  }
   // Another program's connection that keeps the whole file to itself.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
@@ -267,7 +270,10 @@ TEST(Preferences, AStoreLockedByAnotherProgramIsReportedAsLocked) {
 TEST(Preferences, TooFewFileDescriptorsAreReportedAsSuch) {
   TempDir dir;
   const auto file = dir / "store.sqlite";
-  { auto prefs = OpenStore(file); prefs->SetInt("a", 1); }
+  {
+    auto prefs = OpenStore(file);
+    prefs->SetInt("a", 1);
+  }
   // Room for the store's own file and nothing more: its write-ahead log cannot be opened.
   int top = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))

@@ -297,7 +297,8 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
     out << stored << "\n";
     return 0;
   }
-  const auto json = save_inspector::DecodeToJson(stored, settings.compressed, storage.LoadedCipher());
+  const auto json =
+      save_inspector::DecodeToJson(stored, settings.compressed, storage.LoadedCipher());
   if (!json) throw ToolError(json.error());
   out << json.value() << "\n";
   return 0;

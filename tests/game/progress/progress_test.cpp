@@ -120,7 +120,9 @@ TEST_F(KeptDataTest, WinsResetsAndSettingsAreSavedAtOnceAndSurviveAKill) {
     std::function<bool()> kept;
   } cases[] = {
       {"a won level",
-       [this] { progress().RecordWin({"level_3", 30, 5, 2, 2}); },
+       [this] {
+         progress().RecordWin({"level_3", 30, 5, 2, 2});
+       },
        [this] { return progress().IsWon("level_3"); }},
       {"a reset of the progress", [this] { progress().Reset(); },
        [this] { return !progress().IsWon("level_3"); }},
@@ -158,7 +160,8 @@ TEST_F(KeptDataTest, AVolumeThatIsNoVolumeIsNotTaken) {
     GameSettings service;
     service.settings = settingsAsset.settings;
     testing::LogCapture log;
-    service.LoadSaveDataWrapper(SaveDataWrapper(SerializationUtility::SerializeToBase64(record), 1));
+    service.LoadSaveDataWrapper(
+        SaveDataWrapper(SerializationUtility::SerializeToBase64(record), 1));
     EXPECT_EQ(service.volume(), c.read) << c.stored;
     EXPECT_EQ(log.Errors("is not from 0 to 1; the default 0.6 is used"), c.read == c.stored ? 0 : 1)
         << c.stored;
