@@ -27,6 +27,14 @@ int32_t TruncateToInt32(double seconds) {
 }  // namespace
 
 void PlayTimeTracker::Update(float deltaTime) {
+  // A NaN would stay in the sum for good (and be saved as null, which loses the whole record on
+  // the next start); a negative step would take play time back.
+  if (!std::isfinite(deltaTime) || deltaTime < 0) {
+    DevLog::LogError(AnalyticsHandler::kLogCategory,
+                     "UpdatePlayTime: a step of {0} s is not play time; ignored",
+                     static_cast<double>(deltaTime));
+    return;
+  }
   PropertiesSaveData& record = properties_->data_;
   record.SecondsPlayed += static_cast<double>(deltaTime);
   const int32_t minutes = TruncateToInt32(record.SecondsPlayed) / 60;

@@ -49,10 +49,8 @@ void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepte
   if (status == old) return;
   // An answer the player gave must not wait for the next auto-save: a phone that kills the game
   // (or a reloaded page) right after the pop-up would ask again. Saved before anyone hears of the
-  // change, so that a subscriber that fails cannot cost the answer. A Core still starting has not
-  // loaded its save game yet; what it holds then is saved with its first save.
-  if (Core* core = Core::Instance(); core != nullptr && core->IsInitialized())
-    (void)core->save().SaveGame();
+  // change, so that a subscriber that fails cannot cost the answer.
+  (void)Core::SaveNow();
   ConsentChanged.Raise(consentType);
 }
 

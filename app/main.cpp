@@ -1,5 +1,6 @@
 // spinslice: boots the loader scene and runs the game, headless or in a window.
 
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/packages/links/package_links.h"
 #include "engine/preferences.h"
+#include "engine/quit_signals.h"
 #include "engine/random.h"
 #include "engine/replay/content_hash.h"
 #include "engine/replay/replay_file.h"
@@ -65,6 +67,11 @@ int main(int argc, char** argv) {
   const bool windowed = !cl->headless && !screenshot;
   // Before anything is opened or locked: the window host takes the whole run over.
   if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
+  // A terminal closed, a logout or `kill` ends the run as a quit does: saved, then exited.
+  if (windowed)
+    engine::CatchQuitSignals({SIGTERM, SIGINT, SIGHUP, SIGQUIT});
+  else
+    engine::CatchQuitSignals({SIGTERM, SIGINT, SIGHUP});
 
   // A recorded run needs its seed written down, so an unseeded one is given one here.
   std::optional<std::uint64_t> seed = replay ? std::optional(replay->seed) : cl->seed;
@@ -187,6 +194,11 @@ int main(int argc, char** argv) {
     }
     code = engine::RunHeadless(runtime, headless);
   }
+  if (const int signal = engine::QuitSignal(); signal != 0)
+    std::fprintf(stderr, "spinslice: %s: the run ended as a quit does (saved, then exited)\n",
+                 engine::QuitSignalName(signal));
+  // A failure at the quit (the final save) comes after a runner may have settled its code.
+  if (code == 0 && !runtime.fatalError().empty()) code = 1;
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
   if (!cl->record.empty() && !app::FinishRecording(runtime)) {
     std::fprintf(stderr, "spinslice: %s: the recording could not be finished\n",

@@ -1,5 +1,6 @@
 #include "core/core.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -150,19 +151,36 @@ void Core::Initialize() {
 
   initializationState_ = InitializationState::Initializing;
   RunningCore() = this;
+  finalSaveFailed_ = false;
 
   unbiasedTime_ = engine::Handle<UnbiasedTime>(&UnbiasedTime::Instance());
   save().Initialize();
 
-  // The previous locator, if any, goes here: its services were disabled at the last shutdown.
-  services_.reset();
-  services_ = std::make_unique<ServiceLocator>(serviceCreators);
+  // What registers from here on is this start's (its services' handlers), also when the start
+  // fails half-way: the shutdown drops exactly those.
+  std::vector<const ISaveDataHandler*> before;
+  for (const auto& [key, handler] : save().DataHandlers()) before.push_back(handler);
+  auto noteStartHandlers = [&] {
+    for (const auto& [key, handler] : save().DataHandlers()) {
+      if (std::find(before.begin(), before.end(), handler) == before.end())
+        startHandlers_.push_back(handler);
+    }
+  };
+  try {
+    // The previous locator, if any, goes here: its services were disabled at the last shutdown.
+    services_.reset();
+    services_ = std::make_unique<ServiceLocator>(serviceCreators);
 
-  InjectServices.Raise();
-  services_->Initialize();
-  ApplyStackTraceVerbosity();
-  OnInitialize();
-  save().CreateOrLoadSaveData(/*skipReload=*/true);
+    InjectServices.Raise();
+    services_->Initialize();
+    ApplyStackTraceVerbosity();
+    OnInitialize();
+    save().CreateOrLoadSaveData(/*skipReload=*/true);
+  } catch (...) {
+    noteStartHandlers();
+    throw;
+  }
+  noteStartHandlers();
 
   initializationState_ = InitializationState::Initialized;
 }
@@ -226,14 +244,22 @@ void Core::OnPause(bool pauseStatus) {
 
 void Core::OnQuit() {
   DevLog::Log(kCategory, "OnApplicationQuit");
+  bool threw = false;
   if (save_) {
     try {
       (void)save_->SaveGame();
     } catch (const std::exception& error) {
       DevLog::LogException(kCategory, error);
+      threw = true;
     }
   }
   Shutdown();
+  // The storage's shutdown tries once more what the quit's save could not write; what counts is
+  // whether the last try went through.
+  if (save_ && (threw || save_->LastSaveFailed())) {
+    finalSaveFailed_ = true;
+    DevLog::LogError(kCategory, "The final save failed: the progress since the last save is lost");
+  }
 }
 
 void Core::Shutdown() {
@@ -243,8 +269,10 @@ void Core::Shutdown() {
   if (save_) {
     save_->OnShutdown();
     // The next start frees this start's services with the old locator.
-    save_->UnregisterAllHandlers();
+    for (const ISaveDataHandler* handler : startHandlers_)
+      save_->UnregisterSaveGameHandler(handler);
   }
+  startHandlers_.clear();
   if (RunningCore() == this) RunningCore() = nullptr;
   initializationState_ = InitializationState::ShutDown;
 }
@@ -264,6 +292,12 @@ void Core::Restart() {
   save.EnableSaveGame = true;
   DevLog::Log(kCategory, "Core Restart complete");
   core->initializationState_ = InitializationState::Initialized;
+}
+
+bool Core::SaveNow() {
+  Core* core = RunningCore();
+  if (core == nullptr || !core->IsInitialized()) return false;
+  return core->save().SaveGame();
 }
 
 void Core::AddService(std::shared_ptr<IVelmoraService> service) {

@@ -103,6 +103,12 @@ class Core : public engine::ScriptableObject {
   // does nothing when no Core is running.
   static void Restart();
 
+  // Saves the running Core's game now: for a change that the player would hate to lose (an
+  // answer to a consent question, a won level, a setting), which must not wait for the next
+  // auto-save, pause or quit. Returns the save's result; false without saving while no Core is
+  // Initialized (a Core still starting saves what it holds with its first save).
+  static bool SaveNow();
+
   // ---- State ----
   [[nodiscard]] InitializationState State() const { return initializationState_; }
   [[nodiscard]] bool IsInitialized() const {
@@ -124,9 +130,14 @@ class Core : public engine::ScriptableObject {
   void OnUpdate();
   // Logs "OnApplicationPause (True|False)"; pausing saves the game, resuming does not.
   void OnPause(bool pauseStatus);
-  // Logs "OnApplicationQuit", saves (a failure is logged as an exception), then Shutdown.
+  // Logs "OnApplicationQuit", saves (a failure is logged as an exception), then Shutdown. When
+  // the last of those saves fails, FinalSaveFailed() reads true, with an error line.
   void OnQuit();
+  // True after a quit whose final save failed (the progress since the last good save is lost);
+  // the boot component ends the run as failed with it. Cleared by the next Initialize.
+  [[nodiscard]] bool FinalSaveFailed() const { return finalSaveFailed_; }
   // Disables every service in order, lets the secure storage save pending changes and unload,
+  // drops the save-data handlers this start registered (handlers registered by others stay),
   // clears Instance; state ShuttingDown, then ShutDown.
   void Shutdown();
   // Adds a service to the running locator (for InjectServices handlers). Raises
@@ -168,6 +179,9 @@ class Core : public engine::ScriptableObject {
   IPreferenceStore* preferences_ = nullptr;
   std::unique_ptr<SaveGameManager> save_;
   std::unique_ptr<ServiceLocator> services_;
+  // The save-data handlers registered while this start ran (its services' own).
+  std::vector<const ISaveDataHandler*> startHandlers_;
+  bool finalSaveFailed_ = false;
 };
 
 }  // namespace velmora

@@ -81,6 +81,12 @@ void CoreBehaviour::OnApplicationQuit() {
   } catch (const std::exception& error) {
     DevLog::LogException("Core", error);
   }
+  // A run whose progress did not reach the store must not end as a good one.
+  if (core->FinalSaveFailed()) {
+    if (engine::Runtime* runtime = engine::Runtime::Current())
+      runtime->SetFatalError(
+          "Core: the final save failed; the progress since the last save is lost");
+  }
 }
 
 }  // namespace velmora

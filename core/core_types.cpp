@@ -39,10 +39,16 @@ namespace {
 
 // The save-game settings are plain records of persistence/, edited inside the Core asset.
 void RegisterSaveSettings(platform::AssemblyBuilder& assembly, platform::TypeRegistry& registry) {
+  if (registry.Find<StorageKeyTexts>() == nullptr) {
+    assembly.Type<StorageKeyTexts>("StorageKeyTexts")
+        .Field("key1", &StorageKeyTexts::key1)
+        .Field("key2", &StorageKeyTexts::key2);
+  }
   if (registry.Find<SecureStorageSettings>() == nullptr) {
     assembly.Type<SecureStorageSettings>("SecureStorageSettings")
         .Field("key1", &SecureStorageSettings::key1)
         .Field("key2", &SecureStorageSettings::key2)
+        .Field("earlierKeys", &SecureStorageSettings::earlierKeys)
         .Field("compressed", &SecureStorageSettings::compressed)
         .Field("encrypted", &SecureStorageSettings::encrypted)
         .Field("saveOnQuit", &SecureStorageSettings::saveOnQuit)

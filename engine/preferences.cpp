@@ -23,6 +23,51 @@ std::string SqliteError(sqlite3* db, std::string_view what) {
   return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+}  // namespace
+
+std::string DescribeStoreFailure(const std::string& name, int code, const std::string& detail) {
+  const std::string untouched = " (" + detail + "); it is left untouched";
+  switch (code & 0xff) {
+    case SQLITE_OK:  // a check of ours: the file is sound SQLite but not a store
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+      return "the preference store " + name + " is damaged or not a preference store" + untouched;
+    case SQLITE_FULL:
+      return "the preference store " + name + " cannot be used: the disk is full" + untouched;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the preference store " + name +
+             " is locked by another program (is a game or a tool using it?)" + untouched;
+    case SQLITE_CANTOPEN:
+      return "the preference store " + name +
+             " cannot be opened, or a file it needs (its write-ahead log) cannot" + untouched;
+    case SQLITE_IOERR:
+      return "the preference store " + name + " cannot be read or written: an I/O error" +
+             untouched;
+    case SQLITE_NOMEM:
+      return "the preference store " + name + " cannot be read: out of memory" + untouched;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "the preference store " + name + " may not be written" + untouched;
+    default:
+      return "the preference store " + name + " cannot be used" + untouched;
+  }
+}
+
+namespace {
+
+// SQLite's message, with the operating system's reason when it gave one (EMFILE, ENOSPC, ...).
+std::string ErrorDetail(sqlite3* db) {
+  std::string detail = db ? sqlite3_errmsg(db) : "out of memory";
+  if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0)
+    detail += std::string(": ") + std::strerror(system);
+  return detail;
+}
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -128,27 +173,30 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   sqlite3* db = nullptr;
   // The file exists by now: it is opened read-write without create, and checked before anything
   // is written.
-  if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    std::string error =
-        "cannot open the preference store " + name + ": " + SqliteError(db, "sqlite");
+  if (const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+      rc != SQLITE_OK) {
+    std::string error = DescribeStoreFailure(name, rc, ErrorDetail(db));
     sqlite3_close_v2(db);
     return platform::Fail(std::move(error));
   }
   sqlite3_busy_timeout(db, 2000);
   // close_v2: a failure can come while a statement is still open, and a plain close would then
   // refuse and leak the connection and its file descriptor; this one closes once it is finalised.
-  auto fail = [&](std::string why) {
+  // The error code tells damage from a full disk, a lock held elsewhere or a file that could not
+  // be opened: only damage is the file's own fault. `why` without a code: a check of ours found
+  // a sound database that is no store.
+  auto fail = [&](std::string why, int code = SQLITE_OK) {
+    std::string error = DescribeStoreFailure(name, code, why);
     sqlite3_close_v2(db);
-    return platform::Fail("the preference store " + name +
-                          " is damaged or not a preference store (" + why +
-                          "); it is left untouched");
+    return platform::Fail(std::move(error));
   };
+  auto failed = [&] { return fail(ErrorDetail(db), sqlite3_extended_errcode(db)); };
   // quick_check reads every page: a damaged file or another kind of file fails here.
   {
     Statement check(db, "PRAGMA quick_check");
-    if (!check) return fail(sqlite3_errmsg(db));
+    if (!check) return failed();
     int rc = sqlite3_step(check.stmt);
-    if (rc != SQLITE_ROW) return fail(sqlite3_errmsg(db));
+    if (rc != SQLITE_ROW) return failed();
     const unsigned char* text = sqlite3_column_text(check.stmt, 0);
     if (!text || std::string(reinterpret_cast<const char*>(text)) != "ok")
       return fail(text ? reinterpret_cast<const char*>(text) : "integrity check failed");
@@ -157,7 +205,7 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   int tableCount = 0;
   {
     Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (!tables) return fail(sqlite3_errmsg(db));
+    if (!tables) return failed();
     while (sqlite3_step(tables.stmt) == SQLITE_ROW) {
       ++tableCount;
       const unsigned char* t = sqlite3_column_text(tables.stmt, 0);
@@ -174,19 +222,19 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   };
   if (!hasTable) {
     std::string why;
-    if (!useWriteAheadLog(why)) return fail(why);
+    if (!useWriteAheadLog(why)) return failed();
     if (!Exec(db, kCreateTable, why)) {
       sqlite3_close_v2(db);
       return platform::Fail("cannot create the preference store " + name + ": " + why);
     }
   }
   std::string why;
-  if (!Exec(db, "PRAGMA synchronous = FULL", why)) return fail(why);
+  if (!Exec(db, "PRAGMA synchronous = FULL", why)) return failed();
 
   auto prefs = std::make_unique<Preferences>();
   {
     Statement rows(db, "SELECT key, kind, value FROM preferences");
-    if (!rows) return fail(sqlite3_errmsg(db));
+    if (!rows) return failed();
     int rc;
     while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
       const unsigned char* k = sqlite3_column_text(rows.stmt, 0);
@@ -208,11 +256,11 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
           return fail("unknown value kind for key '" + key + "'");
       }
     }
-    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) return failed();
   }
   if (hasTable) {
     std::string why;
-    if (!useWriteAheadLog(why)) return fail(why);
+    if (!useWriteAheadLog(why)) return failed();
   }
   prefs->file_ = file;
   prefs->db_ = db;

@@ -27,6 +27,12 @@ struct sqlite3;
 
 namespace velmora::engine {
 
+/// The error line for the store file `name` that SQLite refused with result `code`: damaged or
+/// not a store (also for code 0, a check of ours), the disk full, locked by another program, a
+/// file that cannot be opened, an I/O error, no memory, not writable. `detail` is SQLite's (and
+/// the system's) message. Every case says the file is left untouched.
+std::string DescribeStoreFailure(const std::string& name, int code, const std::string& detail);
+
 class Preferences {
  public:
   /// A store in memory only (nothing persisted; Flush succeeds).

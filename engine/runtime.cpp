@@ -4,6 +4,7 @@
 
 #include "engine/instantiate.h"
 #include "engine/internal/runtime_impl.h"
+#include "engine/quit_signals.h"
 #include "engine/register_types.h"
 #include "platform/errors/assert.h"
 
@@ -129,7 +130,7 @@ void Runtime::RequestQuit() {
   impl_->quitRequested = true;
 }
 bool Runtime::quitRequested() const {
-  return impl_->quitRequested;
+  return impl_->quitRequested || QuitSignal() != 0;
 }
 
 std::vector<Behaviour*> Runtime::behaviours() const {

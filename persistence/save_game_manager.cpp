@@ -58,6 +58,11 @@ void SaveGameManager::RegisterSaveGameHandler(ISaveDataHandler* dataHandler) {
   }
 }
 
+bool SaveGameManager::UnregisterSaveGameHandler(const ISaveDataHandler* dataHandler) {
+  return std::erase_if(dataHandlers_,
+                       [&](const auto& entry) { return entry.second == dataHandler; }) > 0;
+}
+
 void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
   if (skipReload && secure_.IsInitialized()) return;
   secure_.Initialize();
@@ -123,16 +128,15 @@ std::string SaveGameManager::ExportSaveData() {
 bool SaveGameManager::ImportSaveData(std::string_view data) {
   if (!secure_.IsInitialized()) secure_.Initialize();
   // Checked before anything is written: an undecodable text would otherwise replace a good slot.
-  if (!SecureStorage::DeserializeData(data, secure_.Settings().compressed, secure_.Cipher(),
-                                      secure_.MaxSaveBytes())) {
-    DevLog::LogError(kLogCategory,
-                     "ImportSaveData: the text does not decode with this save game's keys, or "
-                     "inflates past maxSaveBytes; nothing was stored");
+  if (const std::string why = SecureStorage::WhyUndecodable(
+          data, secure_.Settings().compressed, secure_.Cipher(), secure_.MaxSaveBytes());
+      !why.empty()) {
+    DevLog::LogError(kLogCategory, "ImportSaveData: the text " + why + "; nothing was stored");
     return false;
   }
-  const std::string key = secure_.PreferenceKey();
-  if (!preferences_.SetString(key, data) || !preferences_.Flush()) {
-    DevLog::LogError(kLogCategory, "ImportSaveData: could not write '" + key + "'");
+  if (!secure_.ReplaceCurrentSlot(data)) {
+    DevLog::LogError(kLogCategory,
+                     "ImportSaveData: could not write '" + secure_.PreferenceKey() + "'");
     return false;
   }
   CreateOrLoadSaveData(/*skipReload=*/false);

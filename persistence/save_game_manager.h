@@ -60,8 +60,11 @@ class SaveGameManager {
 
   // Saves every dirty handler's block and "CoreVersion" = 1 to the next slot; re-arms the
   // auto-save. Returns the storage's result (false when disabled, unchanged or failed; failures are
-  // logged).
+  // logged, and LastSaveFailed() tells them from the other two).
   bool SaveGame();
+  // True when the last save that had something to write failed; a later save that goes through
+  // clears it.
+  [[nodiscard]] bool LastSaveFailed() const { return secure_.LastSaveFailed(); }
 
   // Re-reads the storage and hands every handler its block again (may be none).
   void Reload();
@@ -87,9 +90,10 @@ class SaveGameManager {
 
   // The storage's shutdown: a final save when it has changes and saveOnQuit, then unloaded.
   void OnShutdown();
-  // Forgets every registered handler. The Core calls it when it shuts down: the handlers belong
-  // to services that its next start may no longer make, and those that it makes register again.
-  void UnregisterAllHandlers() { dataHandlers_.clear(); }
+  // Forgets `dataHandler` if it is registered (under any key); true when it was. Its block stays
+  // in the storage. The Core drops the handlers of its services when it shuts down: its next
+  // start may no longer make them, and those it makes register again.
+  bool UnregisterSaveGameHandler(const ISaveDataHandler* dataHandler);
 
   [[nodiscard]] SecureStorage& Secure() { return secure_; }
   [[nodiscard]] const SecureStorage& Secure() const { return secure_; }

@@ -21,6 +21,20 @@ bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
 
+// Throws std::invalid_argument when key1 is not Base64, std::runtime_error when the texts give no
+// usable key and IV.
+AESEncryption LoadKeyTexts(const StorageKeyTexts& keys, const std::string& origin,
+                           const std::string& fields) {
+  AESEncryption keystore;
+  if (!keystore.LoadData(keys.key1, keys.key2)) {  // throws on bad Base64
+    throw std::runtime_error(
+        "Encryption is on, but " + fields + " of " + origin +
+        " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
+        "character in either text?). Generate them with velmora-save keygen.");
+  }
+  return keystore;
+}
+
 }  // namespace
 
 SecureStorage::SecureStorage(SecureStorageSettings settings, IPreferenceStore& preferences)
@@ -41,14 +55,15 @@ std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSet
   if (settings.encrypted) {
     if (IsBlank(settings.key1) || IsBlank(settings.key2))
       throw std::runtime_error(kMissingKeyMessage);
-    AESEncryption keystore;
-    if (!keystore.LoadData(settings.key1, settings.key2)) {  // throws on bad Base64
-      throw std::runtime_error(
-          "Encryption is on, but key1 and key2 of " + settings.origin +
-          " do not give an AES key of 16, 24 or 32 bytes and an IV of 16 bytes (a wrong "
-          "character in either text?). Generate them with velmora-save keygen.");
+    for (std::size_t i = 0; i < settings.earlierKeys.size(); ++i) {
+      const StorageKeyTexts& earlier = settings.earlierKeys[i];
+      const std::string field = "earlierKeys[" + std::to_string(i) + "]";
+      if (IsBlank(earlier.key1) || IsBlank(earlier.key2)) {
+        throw std::runtime_error(field + " of " + settings.origin + " needs both key1 and key2");
+      }
+      (void)LoadKeyTexts(earlier, settings.origin, field + ".key1 and " + field + ".key2");
     }
-    return keystore;
+    return LoadKeyTexts({settings.key1, settings.key2}, settings.origin, "key1 and key2");
   }
   return std::nullopt;
 }
@@ -56,7 +71,12 @@ std::optional<AESEncryption> SecureStorage::CheckSettings(const SecureStorageSet
 void SecureStorage::Initialize() {
   data_.reset();
   keystore_.reset();
+  earlierKeystores_.clear();
   keystore_ = CheckSettings(settings_);  // throws: the storage stays unloaded
+  if (settings_.encrypted) {
+    for (const StorageKeyTexts& earlier : settings_.earlierKeys)
+      earlierKeystores_.push_back(LoadKeyTexts(earlier, settings_.origin, "earlierKeys"));
+  }
   Load();
 }
 
@@ -70,6 +90,11 @@ void SecureStorage::Load() {
   if (settings_.encrypted && !keystore_) return Initialize();
   data_.reset();
   skipped_.clear();
+  undecodable_.clear();
+  recoveredFrom_.clear();
+  loadedKey_.clear();
+  loadedCipher_ = nullptr;
+  startedOverUndecodable_ = false;
   const int32_t recorded = CurrentSlot();
   const bool slotExists = recorded >= 0 && recorded <= settings_.backupSlots;
   // A recorded number that names no slot is damage, like an undecodable text: with no slot to
@@ -77,15 +102,22 @@ void SecureStorage::Load() {
   // The ring walk then starts at slot 0, the newest slot once every slot has been written.
   const int32_t current = slotExists ? recorded : 0;
   loadedSlot_ = current;
-  const std::string text = preferences_.GetString(SlotKey(current));
+  // A slot that is present but does not decode: noted, so that no save writes over it before it
+  // is kept aside.
+  auto tryLoad = [&](int32_t slot, const std::string& text) {
+    if (Adopt(SlotKey(slot), text)) return true;
+    skipped_.push_back(
+        {slot, WhyUndecodable(text, settings_.compressed, Cipher(), MaxSaveBytes())});
+    undecodable_.push_back(slot);
+    return false;
+  };
   if (slotExists) {
+    const std::string text = preferences_.GetString(SlotKey(current));
     if (text.empty()) {
       data_.emplace();
       return;
     }
-    data_ = DeserializeData(text, settings_.compressed, Cipher(), MaxSaveBytes());
-    if (data_) return;
-    skipped_.push_back({current, kUndecodable});
+    if (tryLoad(current, text)) return;
   } else {
     skipped_.push_back(
         {recorded, "is recorded as the slot written last, but there is no such slot"});
@@ -104,16 +136,94 @@ void SecureStorage::Load() {
       skipped_.push_back({slot, "is empty"});
       continue;
     }
-    data_ = DeserializeData(backup, settings_.compressed, Cipher(), MaxSaveBytes());
-    if (!data_) skipped_.push_back({slot, kUndecodable});
-    if (data_) {
+    if (tryLoad(slot, backup)) {
       loadedSlot_ = slot;
       DevLog::LogError(kLogCategory, what + "; loaded the slot '" + SlotKey(slot) + "' instead");
       return;
     }
   }
-  DevLog::LogError(kLogCategory, what + " and no other slot could; starting with an empty save");
+  // Texts kept aside by earlier runs, newest first: this run may have the keys they need.
+  const std::vector<std::string> kept = SetAsideKeys();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    if (Adopt(*it, preferences_.GetString(*it))) {
+      recoveredFrom_ = *it;
+      hasChanged_ = true;
+      DevLog::LogError(kLogCategory, what +
+                                         " and no other slot could; recovered the save kept "
+                                         "aside under '" +
+                                         *it + "'");
+      return;
+    }
+  }
+  startedOverUndecodable_ = !undecodable_.empty();
+  DevLog::LogError(
+      kLogCategory,
+      what + " and no other slot could; starting with an empty save. " +
+          (undecodable_.empty() ? std::string("No slot text is lost.")
+                                : "The undecodable texts are kept: a save that replaces one first "
+                                  "puts it aside under '" +
+                                      settings_.preferenceKey + std::string(kSetAsideSuffix) +
+                                      "<n>', and a run with the keys it was written with (listed "
+                                      "in earlierKeys after an update) recovers it."));
   data_.emplace();
+}
+
+bool SecureStorage::Adopt(const std::string& key, std::string_view text) {
+  const AesCipher* used = nullptr;
+  data_ = DecodeWithAnyKeys(text, used);
+  if (!data_) return false;
+  loadedKey_ = key;
+  loadedCipher_ = used;
+  if (used != Cipher()) {
+    // Written before a change of keys: the next save writes it with the current ones.
+    hasChanged_ = true;
+    DevLog::LogWarning(kLogCategory, "The save under '" + key +
+                                         "' was written with earlier keys; the next save writes "
+                                         "it with key1/key2");
+  }
+  return true;
+}
+
+std::optional<StringDictionary> SecureStorage::DecodeWithAnyKeys(std::string_view text,
+                                                                 const AesCipher*& used) const {
+  used = Cipher();
+  std::optional<StringDictionary> decoded =
+      DeserializeData(text, settings_.compressed, used, MaxSaveBytes());
+  for (std::size_t i = 0; !decoded && i < earlierKeystores_.size(); ++i) {
+    used = earlierKeystores_[i].Cipher();
+    decoded = DeserializeData(text, settings_.compressed, used, MaxSaveBytes());
+  }
+  return decoded;
+}
+
+std::string SecureStorage::WhyUndecodable(std::string_view data, bool compressed,
+                                          const AesCipher* encryption, std::size_t maxBytes) {
+  if (data.empty()) return "is empty";
+  std::optional<std::vector<uint8_t>> bytes = SerializationUtility::FromStringBase64(data);
+  if (!bytes) return "is not Base64 text (damaged)";
+  if (encryption != nullptr) {
+    bytes = AESEncryption::Decrypt(*bytes, encryption);
+    if (!bytes) return kUndecodable;
+  }
+  if (compressed) {
+    const std::size_t limit = ZipUtility::InflationLimit(bytes->size(), maxBytes);
+    const std::optional<std::size_t> size =
+        ZipUtility::InflatedSize(*bytes, ZipUtility::kMaxUnzippedBytes);
+    if (!size) {
+      return encryption ? "decrypts with the configured keys, but its compressed data is damaged"
+                        : "is not GZip data, or is damaged";
+    }
+    if (*size > limit) {
+      return "inflates to " +
+             (*size > ZipUtility::kMaxUnzippedBytes ? "more than " + std::to_string(*size - 1)
+                                                    : std::to_string(*size)) +
+             " bytes, more than the " + std::to_string(limit) +
+             " a save of its size may (maxSaveBytes " + std::to_string(maxBytes) + ", at most " +
+             std::to_string(ZipUtility::kMaxInflationRatio) + " times its compressed size)";
+    }
+  }
+  if (DeserializeData(data, compressed, encryption, maxBytes)) return {};
+  return "decodes, but holds no save dictionary";
 }
 
 std::optional<StringDictionary> SecureStorage::DeserializeData(std::string_view data,
@@ -138,6 +248,7 @@ std::string SecureStorage::SerializeData(const StringDictionary& data, bool comp
 
 bool SecureStorage::Save(bool useBackup) {
   if (!data_ || !hasChanged_) return false;
+  lastSaveFailed_ = true;  // until the save is recorded
   // The changes stay marked until the save is recorded, so that a failed save is tried again.
   const std::string text = SerializeData(*data_, settings_.compressed, Cipher());
   if (IsBlank(text)) {
@@ -156,7 +267,20 @@ bool SecureStorage::Save(bool useBackup) {
   }
   const int32_t target = useBackup ? NextSlot(loadedSlot_) : 0;
   const std::string slotKey = SlotKey(target);
+  const bool keepsAside =
+      std::find(undecodable_.begin(), undecodable_.end(), target) != undecodable_.end();
   try {
+    if (keepsAside && !SetAside(target)) {
+      DevLog::LogError(kLogCategory, "Save skipped: the slot '" + slotKey +
+                                         "' holds a save that does not decode, and it could not "
+                                         "be kept aside; it is not overwritten");
+      return false;
+    }
+    // The recovered text is in the slot once this save is recorded (same commit).
+    if (!recoveredFrom_.empty() && !preferences_.DeleteKey(recoveredFrom_)) {
+      DevLog::LogError(kLogCategory, "Could not remove the kept-aside save '" + recoveredFrom_ +
+                                         "' that this save holds again");
+    }
     if (!preferences_.SetString(slotKey, text)) {
       DevLog::LogError(kLogCategory, "Could not write the save slot '" + slotKey + "'");
       return false;
@@ -175,9 +299,61 @@ bool SecureStorage::Save(bool useBackup) {
     DevLog::LogException(kLogCategory, e);
     return false;
   }
+  if (keepsAside) std::erase(undecodable_, target);
+  recoveredFrom_.clear();
   loadedSlot_ = target;
+  loadedKey_ = slotKey;
+  loadedCipher_ = Cipher();
   hasChanged_ = false;
+  lastSaveFailed_ = false;
   return true;
+}
+
+bool SecureStorage::ReplaceCurrentSlot(std::string_view text) {
+  const int32_t slot = data_ ? loadedSlot_ : CurrentSlot();
+  const bool undecodable =
+      std::find(undecodable_.begin(), undecodable_.end(), slot) != undecodable_.end();
+  if (undecodable && !SetAside(slot)) return false;
+  if (!preferences_.SetString(SlotKey(slot), text) || !preferences_.Flush()) return false;
+  if (undecodable) std::erase(undecodable_, slot);
+  return true;
+}
+
+bool SecureStorage::SetAside(int32_t slot) {
+  const std::string text = preferences_.GetString(SlotKey(slot));
+  // Empty, or already replaced by a save whose commit failed: nothing to keep.
+  if (const AesCipher* used = nullptr; text.empty() || DecodeWithAnyKeys(text, used)) return true;
+  const std::vector<std::string> kept = SetAsideKeys();
+  for (const std::string& key : kept) {
+    if (preferences_.GetString(key) == text) return true;
+  }
+  const int32_t count = std::max(preferences_.GetInt(SetAsideCountKey(), 0), 0);
+  if (count >= kMaxSetAside) return false;
+  const std::string key = SetAsideKey(count + 1);
+  if (!preferences_.SetString(key, text) || !preferences_.SetInt(SetAsideCountKey(), count + 1))
+    return false;
+  DevLog::LogError(kLogCategory, "The save slot '" + SlotKey(slot) +
+                                     "' does not decode; its text is kept aside under '" + key +
+                                     "' before this save replaces it");
+  return true;
+}
+
+std::vector<std::string> SecureStorage::SetAsideKeys() const {
+  std::vector<std::string> keys;
+  const int32_t count = preferences_.GetInt(SetAsideCountKey(), 0);
+  for (int32_t n = 1; n <= std::min(count, kMaxSetAside); ++n) {
+    std::string key = SetAsideKey(n);
+    if (preferences_.HasKey(key)) keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+std::string SecureStorage::SetAsideKey(int32_t n) const {
+  return settings_.preferenceKey + std::string(kSetAsideSuffix) + std::to_string(n);
+}
+
+std::string SecureStorage::SetAsideCountKey() const {
+  return settings_.preferenceKey + std::string(kSetAsideCountSuffix);
 }
 
 void SecureStorage::ClearSave() {

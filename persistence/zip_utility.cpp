@@ -147,4 +147,25 @@ bool ZipUtility::UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_
   return ok;
 }
 
+std::optional<std::size_t> ZipUtility::InflatedSize(std::span<const uint8_t> data,
+                                                    std::size_t stopAfter) {
+  z_stream* decompressor = tInflater.Begin();
+  if (decompressor == nullptr) return std::nullopt;
+  z_stream& zs = *decompressor;
+  zs.next_in = const_cast<Bytef*>(data.data());
+  zs.avail_in = static_cast<uInt>(data.size());
+  uint8_t scratch[kReadChunk];
+  std::size_t total = 0;
+  while (total <= stopAfter) {
+    zs.next_out = scratch;
+    zs.avail_out = sizeof scratch;
+    const int status = inflate(&zs, Z_NO_FLUSH);
+    total += sizeof scratch - zs.avail_out;
+    if (status == Z_STREAM_END) return total;
+    if (status != Z_OK && status != Z_BUF_ERROR) return std::nullopt;
+    if (zs.avail_out > 0) return std::nullopt;  // truncated
+  }
+  return total;
+}
+
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,11 @@ class ZipUtility {
   // pass `maxBytes` (it stops there rather than reading on).
   [[nodiscard]] static bool UnzipBytes(std::vector<uint8_t>& output, std::span<const uint8_t> data,
                                        std::size_t maxBytes = kMaxUnzippedBytes);
+  // How many bytes the first GZip member in `data` inflates to, counted without keeping them and
+  // given up past `stopAfter` (a result above `stopAfter` then means "more than that"). nullopt
+  // for a damaged, truncated or non-GZip input. For saying why a text was refused.
+  [[nodiscard]] static std::optional<std::size_t> InflatedSize(std::span<const uint8_t> data,
+                                                               std::size_t stopAfter);
   // The same over a memory stream.
   [[nodiscard]] static bool UnzipStream(std::vector<uint8_t>& output,
                                         const std::vector<uint8_t>& mem) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "core/core.h"
+#include "game/progress/register_progress_types.h"
 #include "game/progress/running_service.h"
 #include "persistence/serialization_utility.h"
-#include "game/progress/register_progress_types.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -48,6 +49,9 @@ RunComparison GameProgress::RecordWin(const LevelRun& run) {
   }
   result.after = *entry;
   SetIsDirtySaveData(true);
+  // A won level is saved at once: a phone that kills the game right after the victory (or the
+  // power going) must not take the win with it. Before the listeners, which cannot then cost it.
+  (void)Core::SaveNow();
   Changed.Raise();
   return result;
 }
@@ -56,6 +60,7 @@ void GameProgress::Reset() {
   if (!state) return;
   state->levels.clear();
   SetIsDirtySaveData(true);
+  (void)Core::SaveNow();
   Changed.Raise();
 }
 

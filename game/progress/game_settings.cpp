@@ -1,10 +1,13 @@
 #include "game/progress/game_settings.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/core.h"
+#include "core/log/dev_log.h"
 #include "engine/packages/feedback/sound_switch.h"
-#include "game/progress/running_service.h"
 #include "game/progress/register_progress_types.h"
+#include "game/progress/running_service.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -28,6 +31,8 @@ void GameSettings::Set(T SettingsRecord::*field, T value) {
   if (!state || (*state).*field == value) return;
   (*state).*field = value;
   SetIsDirtySaveData(true);
+  // A setting the player chose is saved at once, as a won level is.
+  (void)Core::SaveNow();
   Changed.Raise();
 }
 
@@ -35,7 +40,23 @@ void GameSettings::SetSoundOn(bool on) {
   Set(&SettingsRecord::soundOn, on);
 }
 void GameSettings::SetVolume(float volume) {
+  // std::clamp lets a NaN through, and the mix and the save would take it.
+  if (std::isnan(volume)) {
+    DevLog::LogError(SAVE_KEY, "SetVolume: a volume of NaN is no volume; the volume stays {0}",
+                     this->volume());
+    return;
+  }
   Set(&SettingsRecord::volume, std::clamp(volume, 0.0f, 1.0f));
+}
+
+float GameSettings::CheckedVolume(float volume, const char* where) const {
+  if (std::isfinite(volume) && volume >= 0.0f && volume <= 1.0f) return volume;
+  const float asset = settings.volume;
+  const float fallback =
+      std::isfinite(asset) && asset >= 0.0f && asset <= 1.0f ? asset : SettingsDefaults{}.volume;
+  DevLog::LogError(SAVE_KEY, "The {0} volume {1} is not from 0 to 1; the default {2} is used",
+                   where, volume, fallback);
+  return fallback;
 }
 void GameSettings::SetHaptics(bool on) {
   Set(&SettingsRecord::haptics, on);
@@ -54,7 +75,7 @@ void GameSettings::Initialize() {
 void GameSettings::CreateNewSaveData() {
   BaseVelmoraService::CreateNewSaveData();
   state->soundOn = settings.soundOn;
-  state->volume = std::clamp(settings.volume, 0.0f, 1.0f);
+  state->volume = CheckedVolume(settings.volume, "asset's");
   state->haptics = settings.haptics;
   state->aimAssist = settings.aimAssist;
   Changed.Raise();
@@ -63,8 +84,8 @@ void GameSettings::CreateNewSaveData() {
 void GameSettings::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {
   BaseVelmoraService::LoadSaveDataWrapper(loaded);
   if (!state) return;
-  // A stored volume outside 0..1 (a save edited by hand) is read clamped.
-  state->volume = std::clamp(state->volume, 0.0f, 1.0f);
+  // A stored volume that is no volume (a save edited by hand or damaged) is not taken.
+  state->volume = CheckedVolume(state->volume, "stored");
   Changed.Raise();
 }
 

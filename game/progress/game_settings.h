@@ -28,7 +28,7 @@ class GameSettings : public BaseVelmoraService<SettingsDefaults, SettingsRecord>
   bool aimAssist() const { return state ? state->aimAssist : settings.aimAssist; }
 
   void SetSoundOn(bool on);
-  /// Clamped to 0..1.
+  /// Clamped to 0..1; a NaN is refused with an error line.
   void SetVolume(float volume);
   void SetHaptics(bool on);
   void SetAimAssist(bool on);
@@ -50,6 +50,9 @@ class GameSettings : public BaseVelmoraService<SettingsDefaults, SettingsRecord>
  private:
   template <class T>
   void Set(T SettingsRecord::*field, T value);
+  // `volume` when it is from 0 to 1; otherwise, with an error line naming `where` it came from,
+  // the asset's default (or the built-in one when that is no volume either).
+  float CheckedVolume(float volume, const char* where) const;
 };
 
 }  // namespace velmora::game

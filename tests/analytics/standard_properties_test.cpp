@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "analytics/play_time_tracker.h"
@@ -86,6 +87,23 @@ TEST_F(StandardPropertiesTest, ReportsEachScheduledMinuteOnceAndSkipsJumpedOverM
               ElementsAre("SetProperty(game_Time)=15", "SendEvent(minutesPlayed)=15"));
   EXPECT_EQ(properties().NextLoggedMinute(), 16);
   EXPECT_NEAR(properties().SecondsPlayed(), 900.51, 1e-3);
+}
+
+TEST_F(StandardPropertiesTest, StepsThatAreNoPlayTimeAreIgnoredWithAnErrorLine) {
+  Step(0);
+  EXPECT_THAT(Step(90.0f), ::testing::Contains("SendEvent(minutesPlayed)=1"));
+  for (const float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -30.0f}) {
+    testing::DevLogCapture log;
+    EXPECT_THAT(Step(bad), IsEmpty()) << bad;
+    EXPECT_EQ(properties().SecondsPlayed(), 90.0) << bad;
+    ASSERT_EQ(log.lines.size(), 1u) << bad;
+    EXPECT_THAT(log.lines[0].message, ::testing::HasSubstr("is not play time; ignored"));
+  }
+  // The record stays a number, and the next start reads it back whole.
+  EXPECT_THAT(*properties().GetSaveData(), ::testing::HasSubstr(R"("SecondsPlayed":90.0,)"));
+  EXPECT_THAT(Step(30.0f), ::testing::Contains("SendEvent(minutesPlayed)=2"));
 }
 
 TEST(PlayTimeSchedule, ReportsTheListedMinutesOnly) {

@@ -125,7 +125,8 @@ TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
   const Case cases[] = {
       // Used to abort the game and the checker with an uncaught out-of-range error.
       {"a number beyond a double in a scene", "scenes/s.json",
-       SceneWith(R"("transform": { "position": [1e400, 0, 0] })"), "malformed JSON: number overflow"},
+       SceneWith(R"("transform": { "position": [1e400, 0, 0] })"),
+       "malformed JSON: number overflow"},
       {"a number beyond a double in an asset", "assets/core.json", CoreWith("1e400", kGoodSecure),
        "malformed JSON: number overflow"},
       {"a number beyond a double in a template", "templates/t.json",
@@ -167,13 +168,17 @@ TEST_F(HostileContentTest, EveryFaultIsOneLineNamingFileObjectAndField) {
        CoreWith("120", R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "backupSlots": -1 })"),
        "backupSlots of this Core asset (field save.secure) must be from 0 to 1000, not -1"},
       {"a garbage key text", "assets/core.json",
-       CoreWith("120", R"({ "key1": "not base64 at all!", "key2": "velmora" })"),
-       "field 'save': "},
+       CoreWith("120", R"({ "key1": "not base64 at all!", "key2": "velmora" })"), "field 'save': "},
       {"key texts that give no key", "assets/core.json",
        CoreWith("120", R"({ "key1": "QUJD", "key2": "velmora" })"),
        "do not give an AES key of 16, 24 or 32 bytes"},
+      {"earlier key texts that give no key", "assets/core.json",
+       CoreWith("120", kGoodSecure.substr(0, kGoodSecure.size() - 2) +
+                           R"(, "earlierKeys": [ { "key1": "QUJD", "key2": "m" } ] })"),
+       "earlierKeys[0].key1 and earlierKeys[0].key2 of this Core asset"},
       {"a save cap below 1 KiB", "assets/core.json",
-       CoreWith("120", R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "maxSaveBytes": 10 })"),
+       CoreWith("120",
+                R"({ "key1": "QUJD", "key2": "m", "encrypted": false, "maxSaveBytes": 10 })"),
        "maxSaveBytes of this Core asset (field save.secure) must be from 1024"},
   };
   for (const Case& c : cases) {

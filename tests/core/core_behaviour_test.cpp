@@ -61,6 +61,16 @@ TEST_F(CoreBehaviourTest, StartsTheCoreAsASurvivingRootAndForwardsFrames) {
   world.runtime().Shutdown();  // the window-close path: pause, then quit
   EXPECT_THAT(journal, ElementsAre("s.Disable"));
   EXPECT_EQ(core->State(), InitializationState::ShutDown);
+  EXPECT_EQ(world.runtime().fatalError(), "");
+}
+
+TEST_F(CoreBehaviourTest, AFailedFinalSaveEndsTheRunAsFailed) {
+  ASSERT_TRUE(Boot(core.get()));
+  ASSERT_TRUE(core->IsInitialized());
+  core->save().Secure().SetInt("progress", 1);
+  store.failSetString = true;
+  world.runtime().Shutdown();
+  EXPECT_THAT(world.runtime().fatalError(), ::testing::HasSubstr("the final save failed"));
 }
 
 TEST_F(CoreBehaviourTest, FramesDriveTheAutoSaveOnRealTime) {

@@ -284,6 +284,71 @@ TEST_F(CoreTest, AFailingSaveOnQuitIsLoggedAndShutdownStillRuns) {
   EXPECT_EQ(Core::Instance(), nullptr);
 }
 
+TEST_F(CoreTest, AQuitWhoseFinalSaveFailsSaysSo) {
+  const struct {
+    const char* name;
+    bool failWrites;
+    bool breakHandler;
+    bool failed;
+  } cases[] = {
+      {"a save that goes through", false, false, false},
+      {"a store that refuses every write", true, false, true},
+      {"a handler that cannot give its block", false, true, true},
+  };
+  for (const auto& c : cases) {
+    store = testing::MemoryPreferenceStore();
+    core = MakeCore();
+    core->Initialize();
+    BrokenHandler broken;
+    if (c.breakHandler) core->save().RegisterSaveGameHandler(&broken);
+    core->save().Secure().SetInt("progress", 1);
+    store.failSetString = c.failWrites;
+    testing::LogCapture log;
+    core->OnQuit();
+    EXPECT_EQ(core->FinalSaveFailed(), c.failed) << c.name;
+    EXPECT_EQ(log.Errors("The final save failed"), c.failed ? 1 : 0) << c.name;
+    EXPECT_EQ(core->State(), InitializationState::ShutDown) << c.name;
+    store.failSetString = false;
+    core->Initialize();
+    EXPECT_FALSE(core->FinalSaveFailed()) << "a new start forgets it: " << c.name;
+    core->save().UnregisterSaveGameHandler(&broken);
+    core->Shutdown();
+  }
+}
+
+TEST_F(CoreTest, AHandlerRegisteredOutsideTheServicesOutlivesAQuit) {
+  testing::FakeHandler own("Own");
+  JournalService service(journal, "s");
+  service.onInitialize = [&] { core->save().RegisterSaveGameHandler(&own); };
+  core->serviceCreators = {&service};
+  testing::FakeHandler early("Early");
+  core->save().RegisterSaveGameHandler(&early);  // before any start
+  core->Initialize();
+  testing::FakeHandler outside("Outside");
+  core->save().RegisterSaveGameHandler(&outside);
+  core->OnQuit();
+  auto keys = [&] {
+    std::vector<std::string> registered;
+    for (const auto& [key, handler] : core->save().DataHandlers()) registered.push_back(key);
+    return registered;
+  };
+  EXPECT_THAT(keys(), ElementsAre("Early", "Outside")) << "only the service's handler goes";
+
+  core->Initialize();
+  EXPECT_THAT(keys(), ElementsAre("Early", "Outside", "Own"));
+  outside.Change("later");
+  ASSERT_TRUE(core->save().SaveGame());
+  core->OnQuit();
+  EXPECT_THAT(keys(), ElementsAre("Early", "Outside"));
+
+  std::unique_ptr<Core> next = MakeCore();
+  next->Initialize();
+  const auto stored = next->save().Secure().GetObject<SaveDataWrapper>("Outside", std::nullopt);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->data, "later");
+  next->Shutdown();
+}
+
 TEST_F(CoreTest, RestartRestartsServicesAndReloadsTheSave) {
   UpdatableRestartableService a(journal, "a");
   JournalService plain(journal, "plain");

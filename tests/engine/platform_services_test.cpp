@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +211,93 @@ TEST(Preferences, ADamagedOrForeignFileIsReportedAndNeverOverwritten) {
     Preferences::ResetShared();
     EXPECT_EQ(ReadAll(file), before);
   }
+}
+
+TEST(Preferences, WhyAStoreIsRefusedFollowsSqlitesErrorCode) {
+  const struct {
+    int code;
+    const char* says;
+  } cases[] = {
+      {SQLITE_OK, "is damaged or not a preference store"},
+      {SQLITE_CORRUPT, "is damaged or not a preference store"},
+      {SQLITE_NOTADB, "is damaged or not a preference store"},
+      {SQLITE_FULL, "the disk is full"},
+      {SQLITE_IOERR_WRITE, "an I/O error"},
+      {SQLITE_BUSY, "is locked by another program"},
+      {SQLITE_LOCKED, "is locked by another program"},
+      {SQLITE_CANTOPEN, "cannot be opened"},
+      {SQLITE_NOMEM, "out of memory"},
+      {SQLITE_READONLY, "may not be written"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = DescribeStoreFailure("s.sqlite", c.code, "detail");
+    EXPECT_NE(line.find(c.says), std::string::npos) << c.code << ": " << line;
+    EXPECT_NE(line.find("s.sqlite"), std::string::npos) << line;
+    EXPECT_NE(line.find("(detail); it is left untouched"), std::string::npos) << line;
+    if (c.code != SQLITE_OK && c.code != SQLITE_CORRUPT && c.code != SQLITE_NOTADB) {
+      EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(Preferences, AStoreLockedByAnotherProgramIsReportedAsLocked) {
+  TempDir dir;
+  const auto file = dir / "store.sqlite";
+  {
+    auto prefs = OpenStore(file);
+    prefs->SetInt("a", 1);
+  }
+  // Another program's connection that keeps the whole file to itself.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "UPDATE preferences SET value = 2 WHERE key = 'a';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string before = ReadAll(file);
+  const auto refused = Preferences::Open(file);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("is locked by another program"), std::string::npos)
+      << refused.error();
+  EXPECT_EQ(refused.error().find("damaged"), std::string::npos) << refused.error();
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_TRUE(Preferences::Open(file)) << "once the other program lets go";
+}
+
+TEST(Preferences, TooFewFileDescriptorsAreReportedAsSuch) {
+  TempDir dir;
+  const auto file = dir / "store.sqlite";
+  {
+    auto prefs = OpenStore(file);
+    prefs->SetInt("a", 1);
+  }
+  // Room for the store's own file and nothing more: its write-ahead log cannot be opened.
+  int top = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    top = std::max(top, std::stoi(entry.path().filename().string()) + 1);
+  std::vector<int> held;  // the gaps below `top`, taken so that only descriptors above are free
+  for (int fd; (fd = ::dup(0)) >= 0;) {
+    if (fd >= top) {
+      ::close(fd);
+      break;
+    }
+    held.push_back(fd);
+  }
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit low = limit;
+  low.rlim_cur = static_cast<rlim_t>(top) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  const auto refused = Preferences::Open(file);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  for (int fd : held) ::close(fd);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("cannot be opened"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find("Too many open files"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error().find("damaged"), std::string::npos) << refused.error();
 }
 
 int OpenDescriptors() {

@@ -149,6 +149,49 @@ TEST_F(SaveToolTest, ReadsTheSlotTheGameWouldLoadAndSaysWhy) {
   EXPECT_EQ(consent.loads[0], SaveDataWrapper(std::string("older"), 1));
 }
 
+TEST_F(SaveToolTest, ReadsASaveOfTheEarlierKeysTheAssetLists) {
+  Game([&] { consent.Change("before the update"); });
+  const SecureStorageSettings keys = testing::TestStorageSettings();
+  AesCipher updated = testing::TestCipher();
+  updated.key[0] ^= 1;
+  std::ofstream(asset, std::ios::trunc)
+      << Json{{"save",
+               {{"secure",
+                 {{"key1", AESEncryption::ScrambleKeyText(updated, "NewMask")},
+                  {"key2", "NewMask"},
+                  {"earlierKeys", {{{"key1", keys.key1}, {"key2", keys.key2}}}}}}}}}
+             .dump();
+  const ToolResult decoded = Tool({"decode"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(Json::parse(decoded.out)["UserConsent"]["data"], "before the update");
+}
+
+TEST_F(SaveToolTest, AnImportRefusedSaysWhatIsWrongWithIt) {
+  const AesCipher cipher = testing::TestCipher();
+  const AesCipher other{std::vector<uint8_t>(16, 7), {}};
+  StringDictionary large;
+  large.Set("filler", std::string(20 << 20, 'x'));
+  const struct {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"a save that inflates past the cap", SecureStorage::SerializeData(large, true, &cipher),
+       "inflates to 20971"},
+      {"a save of other keys", SecureStorage::SerializeData(StringDictionary{}, true, &other),
+       "does not decode with the configured keys"},
+      {"text that is not Base64", "%%%", "is not Base64"},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir.path() / "import.txt";
+    std::ofstream(file, std::ios::trunc) << c.text;
+    const ToolResult result = Tool({"import", file.string()});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("nothing was stored"), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   Game([&] { consent.Change("kept"); });
   const std::string before = FileBytes(save_tool::PreferencesFile(data));

@@ -126,6 +126,10 @@ SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
     settings.backupSlots = found->value("backupSlots", settings.backupSlots);
     settings.maxSaveBytes = found->value("maxSaveBytes", settings.maxSaveBytes);
     settings.preferenceKey = found->value("preferenceKey", settings.preferenceKey);
+    if (const auto earlier = found->find("earlierKeys"); earlier != found->end()) {
+      for (const Json& pair : *earlier)
+        settings.earlierKeys.push_back({pair.value("key1", ""), pair.value("key2", "")});
+    }
   } catch (const Json::exception& e) {
     throw ToolError("the storage settings in " + coreAsset.string() +
                     " are malformed: " + e.what());
@@ -242,10 +246,10 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
   if (options.command == "import") {
     const std::string text = Trim(ReadImportFile(options.argument, settings));
     // Checked before the store is even opened, so that a bad file never touches the data directory.
-    if (!SecureStorage::DeserializeData(text, settings.compressed, cipher,
-                                        static_cast<std::size_t>(settings.maxSaveBytes))) {
-      throw ToolError(options.argument +
-                      " does not decode with the configured keys; nothing was stored");
+    if (const std::string why = SecureStorage::WhyUndecodable(
+            text, settings.compressed, cipher, static_cast<std::size_t>(settings.maxSaveBytes));
+        !why.empty()) {
+      throw ToolError(options.argument + " " + why + "; nothing was stored");
     }
     // A game running on this directory would write its own save over the import at its next
     // pause; reading commands need no lock, SQLite keeps their reads consistent.
@@ -273,25 +277,28 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
   }
   const int32_t slot = storage.LoadedSlot();
   std::string skipped;
-  bool readable = true;
   for (const SecureStorage::SkippedSlot& s : storage.SkippedSlots()) {
     skipped += "; skipped slot " + std::to_string(s.slot) + " ('" + storage.SlotKey(s.slot) +
                "'): it " + s.reason;
-    readable = readable && s.slot != slot;
   }
-  const std::string stored = store.GetString(storage.SlotKey(slot));
-  if (stored.empty() || !readable) {
+  // The game's own load found it: a slot, or a text kept aside from one.
+  const std::string& key = storage.LoadedKey();
+  const std::string stored = key.empty() ? std::string() : store.GetString(key);
+  if (stored.empty()) {
     throw ToolError(storage.SkippedSlots().empty()
                         ? "there is no stored save under '" + storage.SlotKey(slot) + "'"
                         : "no slot holds a save the game could load" + skipped);
   }
-  err << "velmora-save: read slot " << slot << " ('" << storage.SlotKey(slot) << "')" << skipped
-      << "\n";
+  if (key == storage.SlotKey(slot))
+    err << "velmora-save: read slot " << slot << " ('" << key << "')" << skipped << "\n";
+  else
+    err << "velmora-save: read the save kept aside under '" << key << "'" << skipped << "\n";
   if (options.command == "raw") {
     out << stored << "\n";
     return 0;
   }
-  const auto json = save_inspector::DecodeToJson(stored, settings.compressed, cipher);
+  const auto json =
+      save_inspector::DecodeToJson(stored, settings.compressed, storage.LoadedCipher());
   if (!json) throw ToolError(json.error());
   out << json.value() << "\n";
   return 0;

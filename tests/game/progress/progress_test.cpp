@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "persistence/serialization_utility.h"
 #include "tests/core/core_test_support.h"
 #include "tests/game/progress/game_core.h"
+#include "tests/persistence/persistence_fakes.h"
 
 namespace velmora::game {
 namespace {
@@ -108,6 +111,70 @@ TEST_F(KeptDataTest, ABlockWrittenInAPauseSurvivesAKill) {
   EXPECT_FLOAT_EQ(settings().volume(), 0.25f);
   ASSERT_NE(progress().Find("level_2"), nullptr);
   EXPECT_EQ(progress().Find("level_2")->stars, 2);
+}
+
+TEST_F(KeptDataTest, WinsResetsAndSettingsAreSavedAtOnceAndSurviveAKill) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> kept;
+  } cases[] = {
+      {"a won level",
+       [this] {
+         progress().RecordWin({"level_3", 30, 5, 2, 2});
+       },
+       [this] { return progress().IsWon("level_3"); }},
+      {"a reset of the progress", [this] { progress().Reset(); },
+       [this] { return !progress().IsWon("level_3"); }},
+      {"a volume", [this] { settings().SetVolume(0.25f); },
+       [this] { return settings().volume() == 0.25f; }},
+      {"a switch", [this] { settings().SetHaptics(true); },
+       [this] { return settings().haptics(); }},
+  };
+  for (const auto& c : cases) {
+    Start();
+    const int writes = store.stringWrites;
+    c.change();
+    EXPECT_GT(store.stringWrites, writes) << c.name;
+    core.reset();  // killed: no pause, no quit, no auto-save
+    Start();
+    EXPECT_TRUE(c.kept()) << c.name;
+    Quit();
+  }
+}
+
+TEST_F(KeptDataTest, AVolumeThatIsNoVolumeIsNotTaken) {
+  const struct {
+    float stored;
+    float read;
+  } cases[] = {
+      {0.4f, 0.4f},
+      {std::numeric_limits<float>::quiet_NaN(), 0.6f},  // the asset's default
+      {std::numeric_limits<float>::infinity(), 0.6f},
+      {-0.5f, 0.6f},
+      {1.5f, 0.6f},
+  };
+  for (const auto& c : cases) {
+    SettingsRecord record;
+    record.volume = c.stored;
+    GameSettings service;
+    service.settings = settingsAsset.settings;
+    testing::LogCapture log;
+    service.LoadSaveDataWrapper(
+        SaveDataWrapper(SerializationUtility::SerializeToBase64(record), 1));
+    EXPECT_EQ(service.volume(), c.read) << c.stored;
+    EXPECT_EQ(log.Errors("is not from 0 to 1; the default 0.6 is used"), c.read == c.stored ? 0 : 1)
+        << c.stored;
+  }
+  // The asset's own default is checked too, and a NaN set later is refused.
+  GameSettings service;
+  service.settings.volume = std::numeric_limits<float>::quiet_NaN();
+  service.CreateNewSaveData();
+  EXPECT_EQ(service.volume(), SettingsDefaults{}.volume);
+  testing::LogCapture log;
+  service.SetVolume(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(service.volume(), SettingsDefaults{}.volume);
+  EXPECT_EQ(log.Errors("SetVolume: a volume of NaN"), 1);
 }
 
 TEST_F(KeptDataTest, TheBlocksGoRoundTheBackupSlotsWithTheRestOfTheSave) {
