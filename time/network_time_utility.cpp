@@ -1,12 +1,12 @@
 #include "time/network_time_utility.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <utility>
 
+#include "platform/errors/assert.h"
 #include "platform/errors/errors.h"
 #include "platform/net/host_resolution.h"
 #include "platform/net/udp_socket.h"
@@ -52,7 +52,7 @@ NetworkTimeUtility::Packet NetworkTimeUtility::MakeRequest() {
 }
 
 std::int64_t NetworkTimeUtility::ElapsedTicks(std::int64_t counterDelta, std::int64_t frequency) {
-  assert(frequency > 0 && "timestamp frequency must be positive");
+  VELMORA_ASSERT(frequency > 0, "timestamp frequency must be positive");
   // Split so that long waits at high counter frequencies cannot overflow the product; the
   // result equals delta * 10^7 / frequency truncated toward zero.
   const std::int64_t whole = counterDelta / frequency;
@@ -140,8 +140,7 @@ std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
     if (received->from == server) {
       constexpr std::int64_t frequency = Clock::period::den / Clock::period::num;
       const std::int64_t elapsed = ElapsedTicks((t1 - t0).count(), frequency);
-      auto ticks =
-          ReadReply(std::span<const std::uint8_t>(buffer.data(), received->size), elapsed);
+      auto ticks = ReadReply(std::span<const std::uint8_t>(buffer.data(), received->size), elapsed);
       if (ticks) return ticks;
     }
     if (t1 >= deadline) return std::nullopt;

@@ -160,6 +160,15 @@ TEST(NetworkTimeUtilityTest, ElapsedTicksTruncateAndDoNotOverflow) {
             86'400 * NetworkTimeUtility::TICKS_PER_SECOND);
 }
 
+TEST(NetworkTimeUtilityTest, ANonPositiveFrequencyStopsWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const std::int64_t frequency : {std::int64_t{0}, std::int64_t{-1}}) {
+    EXPECT_DEATH((void)NetworkTimeUtility::ElapsedTicks(3, frequency),
+                 "assertion failed: .*\\(timestamp frequency must be positive\\)")
+        << frequency;
+  }
+}
+
 class NetworkExchangeTest : public ::testing::Test {
  protected:
   std::optional<std::int64_t> Ask(float timeout = 2.0f) {
