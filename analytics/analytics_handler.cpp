@@ -1,10 +1,10 @@
 #include "analytics/analytics_handler.h"
 
-#include <cassert>
 #include <exception>
 
 #include "analytics/purchase_event_data.h"
 #include "core/log/dev_log.h"
+#include "platform/errors/assert.h"
 #include "platform/errors/errors.h"
 
 namespace velmora {
@@ -34,8 +34,9 @@ std::string CurrentExceptionMessage() {
 AnalyticsHandler::AnalyticsHandler(engine::Handle<AnalyticsSettings> settings,
                                    std::vector<std::shared_ptr<IAnalyticsPlatform>> platforms)
     : settings_(std::move(settings)), platforms_(std::move(platforms)) {
-  for ([[maybe_unused]] const auto& platform : platforms_) {
-    assert(platform != nullptr && "AnalyticsHandler: the platform list holds a null platform");
+  for (const auto& platform : platforms_) {
+    VELMORA_ASSERT(platform != nullptr,
+                   "AnalyticsHandler: the platform list holds a null platform");
   }
 }
 

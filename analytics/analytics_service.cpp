@@ -54,8 +54,8 @@ void AnalyticsService::Initialize() {
   userConsentService_ = consent;
   userConsentLifetime_ = consent->Lifetime();
   consent->ConsentChanged.AddOnce(this, &AnalyticsService::OnConsentChanged);
-  // A record made before the clock had any time carries 0001-01-01 dates; it is re-stamped when
-  // the first time arrives.
+  // A record made before the clock had any time carries 0001-01-01 dates; they are stamped when a
+  // time arrives, the once-only first and last dates only with a network time.
   if (UnbiasedTime* clock = core->unbiasedTime()) {
     clock_ = engine::Handle<UnbiasedTime>(clock);
     clock->onTimeReceive.AddOnce(this, &AnalyticsService::OnClockTimeSet);
@@ -108,7 +108,9 @@ void AnalyticsService::OnConsentChanged(ConsentTypes consentType) {
 }
 
 void AnalyticsService::OnClockTimeSet(bool, platform::DateTime) {
-  if (UnbiasedTime* clock = clock_.Get()) standardProperties_.StampUnsetDates(clock->UtcNow());
+  if (UnbiasedTime* clock = clock_.Get()) {
+    standardProperties_.StampUnsetDates(clock->UtcNow(), clock->ConfidenceIsHigh());
+  }
 }
 
 void AnalyticsService::ApplyConsentTrackingState() {

@@ -1,6 +1,9 @@
 #include "analytics/purchase_event_data.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -18,10 +21,111 @@ constexpr size_t kMaxIdLength = 100;
 
 using Json = nlohmann::ordered_json;
 
-Json ParseObject(std::string_view text, std::string_view what) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A JSON number token, -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, that no double can hold.
+bool IsOutOfRangeNumber(std::string_view token) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < token.size() && token[i] == '-') ++i;
+  if (i < token.size() && token[i] == '0') {
+    ++i;
+  } else if (digits() == 0) {
+    return false;
+  }
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != token.size()) return false;
+  return !std::isfinite(std::strtod(std::string(token).c_str(), nullptr));
+}
+
+// The text with every number that no double can hold (1e400) replaced by 0, except in the values
+// of the top-level members named in `read` (without regard to case). The record ignores every
+// other member, and an ignored member must not make a receipt unreadable; the members it reads
+// keep the parser's verdict. Anything this walk does not follow is left as it is, for the parser
+// to judge.
+std::string WithIgnoredNumbersInRange(std::string_view text,
+                                      std::initializer_list<std::string_view> read) {
+  std::string out;
+  out.reserve(text.size());
+  int depth = 0;
+  bool expectKey = false;  // at depth 1, the next string is a member name
+  bool inReadMember = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+      const std::string_view token = text.substr(i, end - i);
+      if (depth == 1 && expectKey) {
+        const Json key = Json::parse(token, nullptr, false);
+        inReadMember = false;
+        if (key.is_string()) {
+          for (const std::string_view name : read) {
+            inReadMember =
+                inReadMember || SameIgnoringCase(key.get_ref<const std::string&>(), name);
+          }
+        }
+        expectKey = false;
+      }
+      out += token;
+      i = end;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i;
+      while (end < text.size() &&
+             std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos) {
+        ++end;
+      }
+      const std::string_view token = text.substr(i, end - i);
+      out +=
+          depth >= 1 && !inReadMember && IsOutOfRangeNumber(token) ? std::string_view("0") : token;
+      i = end;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+      if (depth == 1) expectKey = c == '{';
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      expectKey = true;
+      inReadMember = false;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+// Parses the wrapper or the payload; `read` names the members the record takes from it.
+Json ParseObject(std::string_view text, std::string_view what,
+                 std::initializer_list<std::string_view> read) {
   Json parsed;
   try {
-    parsed = Json::parse(text);
+    parsed = Json::parse(WithIgnoredNumbersInRange(text, read));
   } catch (const Json::exception& error) {
     // Parse errors and numbers out of a double's range (1e400) alike: one format error.
     throw platform::FormatError(std::string(what) + " is not valid JSON: " + error.what());
@@ -38,16 +142,7 @@ const Json* FindMember(const Json& object, std::string_view name) {
   if (!object.is_object()) return nullptr;
   if (auto it = object.find(std::string(name)); it != object.end()) return &*it;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    const std::string& key = it.key();
-    if (key.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < key.size() && same; ++i) {
-      auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      };
-      same = lower(key[i]) == lower(name[i]);
-    }
-    if (same) return &*it;
+    if (SameIgnoringCase(it.key(), name)) return &*it;
   }
   return nullptr;
 }
@@ -85,7 +180,7 @@ bool IsCurrencyCode(const std::string& code) {
 }  // namespace
 
 Receipt::Receipt(std::string_view receiptString) {
-  const Json wrapper = ParseObject(receiptString, "Receipt");
+  const Json wrapper = ParseObject(receiptString, "Receipt", {"store", "transactionId", "payload"});
   storeReceiptData =
       StoreReceiptData(TextMember(wrapper, "store"), TextMember(wrapper, "transactionId"),
                        TextMember(wrapper, "payload"));
@@ -94,7 +189,8 @@ Receipt::Receipt(std::string_view receiptString) {
 
 GooglePlayReceipt::GooglePlayReceipt(std::string_view receiptString) : Receipt(receiptString) {
   if (!storeReceiptData.payload) throw platform::FormatError("Receipt has no payload.");
-  const Json payload = ParseObject(*storeReceiptData.payload, "Receipt payload");
+  const Json payload =
+      ParseObject(*storeReceiptData.payload, "Receipt payload", {"json", "signature"});
   if (payload.is_null()) return;
   googlePlayReceipt =
       GooglePlayReceiptData(TextMember(payload, "json"), TextMember(payload, "signature"));

@@ -130,11 +130,13 @@ void StandardProperties::CheckSession() {
   IsFirstSession = false;
 }
 
-void StandardProperties::StampUnsetDates(platform::DateTime utcNow) {
+void StandardProperties::StampUnsetDates(platform::DateTime utcNow, bool trusted) {
   // Before its first time the clock counts the running time from 0001-01-01; no player plays in
   // the year 1.
   const platform::DateTime firstRealDate(2, 1, 1, 0, 0, 0, platform::DateTimeKind::Utc);
-  for (platform::DateTime* date : {&data_.SessionStart, &data_.FirstSeen, &data_.LastSeen}) {
+  if (data_.SessionStart < firstRealDate) data_.SessionStart = utcNow;
+  if (!trusted) return;
+  for (platform::DateTime* date : {&data_.FirstSeen, &data_.LastSeen}) {
     if (*date < firstRealDate) *date = utcNow;
   }
 }
@@ -147,9 +149,14 @@ void StandardProperties::CreateNewSaveData() {
   PropertiesSaveData fresh;
   fresh.LaunchCount = 1;
   const platform::DateTime now = CoreTimeUtc();
+  const Core* core = Core::Instance();
+  // Dates kept for the life of the install wait for a time nobody can set by hand.
+  const platform::DateTime once = core != nullptr && core->TimeConfidenceHigh()
+                                      ? now
+                                      : platform::DateTime(0, platform::DateTimeKind::Utc);
   fresh.SessionStart = now;
-  fresh.FirstSeen = now;
-  fresh.LastSeen = now;
+  fresh.FirstSeen = once;
+  fresh.LastSeen = once;
   data_ = fresh;
 }
 
@@ -175,6 +182,9 @@ void StandardProperties::LoadSaveDataWrapper(const std::optional<SaveDataWrapper
   data_ = *stored;
   // Version 1 blocks had no rewarded-video count; keep the one held.
   if (loaded->version <= 1) data_.RvCount = rvCount;
+  // A record saved while no network time was known; the clock may have one by now.
+  const Core* core = Core::Instance();
+  if (core != nullptr && core->TimeConfidenceHigh()) StampUnsetDates(CoreTimeUtc(), true);
   CheckSession();
 }
 

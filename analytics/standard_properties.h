@@ -62,8 +62,11 @@ class StandardProperties : public ISaveDataHandler {
   void CheckSession();
 
   // Dates of the record still in the year 1 (stamped before the clock had any time, or stored so
-  // by an earlier version) become `utcNow`. Called when the clock sets its time.
-  void StampUnsetDates(platform::DateTime utcNow);
+  // by an earlier version) become `utcNow`. Called when the clock sets its time. FirstSeen and
+  // LastSeen are stamped once for the life of the install, so only from a network time
+  // (`trusted`): a device date the player set is no first date, and the next run's network time
+  // stamps them instead. SessionStart, stamped anew every session, takes any time.
+  void StampUnsetDates(platform::DateTime utcNow, bool trusted);
 
   [[nodiscard]] int32_t LaunchCount() const { return data_.LaunchCount; }
   [[nodiscard]] platform::DateTime SessionStart() const { return data_.SessionStart; }
@@ -82,6 +85,8 @@ class StandardProperties : public ISaveDataHandler {
   [[nodiscard]] bool IsDirtySaveData() const override { return true; }
   void SetIsDirtySaveData(bool) override {}
   // LaunchCount 1; SessionStart, FirstSeen, LastSeen the Core's current UTC time; the rest zero.
+  // Without a network time (Core::TimeConfidenceHigh false) FirstSeen and LastSeen stay unset
+  // (0001-01-01) until StampUnsetDates gets one.
   void CreateNewSaveData() override;
   [[nodiscard]] std::optional<std::string> GetSaveData() override;
   // Adopts the stored record (RvCount only from version 2 on), then CheckSession.

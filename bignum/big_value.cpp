@@ -725,14 +725,38 @@ BigValue BigValue::MaxValue() {
   return v;
 }
 
+namespace {
+
+// f multiplied with itself `count` times (f itself for 1).
+BigValue RepeatedProduct(const BigValue& f, int64_t count) {
+  BigValue product = f;
+  for (int64_t i = 1; i < count; ++i) product.MultiplyValue(f);
+  return product;
+}
+
+// A finite number whose magnitude is below 1 (and not 0).
+bool MagnitudeBelowOne(const BigValue& v) {
+  const double magnitude = std::fabs(v.coreValue);
+  if (magnitude == 0 || !std::isfinite(magnitude)) return false;
+  return std::log10(magnitude) + static_cast<double>(v.coreExponent) < 0;
+}
+
+}  // namespace
+
 BigValue BigValue::Pow(const BigValue& f, int32_t p) {
   if (p == 0) return BigValue(1.0);
-  BigValue product = f;
   const int64_t count = p < 0 ? -int64_t{p} : int64_t{p};
-  for (int64_t i = 1; i < count; ++i) product.MultiplyValue(f);
-  if (p > 0) return product;
+  if (p > 0) return RepeatedProduct(f, count);
+  // Numbers below 1 stay at exponent 0, so the powers of one below 1 soon fall under the
+  // smallest double and become 0, and 1 divided by 0 leaves 1 ((0.1)^-400 would be 1, not
+  // 1e400). Their reciprocal is above 1, and its powers grow in the exponent instead.
+  if (count > 1 && MagnitudeBelowOne(f)) {
+    BigValue reciprocal(1.0);
+    reciprocal.DivideValue(f);
+    return RepeatedProduct(reciprocal, count);
+  }
   BigValue one(1.0);
-  one.DivideValue(product);
+  one.DivideValue(RepeatedProduct(f, count));
   return one;
 }
 

@@ -103,7 +103,9 @@ class BigValue {
   // (1, 2147483647).
   [[nodiscard]] static BigValue MaxValue();
   // f multiplied with itself |p| times (the value 1 for p = 0; f itself, unnormalised, for p = 1);
-  // for a negative p, 1 divided by that product. Takes |p| - 1 steps.
+  // for a negative p, 1 divided by that product, except for an f of magnitude below 1 (whose
+  // powers would fall below the double range on the way): the power of its reciprocal 1 / f.
+  // Takes |p| - 1 steps.
   [[nodiscard]] static BigValue Pow(const BigValue& f, int32_t p);
   // a for t <= 0, b for t >= 1, otherwise a + (b - a) x t.
   [[nodiscard]] static BigValue Lerp(const BigValue& a, const BigValue& b, float t);

@@ -20,12 +20,17 @@ class SpeedIndicator : public engine::Behaviour {
  public:
   engine::Handle<engine::UiImage> image;  ///< drawn filled by its fill amount
   engine::Handle<engine::Rigidbody> rb;
-  float expectedMaxVelocity = 1;  ///< rad/s shown as a full gauge; must not be 0
+  /// rad/s shown as a full gauge. Zero or not a number: the gauge stays empty, with one error
+  /// line.
+  float expectedMaxVelocity = 1;
 
   static void Reflect(platform::TypeBuilder<SpeedIndicator>& t);
 
  protected:
   void Update() override;
+
+ private:
+  bool reportedBadMaximum_ = false;
 };
 
 }  // namespace velmora::game

@@ -1,12 +1,14 @@
 #include "time/network_time_utility.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <utility>
 
+#include "core/log/dev_log.h"
+#include "platform/datetime/date_time.h"
+#include "platform/errors/assert.h"
 #include "platform/errors/errors.h"
 #include "platform/net/host_resolution.h"
 #include "platform/net/udp_socket.h"
@@ -14,6 +16,11 @@
 namespace velmora {
 
 namespace {
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 std::uint32_t ReadBigEndian32(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
@@ -24,9 +31,9 @@ constexpr std::uint8_t kModeServer = 4;
 constexpr std::uint8_t kModeBroadcast = 5;
 constexpr std::uint8_t kLeapUnsynchronised = 3;
 constexpr std::uint8_t kStratumUnsynchronised = 16;
-constexpr std::int64_t kEraSeconds = std::int64_t{1} << 32;
 
-// __DATE__ is "Mmm dd yyyy" (the day padded with a space).
+// __DATE__ is "Mmm dd yyyy" (the day padded with a space). Only this file reads it, so the
+// build day is one constant for the whole program.
 constexpr std::chrono::year_month_day BuildDate() {
   constexpr const char* date = __DATE__;
   constexpr const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -52,7 +59,7 @@ NetworkTimeUtility::Packet NetworkTimeUtility::MakeRequest() {
 }
 
 std::int64_t NetworkTimeUtility::ElapsedTicks(std::int64_t counterDelta, std::int64_t frequency) {
-  assert(frequency > 0 && "timestamp frequency must be positive");
+  VELMORA_ASSERT(frequency > 0, "timestamp frequency must be positive");
   // Split so that long waits at high counter frequencies cannot overflow the product; the
   // result equals delta * 10^7 / frequency truncated toward zero.
   const std::int64_t whole = counterDelta / frequency;
@@ -60,16 +67,40 @@ std::int64_t NetworkTimeUtility::ElapsedTicks(std::int64_t counterDelta, std::in
   return whole * TICKS_PER_SECOND + rest * TICKS_PER_SECOND / frequency;
 }
 
-std::int64_t NetworkTimeUtility::BuildDayTicks() {
+namespace {
+
+constexpr std::int64_t kTicksPerDay = 86'400 * NetworkTimeUtility::TICKS_PER_SECOND;
+
+std::int64_t DayTicks(std::chrono::sys_days day) {
   using namespace std::chrono;
   constexpr sys_days origin = year(1) / January / 1;
-  constexpr std::int64_t days = (sys_days(BuildDate()) - origin).count();
-  return days * 86'400 * TICKS_PER_SECOND;
+  return (day - origin).count() * kTicksPerDay;
 }
 
-std::optional<std::int64_t> NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
-                                                          std::int64_t elapsedTicks,
-                                                          std::int64_t notBeforeTicks) {
+std::string DateText(std::int64_t ticks) {
+  const std::int64_t clamped = std::clamp<std::int64_t>(ticks, 0, platform::DateTime::MaxTicks);
+  return platform::DateTime(clamped, platform::DateTimeKind::Utc)
+      .ToString(platform::kIsoDateTimeFormat, platform::Culture::Invariant());
+}
+
+}  // namespace
+
+std::int64_t NetworkTimeUtility::BuildDayTicks() {
+  static constexpr std::chrono::year_month_day kBuildDay = BuildDate();
+  return DayTicks(std::chrono::sys_days(kBuildDay));
+}
+
+NetworkTimeUtility::Window NetworkTimeUtility::PlausibleWindow(std::int64_t buildDayTicks) {
+  using namespace std::chrono;
+  constexpr sys_days origin = year(1) / January / 1;
+  const sys_days first = origin + days(FloorDivide(buildDayTicks, kTicksPerDay));
+  year_month_day last = year_month_day(first) + years(kPlausibleYears);
+  if (!last.ok()) last = last.year() / last.month() / std::chrono::last;
+  return {buildDayTicks, DayTicks(sys_days(last)) + kTicksPerDay - 1};
+}
+
+std::optional<std::int64_t> NetworkTimeUtility::ReadTransmitTime(
+    std::span<const std::uint8_t> reply, std::int64_t elapsedTicks, std::int64_t pivotTicks) {
   // A short datagram, a kiss-o'-death, a packet that is not from a server, or a server that says
   // itself it is not synchronised carries no time; read as one, it would set the clock to 1900
   // (or any other date) and call it a network time.
@@ -94,15 +125,22 @@ std::optional<std::int64_t> NetworkTimeUtility::ReadReply(std::span<const std::u
     if (reply[i] != 0) return std::nullopt;
   }
 
-  // Era 0 ends in February 2036; times with the top bit clear (1900-1968 in era 0) are read in
-  // era 1, so that the clock keeps working after the wrap.
-  std::int64_t fullSeconds = seconds;
-  if ((seconds & 0x80000000u) == 0) fullSeconds += kEraSeconds;
+  // Era 0 ends in February 2036. The field is read in the era that puts it nearest the pivot:
+  // the signed 32-bit difference from the pivot's own field value, so that a program built in
+  // 2027 reads 1 s as 2036-02-07 06:28:17 and 0x7FFFFFFF as 1968, never as 2104.
+  const std::int64_t pivotSeconds = FloorDivide(pivotTicks - NTP_EPOCH_TICKS, TICKS_PER_SECOND);
+  const auto offset = static_cast<std::int32_t>(seconds - static_cast<std::uint32_t>(pivotSeconds));
+  const std::int64_t fullSeconds = pivotSeconds + offset;
   const auto fractionTicks =
       static_cast<std::int64_t>((std::uint64_t{fraction} * TICKS_PER_SECOND) >> 32);
-  const std::int64_t ticks =
-      NTP_EPOCH_TICKS + fullSeconds * TICKS_PER_SECOND + fractionTicks + elapsedTicks / 2;
-  if (ticks < notBeforeTicks) return std::nullopt;
+  return NTP_EPOCH_TICKS + fullSeconds * TICKS_PER_SECOND + fractionTicks + elapsedTicks / 2;
+}
+
+std::optional<std::int64_t> NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
+                                                          std::int64_t elapsedTicks,
+                                                          std::int64_t buildDayTicks) {
+  const std::optional<std::int64_t> ticks = ReadTransmitTime(reply, elapsedTicks, buildDayTicks);
+  if (!ticks || !PlausibleWindow(buildDayTicks).Contains(*ticks)) return std::nullopt;
   return ticks;
 }
 
@@ -131,6 +169,9 @@ std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
   // reply within what is left of the time-out.
   using Clock = std::chrono::steady_clock;
   const platform::Ipv4Endpoint server{addresses.front(), port};
+  const std::int64_t buildDay = BuildDayTicks();
+  const Window window = PlausibleWindow(buildDay);
+  bool refusalLogged = false;
   const Clock::time_point t0 = Clock::now();
   const Clock::time_point deadline = t0 + std::max(timeoutMs, std::chrono::milliseconds(1));
   for (;;) {
@@ -140,9 +181,17 @@ std::optional<std::int64_t> NetworkTimeUtility::RequestNetworkTime(
     if (received->from == server) {
       constexpr std::int64_t frequency = Clock::period::den / Clock::period::num;
       const std::int64_t elapsed = ElapsedTicks((t1 - t0).count(), frequency);
-      auto ticks =
-          ReadReply(std::span<const std::uint8_t>(buffer.data(), received->size), elapsed);
-      if (ticks) return ticks;
+      const std::optional<std::int64_t> ticks = ReadTransmitTime(
+          std::span<const std::uint8_t>(buffer.data(), received->size), elapsed, buildDay);
+      if (ticks && window.Contains(*ticks)) return ticks;
+      // One line per exchange: a flood of such replies must not flood the log as well.
+      if (ticks && !refusalLogged) {
+        refusalLogged = true;
+        DevLog::LogError(kLogCategory, "The time server " + *ntpServer + " answered " +
+                                           DateText(*ticks) + ", outside the plausible " +
+                                           DateText(window.first) + " to " + DateText(window.last) +
+                                           "; the answer is refused.");
+      }
     }
     if (t1 >= deadline) return std::nullopt;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - t1);

@@ -1,7 +1,6 @@
 #include "time/unbiased_time.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <utility>
 

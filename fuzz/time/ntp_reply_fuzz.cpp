@@ -19,24 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       (86'400 * NetworkTimeUtility::TICKS_PER_SECOND));
   const std::span<const std::uint8_t> reply(data + head, size - head);
 
-  const auto ticks = NetworkTimeUtility::ReadReply(reply, elapsed, 0);
+  const std::int64_t pivot = NetworkTimeUtility::BuildDayTicks();
+  const auto ticks = NetworkTimeUtility::ReadTransmitTime(reply, elapsed, pivot);
   if (ticks) {
     if (reply.size() < NetworkTimeUtility::PACKET_SIZE) std::abort();
     const std::uint8_t leap = reply[0] >> 6, version = (reply[0] >> 3) & 7, mode = reply[0] & 7;
     if (leap == 3 || (version != 3 && version != 4) || (mode != 4 && mode != 5)) std::abort();
     if (reply[1] == 0 || reply[1] >= 16) std::abort();
-    // Era 0 from 1968 on, then era 1 to 2104: never 1900, never past the end of era 1.
-    const std::int64_t era1End =
-        NetworkTimeUtility::NTP_EPOCH_TICKS +
-        ((std::int64_t{1} << 32) + (std::int64_t{1} << 31)) * NetworkTimeUtility::TICKS_PER_SECOND;
-    const std::int64_t from1968 =
-        NetworkTimeUtility::NTP_EPOCH_TICKS +
-        (std::int64_t{1} << 31) * NetworkTimeUtility::TICKS_PER_SECOND;
-    if (*ticks < from1968 || *ticks > era1End + elapsed) std::abort();
+    // The era nearest the pivot: within 2^31 s before it and 2^31 s after it (plus the fraction
+    // and half the wait), whatever the 32-bit field says.
+    const std::int64_t halfEra = (std::int64_t{1} << 31) * NetworkTimeUtility::TICKS_PER_SECOND;
+    const std::int64_t second = NetworkTimeUtility::TICKS_PER_SECOND;
+    if (*ticks < pivot - halfEra - second || *ticks > pivot + halfEra + second + elapsed) {
+      std::abort();
+    }
   }
-  // With the build day as the bound, a time is never before it.
+  // With the build day as the bound, a time is never outside its window.
   if (const auto bounded = NetworkTimeUtility::ReadReply(reply, elapsed)) {
-    if (*bounded < NetworkTimeUtility::BuildDayTicks() || bounded != ticks) std::abort();
+    if (!NetworkTimeUtility::PlausibleWindow().Contains(*bounded) || bounded != ticks) std::abort();
   }
   return 0;
 }

@@ -94,7 +94,7 @@ void AppendOffset(std::string& out, std::int64_t offset_ticks, int token_length)
 
 std::int64_t OffsetFor(const DateTime& value) {
   if (value.Kind() == DateTimeKind::Utc) return 0;
-  return local_time_zone::UtcOffsetAtLocal(value.Ticks());
+  return local_time_zone::UtcOffsetAtLocal(value.Ticks(), value.IsDaylightOfRepeatedHour());
 }
 
 void FormatCustom(std::string& out, const DateTime& value, std::string_view format,
@@ -380,6 +380,7 @@ int DateTime::DayOfYear() const noexcept {
 DateTime DateTime::Date() const noexcept {
   DateTime value = *this;
   value.ticks_ -= ticks_ % kTicksPerDay;
+  value.daylightOfRepeatedHour_ = false;
   return value;
 }
 
@@ -389,6 +390,7 @@ TimeSpan DateTime::TimeOfDay() const noexcept {
 
 DateTime DateTime::SpecifyKind(DateTime value, DateTimeKind kind) noexcept {
   value.kind_ = kind;
+  value.daylightOfRepeatedHour_ = false;
   return value;
 }
 
@@ -403,6 +405,7 @@ DateTime DateTime::AddTicks(std::int64_t ticks) const {
   }
   DateTime value = *this;
   value.ticks_ = CheckedTicks(result);
+  value.daylightOfRepeatedHour_ = false;
   return value;
 }
 
@@ -413,6 +416,7 @@ DateTime DateTime::operator-(TimeSpan span) const {
   }
   DateTime value = *this;
   value.ticks_ = CheckedTicks(result);
+  value.daylightOfRepeatedHour_ = false;
   return value;
 }
 
@@ -458,6 +462,7 @@ DateTime DateTime::AddMonths(int months) const {
   if (day > days) day = days;
   DateTime value = *this;
   value.ticks_ = DateToTicks(total_years, new_month, day) + ticks_ % kTicksPerDay;
+  value.daylightOfRepeatedHour_ = false;
   return value;
 }
 
@@ -471,16 +476,22 @@ DateTime DateTime::AddYears(int years) const {
 DateTime DateTime::ToUniversalTime() const noexcept {
   if (kind_ == DateTimeKind::Utc) return *this;
   DateTime value;
-  value.ticks_ = Clamp(ticks_ - local_time_zone::UtcOffsetAtLocal(ticks_));
+  value.ticks_ = Clamp(ticks_ - local_time_zone::UtcOffsetAtLocal(ticks_, daylightOfRepeatedHour_));
   value.kind_ = DateTimeKind::Utc;
   return value;
 }
 
 DateTime DateTime::ToLocalTime() const noexcept {
   if (kind_ == DateTimeKind::Local) return *this;
+  const std::int64_t offset = local_time_zone::UtcOffsetAtUtc(ticks_);
   DateTime value;
-  value.ticks_ = Clamp(ticks_ + local_time_zone::UtcOffsetAtUtc(ticks_));
+  value.ticks_ = Clamp(ticks_ + offset);
   value.kind_ = DateTimeKind::Local;
+  // A wall time that occurs twice reads as its standard-time occurrence; remember when the
+  // instant was the other one, so that its offset and its way back to UTC stay right.
+  value.daylightOfRepeatedHour_ = value.ticks_ == ticks_ + offset &&
+                                  local_time_zone::UtcOffsetAtLocal(value.ticks_) != offset &&
+                                  local_time_zone::UtcOffsetAtLocal(value.ticks_, true) == offset;
   return value;
 }
 

@@ -8,7 +8,11 @@
 // Kinds and conversion (through the system time zone, time_zone.h):
 //   ToUniversalTime(): Utc unchanged; Local and Unspecified are read as local time.
 //   ToLocalTime():     Local unchanged; Utc and Unspecified are read as UTC.
-// Results are clamped to MinValue/MaxValue rather than failing.
+// Results are clamped to MinValue/MaxValue rather than failing. A local time is read with the
+// standard offset where the clocks go back and its wall time occurs twice, except a local time
+// that ToLocalTime made of an instant in the first, daylight-time occurrence: that one keeps its
+// daylight offset (in ToUniversalTime, "z", "K" and "o"), as .NET's DateTime does. Arithmetic,
+// Date() and SpecifyKind give a plain wall time again.
 //
 // Text (ToString(format, culture)); an empty format means "G".
 //   Standard: "d" short date, "D" long date, "f" "F" full date with short/long time, "g" "G"
@@ -130,6 +134,9 @@ class DateTime {
 
   DateTime ToUniversalTime() const noexcept;
   DateTime ToLocalTime() const noexcept;
+  // True for a local time made by ToLocalTime of an instant in the daylight-time half of a
+  // repeated hour (01:30 EDT on the night New York's clocks go back, not 01:30 EST).
+  [[nodiscard]] bool IsDaylightOfRepeatedHour() const noexcept { return daylightOfRepeatedHour_; }
 
   // Unix time of the instant: Local is converted to UTC first, Utc and Unspecified are taken as
   // UTC. Results are floored (toward negative infinity) to whole seconds / milliseconds.
@@ -155,6 +162,8 @@ class DateTime {
  private:
   std::int64_t ticks_ = 0;
   DateTimeKind kind_ = DateTimeKind::Unspecified;
+  // The wall time alone cannot tell the two occurrences of a repeated hour apart.
+  bool daylightOfRepeatedHour_ = false;
 };
 
 // Makes DateTime::UtcNow() return `utcNow` until destroyed (tests only; process-wide).

@@ -32,7 +32,7 @@ std::int64_t UtcOffsetAtUtc(std::int64_t utcTicks, bool* isDst) {
   return static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
 }
 
-std::int64_t UtcOffsetAtLocal(std::int64_t localTicks) {
+std::int64_t UtcOffsetAtLocal(std::int64_t localTicks, bool daylight) {
   // The offsets in force a day before and a day after bracket any transition near this time;
   // an offset is a valid reading of the wall-clock time when it maps back onto itself.
   bool before_dst = false;
@@ -43,8 +43,8 @@ std::int64_t UtcOffsetAtLocal(std::int64_t localTicks) {
   const bool after_valid = UtcOffsetAtUtc(localTicks - after) == after;
   if (before_valid && after_valid) {
     if (before == after) return before;
-    // Clocks set back: the time occurs twice; read it as standard time.
-    return before_dst ? after : before;
+    // Clocks set back: the time occurs twice, first in daylight time, then in standard time.
+    return before_dst == daylight ? before : after;
   }
   if (before_valid) return before;
   if (after_valid) return after;

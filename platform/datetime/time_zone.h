@@ -20,9 +20,9 @@ namespace local_time_zone {
 std::int64_t UtcOffsetAtUtc(std::int64_t utcTicks, bool* isDst = nullptr);
 
 // Offset to subtract from the local wall-clock time `localTicks` to get UTC. An ambiguous
-// local time (clocks set back) is read as standard time; a skipped one (clocks set forward) uses
-// the standard offset, as .NET does.
-std::int64_t UtcOffsetAtLocal(std::int64_t localTicks);
+// local time (clocks set back) is read as standard time, or as daylight time with
+// `daylight`; a skipped one (clocks set forward) uses the standard offset, as .NET does.
+std::int64_t UtcOffsetAtLocal(std::int64_t localTicks, bool daylight = false);
 
 }  // namespace local_time_zone
 

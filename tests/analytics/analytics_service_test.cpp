@@ -305,6 +305,20 @@ TEST(AnalyticsServiceConstruction, NeedsItsSettings) {
   EXPECT_FALSE(withDefaults.IsInitialized());
 }
 
+TEST(AnalyticsServiceConstruction, ANullPlatformInTheListStopsWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  AnalyticsSettings settings;
+  testing::CallLog calls;
+  const auto real = std::make_shared<testing::RecordingPlatform>(calls, "A");
+  using List = std::vector<std::shared_ptr<IAnalyticsPlatform>>;
+  for (const List& platforms : {List{nullptr}, List{real, nullptr}}) {
+    EXPECT_DEATH(
+        AnalyticsHandler(&settings, platforms),
+        "assertion failed: .*\\(AnalyticsHandler: the platform list holds a null platform\\)")
+        << platforms.size();
+  }
+}
+
 TEST_F(AnalyticsServiceTest, StaysUninitialisedWhenItsSettingsAreGone) {
   auto settings = std::make_unique<AnalyticsSettings>();
   auto service = std::make_shared<AnalyticsService>(settings.get());

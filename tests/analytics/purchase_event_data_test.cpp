@@ -219,6 +219,50 @@ TEST(PurchaseEventData, FailsToBuildFromAReceiptItCannotParse) {
   }
 }
 
+TEST(PurchaseEventData, NumbersNoDoubleHoldsInMembersItIgnoresAreHarmless) {
+  // The payload member's text, a JSON object of its own (quotes escaped for the wrapper).
+  const std::string payload = R"("{\"json\":\"{}\",\"signature\":\"sig\"}")";
+  const std::string payloadWithExtra =
+      R"("{\"json\":\"{}\",\"quantity\":1e400,\"signature\":\"sig\"}")";
+  struct Case {
+    const char* what;
+    std::string receipt;
+  };
+  const Case cases[] = {
+      {"extra member", R"({"extra":1e400,"TransactionID":"T","Payload":)" + payload + "}"},
+      {"negative, last", R"({"TransactionID":"T","Payload":)" + payload + R"(,"x":-1e400})"},
+      {"integer of 400 digits",
+       R"({"TransactionID":"T","n":1)" + std::string(400, '0') + R"(,"Payload":)" + payload + "}"},
+      {"inside an ignored object and array",
+       R"({"meta":{"a":[1,2e999,{"b":1E+400}]},"TransactionID":"T","Payload":)" + payload + "}"},
+      {"a name that only looks like a read one",
+       R"({"payloads":1e400,"TransactionID":"T","Payload":)" + payload + "}"},
+      {"in the payload", R"({"TransactionID":"T","Payload":)" + payloadWithExtra + "}"},
+      {"a read name inside an ignored object",
+       R"({"meta":{"transactionId":1e400},"TransactionID":"T","Payload":)" + payload + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DevLogCapture log;
+    std::optional<PurchaseEventData> data;
+    ASSERT_NO_THROW(data.emplace(1, "gems", 1, "iap", "EUR", c.receipt)) << c.receipt;
+    EXPECT_TRUE(data->isValid);
+    EXPECT_EQ(data->receipt->transactionId, "T");
+    const auto* googlePlay = dynamic_cast<const GooglePlayReceipt*>(data->receipt.get());
+    ASSERT_NE(googlePlay, nullptr);
+    EXPECT_EQ(googlePlay->googlePlayReceipt->dataSignature, "sig");
+    EXPECT_THAT(log.lines, IsEmpty());
+  }
+  // Texts and names keep what looks like a number; a read member keeps its verdict.
+  const PurchaseEventData quoted(
+      1, "gems", 1, "iap", "EUR",
+      R"({"1e400":"1e400","TransactionID":"1e400","Payload":)" + payload + "}");
+  EXPECT_EQ(quoted.receipt->transactionId, "1e400");
+  EXPECT_THROW(PurchaseEventData(1, "gems", 1, "iap", "EUR",
+                                 R"({"transactionid":1e400,"Payload":)" + payload + "}"),
+               platform::FormatError);
+}
+
 TEST(Receipt, TheAppStoreFormKeepsThePayloadText) {
   const IOSAppStoreReceipt receipt(
       R"({"Store":"AppleAppStore","TransactionID":"1","Payload":"MIIT"})");

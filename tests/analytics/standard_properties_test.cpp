@@ -11,6 +11,8 @@
 
 #include "analytics/play_time_tracker.h"
 #include "analytics/standard_events.h"
+#include "engine/game_object.h"
+#include "platform/datetime/date_time.h"
 #include "tests/analytics/analytics_test_support.h"
 #include "tests/core/dev_log_capture.h"
 
@@ -263,7 +265,77 @@ TEST_F(StandardPropertiesTest, StandardEventsUseTheWireNamesAndParameterKinds) {
 namespace velmora {
 namespace {
 
-class PlayRecordStampTest : public testing::AnalyticsCoreTest {};
+class PlayRecordStampTest : public testing::AnalyticsCoreTest {
+ protected:
+  // Clocks made from now on get kNetworkTime while `networkUp`, else no answer at all.
+  void ClockWithNetwork(const bool& networkUp) {
+    UnbiasedTimeSettings settings;
+    settings.requestNetworkTime = [&networkUp](std::optional<std::string>, std::uint16_t, float) {
+      std::promise<std::optional<std::int64_t>> answer;
+      answer.set_value(networkUp ? std::optional(kNetworkTime.Ticks()) : std::nullopt);
+      return answer.get_future();
+    };
+    UnbiasedTime::SetDefaultSettings(std::move(settings));
+  }
+};
+
+// The first and last dates are kept for the life of the install. The device date is whatever
+// the player set, so it stamps neither; the first network time does, in this run or a later one.
+TEST_F(PlayRecordStampTest, TheOnceOnlyDatesWaitForANetworkTimeTheDeviceDateStampsNone) {
+  const platform::DateTime device(2031, 7, 1, 0, 0, 0, platform::DateTimeKind::Utc);
+  const platform::ScopedClockOverride deviceClock(device);
+  const platform::DateTime yearTwo(2, 1, 1, 0, 0, 0, platform::DateTimeKind::Utc);
+  bool networkUp = false;
+  ClockWithNetwork(networkUp);
+
+  // A fresh install without network: the clock falls back to the device date.
+  StartCore();
+  world.Step(4);  // three failed tries, one a frame
+  UnbiasedTime& offline = UnbiasedTime::Instance();
+  ASSERT_FALSE(offline.ConfidenceIsHigh());
+  ASSERT_GE(offline.UtcNow(), device);
+  const StandardProperties* record = &analytics->standardProperties();
+  EXPECT_LT(record->FirstSeen(), yearTwo);
+  EXPECT_LT(record->LastSeen(), yearTwo);
+  EXPECT_GE(record->SessionStart(), device) << "a session's start takes any time";
+  // Later device-time settings (a failed refresh) stamp nothing either.
+  offline.GetTime();
+  world.Step(4);
+  EXPECT_LT(record->FirstSeen(), yearTwo);
+
+  // Saved unset; the next run reaches the server and stamps them as it loads the record.
+  core->OnQuit();
+  ASSERT_NE(store.strings.size(), 0u);
+  engine::Object::DestroyImmediate(offline.gameObject());
+  UnbiasedTime::ResetProgramStateForTests();
+  networkUp = true;
+  ClockWithNetwork(networkUp);
+  core = MakeCore();
+  StartCore();
+  record = &analytics->standardProperties();
+  EXPECT_EQ(record->FirstSeen(), kNetworkTime);
+  EXPECT_EQ(record->LastSeen(), kNetworkTime);
+  EXPECT_EQ(record->LaunchCount(), 1) << "the same record, not a new one";
+
+  // Within one run the first network time after a device-date start stamps them too.
+  core->OnQuit();
+  core = MakeCore();
+  engine::Object::DestroyImmediate(UnbiasedTime::Instance().gameObject());
+  UnbiasedTime::ResetProgramStateForTests();
+  store.strings.clear();
+  store.ints.clear();
+  networkUp = false;
+  ClockWithNetwork(networkUp);
+  StartCore();
+  world.Step(4);
+  record = &analytics->standardProperties();
+  ASSERT_LT(record->FirstSeen(), yearTwo);
+  networkUp = true;
+  UnbiasedTime::Instance().GetTime();
+  world.Step(1);
+  EXPECT_EQ(record->FirstSeen(), kNetworkTime);
+  EXPECT_EQ(record->LastSeen(), kNetworkTime);
+}
 
 // The Core goes on while the clock's first request runs, so a fresh install's record is made
 // before any time is known.

@@ -453,6 +453,65 @@ TEST(BigValueTest, PowAndMaxValue) {
   ExpectCore(BigValue::MaxValue(), 1, kMaxExponent, "max");
 }
 
+// The exact value of a BigValue, mantissa times the power of ten, as a rational.
+mpq_class ExactValue(const BigValue& v) {
+  mpz_class power;
+  const int64_t exponent = v.coreExponent;
+  mpz_ui_pow_ui(power.get_mpz_t(), 10,
+                static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+  const mpq_class mantissa(v.coreValue);
+  return exponent < 0 ? mpq_class(mantissa / power) : mpq_class(mantissa * power);
+}
+
+// f^p for a negative p, exactly: f is a double, so a ratio of integers, and f^-k = (d/n)^k.
+mpq_class ExactNegativePower(double f, int32_t p) {
+  const mpq_class base(f);
+  mpz_class numerator;
+  mpz_class denominator;
+  const auto k = static_cast<unsigned long>(-int64_t{p});
+  mpz_pow_ui(numerator.get_mpz_t(), base.get_den_mpz_t(), k);
+  mpz_pow_ui(denominator.get_mpz_t(), base.get_num_mpz_t(), k);
+  mpq_class power(numerator, denominator);
+  power.canonicalize();
+  return power;
+}
+
+TEST(BigValueTest, NegativePowersOfNumbersBelowOneAgreeWithExactPowers) {
+  // (0.1)^-400 is 1e400: the product 0.1^400 must not pass through the doubles below the
+  // smallest one on the way. Each of the |p| steps rounds once, as the reciprocal does.
+  const double bases[] = {0.1, 0.001, 0.5, 0.3, 0.999, 1e-5, 0.123456789, 2.5e-200, -0.5, -0.1};
+  const int32_t powers[] = {-1, -2, -3, -7, -100, -200, -400, -1075, -3000};
+  for (const double base : bases) {
+    for (const int32_t p : powers) {
+      const BigValue result = BigValue::Pow(Core(base, 0), p);
+      const mpq_class exact = ExactNegativePower(base, p);
+      const std::string what = std::to_string(base) + "^" + std::to_string(p);
+      ASSERT_TRUE(std::isfinite(result.coreValue)) << what;
+      const double relativeError = mpq_class(abs(ExactValue(result) - exact) / abs(exact)).get_d();
+      EXPECT_LE(relativeError, (2.0 * -p + 2) * 0x1p-53)
+          << what << " gave " << result.coreValue << "e" << result.coreExponent;
+      // (Negative numbers stay at exponent 0 while the setter can hold them there, so the powers
+      // of a negative base are checked for their value only.)
+      if (abs(exact) >= 1000 && base > 0) {
+        EXPECT_TRUE(result.coreValue >= 1 && result.coreValue < 1000 &&
+                    result.coreExponent % 3 == 0)
+            << what << " is not in normal form: " << result.coreValue << "e" << result.coreExponent;
+      }
+    }
+  }
+  // The cases as they were reported, in their fields.
+  ExpectCore(BigValue::Pow(Core(0.1, 0), -400), 10, 399, "0.1^-400");
+  ExpectCore(BigValue::Pow(Core(0.001, 0), -200), 1, 600, "0.001^-200");
+  const BigValue twoTo1075 = BigValue::Pow(Core(0.5, 0), -1075);
+  EXPECT_EQ(twoTo1075.coreExponent, 321);
+  EXPECT_NEAR(twoTo1075.coreValue, 404.8, 0.1);
+  // Numbers of 1 or more keep 1 / f^|p|; the setter's guard leaves a quotient far below 1 at a
+  // negative exponent, still the right number.
+  ExpectCore(BigValue::Pow(Core(1, 3), -2), 1e-6, 0, "1000^-2");
+  ExpectCore(BigValue::Pow(Core(1, 3), -200), 1e-100, -500, "1000^-200 = 1e-600");
+  ExpectCore(BigValue::Pow(Core(0, 0), -3), 1, 0, "dividing by a zero product leaves 1");
+}
+
 TEST(BigValueTest, Lerp) {
   ExpectCore(BigValue::Lerp(BigValue(), Core(1, 3), 0.5f), 500, 0, "halfway to 1000");
   ExpectCore(BigValue::Lerp(Core(1, 3), Core(3, 3), 0.25f), 1.5, 3, "a quarter");

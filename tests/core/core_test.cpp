@@ -426,6 +426,10 @@ TEST_F(CoreTest, UtcTimeIsTheClocksOwnUtcInAZoneWithDaylightSaving) {
   world.Step(1);
   EXPECT_EQ(core->CurrentTimeUtc().Ticks(), repeatedHour.Ticks());
   EXPECT_EQ(core->CurrentTime(), core->CurrentTimeUtc());
+  // The local time carries the offset in force at that instant: the first 01:30 is daylight time.
+  EXPECT_EQ(core->CurrentTimeLocal().ToString("o", platform::Culture::Invariant()),
+            "2024-11-03T01:30:00.0000000-04:00");
+  EXPECT_EQ(core->CurrentTimeLocal().ToUniversalTime(), core->CurrentTimeUtc());
 }
 
 // One wrong character in a key text must not make every save a plain one: the start fails and

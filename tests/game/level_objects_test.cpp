@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
 #include "engine/packages/cameras/camera_confiner.h"
 #include "engine/packages/cameras/virtual_camera.h"
 #include "engine/packages/haptics/haptics.h"
@@ -44,6 +49,33 @@ TEST(SpeedIndicatorTest, ShowsTheVerticalSpinAsAShareOfTheExpectedMaximum) {
     body.SetAngularVelocity(r.spin);
     game.world.Step();
     EXPECT_NEAR(image.ClampedFill(), r.clamped, 1e-3) << r.spin.x << " " << r.spin.y;
+  }
+}
+
+TEST(SpeedIndicatorTest, AMaximumThatIsNoNumberLeavesTheGaugeEmptyWithOneErrorLine) {
+  for (const float maximum : {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()}) {
+    GameWorld game;
+    engine::GameObject& wheel = game.world.Create("Wheel");
+    auto& body = wheel.AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetMaxAngularVelocity(100);
+    wheel.AddComponent<engine::BoxCollider>();
+    auto& image = game.world.Create("Gauge").AddComponent<engine::UiImage>();
+    image.fillAmount = 0.5f;
+    auto& gauge = game.world.Create("Indicator").AddComponent<SpeedIndicator>();
+    gauge.image = &image;
+    gauge.rb = &body;
+    gauge.expectedMaxVelocity = maximum;
+    body.SetAngularVelocity({0, 5, 0});
+    engine::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) game.world.Step();
+    EXPECT_EQ(image.fillAmount, 0.0f) << maximum;
+    const std::vector<std::string> errors = log.messages(engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << maximum;
+    EXPECT_NE(errors[0].find("'Indicator': expectedMaxVelocity must be a non-zero number"),
+              std::string::npos)
+        << errors[0];
   }
 }
 

@@ -53,9 +53,11 @@ struct ToolRun {
   std::string output;
 };
 
-ToolRun RunTool(const std::string& arguments) {
+// Standard output only, or with `errors` the error output too, in one stream.
+ToolRun RunTool(const std::string& arguments, bool errors = false) {
   ToolRun run;
-  const std::string command = std::string(VELMORA_TIME_TOOL) + " " + arguments + " 2>/dev/null";
+  const std::string command =
+      std::string(VELMORA_TIME_TOOL) + " " + arguments + (errors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[256];
@@ -94,16 +96,29 @@ TEST_F(ChronyTest, CommandPrintsTheServersTimeAsIsoUtc) {
 TEST(VelmoraTimeCommandTest, PrintsAScriptedTimeOrNoValue) {
   testing::NtpTestServer server;
   testing::NtpTestServer::Reply reply;
-  reply.seconds = testing::NtpTestServer::kSeconds2100;  // 2100-01-01 00:00:00 UTC
-  reply.fraction = 1u << 31;       // + 0.5 s
+  reply.fraction = 1u << 31;  // + 0.5 s
   server.SetReply(reply);
   const std::string at = "--port " + std::to_string(server.port()) + " ";
 
   ToolRun run = RunTool(at + "--timeout 2 localhost");
   EXPECT_EQ(run.status, 0);
-  // The last digits carry half the loopback wait.
-  EXPECT_EQ(run.output.substr(0, 21), "2100-01-01T00:00:00.5") << run.output;
-  EXPECT_TRUE(ParseIso8601(run.output).has_value()) << run.output;
+  // The served time and half a second, and the last digits carry half the loopback wait.
+  const auto printed = ParseIso8601(run.output);
+  ASSERT_TRUE(printed.has_value()) << run.output;
+  EXPECT_GE(*printed - testing::ServedTicks(), kOneSecond / 2) << run.output;
+  EXPECT_LT(*printed - testing::ServedTicks(), kOneSecond) << run.output;
+
+  // A time far beyond the build is no answer (0x7FFFFFFF once printed as 2104-02-26).
+  reply.seconds = 0x7FFFFFFFu;
+  server.SetReply(reply);
+  run = RunTool(at + "--timeout 0.2 127.0.0.1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "no value\n");
+  run = RunTool(at + "--timeout 0.2 127.0.0.1", true);
+  EXPECT_NE(
+      run.output.find("[NetworkTime]: The time server 127.0.0.1 answered 1968-01-20T03:14:07.5"),
+      std::string::npos)
+      << run.output;
 
   reply.silent = true;
   server.SetReply(reply);

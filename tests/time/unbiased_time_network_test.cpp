@@ -7,11 +7,14 @@
 #include <memory>
 #include <thread>
 
+#include "engine/game_object.h"
 #include "engine/runtime.h"
 #include "engine/testing/test_world.h"
 #include "platform/datetime/date_time.h"
+#include "tests/core/dev_log_capture.h"
 #include "tests/time/support/chrony_peer.h"
 #include "tests/time/support/ntp_test_server.h"
+#include "time/network_time_utility.h"
 #include "time/unbiased_time.h"
 
 namespace velmora {
@@ -21,7 +24,6 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr std::int64_t kSecond = UnbiasedTime::TICKS_PER_SECOND;
-constexpr std::int64_t k2100 = testing::NtpTestServer::kTicks2100;
 
 class UnbiasedTimeNetworkTest : public ::testing::Test {
  protected:
@@ -89,8 +91,8 @@ TEST_F(UnbiasedTimeNetworkTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
   FramesUntilCycleEnds();
   ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
   EXPECT_TRUE(clock.ConfidenceIsHigh());
-  // The server's 2100-01-01 plus half the loopback wait, then whole running seconds.
-  const std::int64_t sinceTransmit = clock.UtcNow().Ticks() - k2100;
+  // The served time plus half the loopback wait, then whole running seconds.
+  const std::int64_t sinceTransmit = clock.UtcNow().Ticks() - testing::ServedTicks();
   EXPECT_GE(sinceTransmit, 0);
   EXPECT_LT(sinceTransmit, kSecond);
 }
@@ -108,6 +110,46 @@ TEST_F(UnbiasedTimeNetworkTest, GarbageRepliesFailEveryTry) {
   testing::NtpTestServer::Reply garbage;
   garbage.raw = std::vector<std::uint8_t>(48, 0xFF);  // mode 7: not a server
   ExpectFailingCycle(garbage);
+}
+
+// Far-future answers, one or a flood of them, once set the clock (and through it the dates that
+// are stamped once) with high confidence. Now every try fails and says so once.
+TEST_F(UnbiasedTimeNetworkTest, TimesFarBeyondTheBuildFailEveryTryWithOneLineEach) {
+  const std::int64_t beyond = NetworkTimeUtility::PlausibleWindow().last + 1;
+  const auto secondsField = [](std::int64_t ticks) {
+    return static_cast<std::uint32_t>((ticks - NetworkTimeUtility::NTP_EPOCH_TICKS) /
+                                      NetworkTimeUtility::TICKS_PER_SECOND);
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t seconds;
+    int copies;
+  };
+  const Case cases[] = {
+      {"a second after the window", secondsField(beyond) + 1, 1},
+      {"0x7FFFFFFF", 0x7FFFFFFFu, 1},
+      {"2099", secondsField(platform::DateTime(2099, 7, 1, 0, 0, 0).Ticks()), 1},
+      {"a flood", secondsField(beyond) + 1, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DevLogCapture log;
+    testing::NtpTestServer::Reply reply;
+    reply.seconds = c.seconds;
+    reply.copies = c.copies;
+    ExpectFailingCycle(reply);
+    int refusals = 0;
+    for (const testing::CapturedLine& line : log.lines) {
+      refusals += line.tag.find("[NetworkTime]") != std::string::npos &&
+                  line.message.find("; the answer is refused.") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 3) << "one line for each of the three tries";
+    // The next case starts with a fresh clock, as a fresh program would.
+    if (UnbiasedTime* clock = UnbiasedTime::FindInstance()) {
+      engine::Object::DestroyImmediate(clock->gameObject());
+    }
+    UnbiasedTime::ResetProgramStateForTests();
+  }
 }
 
 TEST_F(UnbiasedTimeNetworkTest, AgreesWithChronydWithinASecond) {

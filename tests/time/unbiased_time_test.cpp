@@ -165,6 +165,28 @@ TEST_F(UnbiasedTimeTest, NowIsLocalTimeAndUtcNowTheSameInstant) {
   EXPECT_EQ(UnbiasedTime::GetLocalDateTime(0).Ticks(), 2 * 3600 * kSecond);
 }
 
+// New York's clocks go back at 06:00 UTC on 2024-11-03; the running clock passes through both
+// 01:30s, each with its own offset.
+TEST_F(UnbiasedTimeTest, NowCarriesTheOffsetInForceThroughTheRepeatedHour) {
+  platform::ScopedTimeZone newYork("EST5EDT,M3.2.0,M11.1.0");
+  const DateTime start(2024, 11, 3, 5, 0, 0, DateTimeKind::Utc);
+  UnbiasedTime& clock = UnbiasedTime::Instance();
+  network_.Answer(start.Ticks());
+  Advance(1.0);
+  ASSERT_EQ(clock.UtcNow(), start);
+  struct Step {
+    double seconds;
+    const char* now;
+  };
+  for (const Step step : {Step{1800, "2024-11-03T01:30:00.0000000-04:00"},
+                          Step{1800, "2024-11-03T01:00:00.0000000-05:00"},
+                          Step{1800, "2024-11-03T01:30:00.0000000-05:00"}}) {
+    Advance(step.seconds);
+    EXPECT_EQ(clock.Now().ToString("o", platform::Culture::Invariant()), step.now);
+    EXPECT_EQ(clock.Now().ToUniversalTime(), clock.UtcNow()) << step.now;
+  }
+}
+
 TEST_F(UnbiasedTimeTest, RefreshStartsOnTheFirstFrameAfterTheInterval) {
   UnbiasedTime& clock = UnbiasedTime::Instance();
   network_.Answer(kNetwork);

@@ -1,7 +1,9 @@
 // velmora-time [--port P] [--timeout S] HOST
 // Asks one NTP server once, with the same client exchange as the game's clock, and prints the
 // answer as ISO 8601 UTC with seven fraction digits ("2026-01-02T03:04:05.1234567Z"), or
-// "no value" with exit status 1. Wrong arguments print the usage with exit status 2.
+// "no value" with exit status 1; that includes a server time outside the window the client takes
+// (from the build day to twenty years after), which also writes an error line to stderr. Wrong
+// arguments print the usage with exit status 2.
 
 #include <charconv>
 #include <chrono>

@@ -2,12 +2,12 @@
 // EventExtensions: adds a code listener to a content-bound event so that it is registered
 // exactly once, however often the call is repeated (remove it, then add it again).
 
-#include <cassert>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "engine/content_event.h"
+#include "platform/errors/assert.h"
 
 namespace velmora {
 
@@ -19,7 +19,8 @@ class EventExtensions {
   template <class... Args, class F>
   static void AddLazyListener(engine::ContentEvent<Args...>& event, const void* owner,
                               std::string key, F&& listener) {
-    assert(owner != nullptr && "AddLazyListener: a listener needs an owner to be found again");
+    VELMORA_ASSERT(owner != nullptr,
+                   "AddLazyListener: a listener needs an owner to be found again");
     while (event.RemoveListener(owner, key)) {
     }
     event.AddListener(typename engine::ContentEvent<Args...>::Callback(std::forward<F>(listener)),

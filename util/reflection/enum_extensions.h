@@ -6,13 +6,13 @@
 // signed integers; a member that does not fit makes GetFlags and GetIndividualFlags throw
 // platform::OverflowError. Stateless; read-only lookups, any thread once registration is over.
 
-#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/errors/assert.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora {
@@ -87,7 +87,7 @@ class EnumExtensions {
   static const platform::EnumInfo* Info(const platform::TypeRegistry& registry) {
     static_assert(std::is_enum_v<E>, "EnumExtensions works on enumerations");
     const platform::EnumInfo* info = registry.FindEnum<E>();
-    assert(info && "EnumExtensions: the enumeration is not registered");
+    VELMORA_ASSERT(info != nullptr, "EnumExtensions: the enumeration is not registered");
     return info;
   }
   template <class E>

@@ -9,12 +9,12 @@
 // in registration order and each assembly's types in registration order. Lookups are read-only
 // and may run on any thread once registration is over (see type_registry.h).
 
-#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/errors/assert.h"
 #include "platform/registry/type_registry.h"
 #include "util/reflection/lazy_sequence.h"
 
@@ -42,8 +42,7 @@ class ReflectionUtilities {
   static TypeSequence GetAllSubclasses(
       const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
     const platform::TypeInfo* type = registry.Find<T>();
-    assert(type && "GetAllSubclasses: the base type is not registered");
-    if (type == nullptr) return {};
+    VELMORA_ASSERT(type != nullptr, "GetAllSubclasses: the base type is not registered");
     return GetAllSubclasses(*type);
   }
   // The same over every assembly of baseType's registry.
@@ -65,8 +64,7 @@ class ReflectionUtilities {
   static TypeSequence GetTypesWithInterface(
       const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
     const platform::TypeInfo* type = registry.Find<T>();
-    assert(type && "GetTypesWithInterface: the interface type is not registered");
-    if (type == nullptr) return {};
+    VELMORA_ASSERT(type != nullptr, "GetTypesWithInterface: the interface type is not registered");
     return GetTypesWithInterface(*type);
   }
   static TypeSequence GetTypesWithInterface(const platform::TypeInfo& aInterfaceType);

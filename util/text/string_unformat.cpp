@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "core/log/dev_log.h"
 #include "util/text/unicode_text.h"
 
 namespace velmora {
@@ -108,7 +109,20 @@ std::vector<std::string> StringUnformat::Unformat(std::string_view input,
   // it can say "no match"; for a plain format one pass says so, which leaves the search (and its
   // step limit) to inputs that do match and to formats that use expression syntax.
   if (PlainSplitExists(input, formatString) == false) return values;
-  const Regex::Groups match = pattern.Find(input);
+  Regex::Groups match;
+  try {
+    match = pattern.Find(input);
+  } catch (const RegexLimitError& error) {
+    // A search that gave up has found no values; the caller asked for values, not for a verdict
+    // on the format, so it gets none, and the line tells a developer why.
+    std::string message = "Unformat gave up on the format '";
+    message += formatString;
+    message += "' (";
+    message += error.what();
+    message += "); no values";
+    DevLog::LogError(kLogCategory, message);
+    return values;
+  }
   if (match.empty()) return values;
   for (int n = 0;; ++n) {
     // A name used twice names several groups; the value is the one matched last.

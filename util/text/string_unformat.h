@@ -28,10 +28,13 @@ class StringUnformat {
   // or the input is empty. A placeholder used twice yields its last occurrence; of two adjacent
   // placeholders the earlier takes as much as it can.
   // Throws RegexPatternError when the format is no valid expression (for instance "\[" opens
-  // a bracket that never closes, or the format is not valid UTF-8), and RegexLimitError when the
-  // match needs more backtracking than a text of this kind can justify.
+  // a bracket that never closes, or the format is not valid UTF-8). A match that needs more
+  // backtracking than a text of this kind can justify gives the empty list too, with an error
+  // line in category kLogCategory.
   [[nodiscard]] static std::vector<std::string> Unformat(std::string_view input,
                                                          std::string_view formatString);
+
+  static constexpr std::string_view kLogCategory = "StringUnformat";
 
   // "([\[\^\$\.\|\?\*\+\(\)])", replaced by "\$1".
   static const Regex& EscapeRegEx();

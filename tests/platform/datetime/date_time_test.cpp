@@ -270,14 +270,16 @@ TEST(DateTimeTest, LocalAndUniversalConversionFollowTheTimeZone) {
        t = t.AddMinutes(15)) {
     ASSERT_EQ(t.ToLocalTime().ToUniversalTime(), t) << t.ToString("o", Invariant());
   }
+  // Also through the repeated hour: a local time made from an instant keeps which of the two
+  // occurrences it is, while the same wall time written by hand reads as the later one.
   for (DateTime t(2024, 10, 26, 0, 0, 0, DateTimeKind::Utc); t < DateTime(2024, 10, 28);
        t = t.AddMinutes(15)) {
-    const DateTime back = t.ToLocalTime().ToUniversalTime();
-    // In the repeated hour the local time stands for two instants; it is read as the later
-    // (standard-time) one.
-    const bool in_repeated_hour =
+    ASSERT_EQ(t.ToLocalTime().ToUniversalTime(), t) << t.ToString("o", Invariant());
+    const bool in_first_occurrence =
         t >= DateTime(2024, 10, 27, 0, 0, 0) && t < DateTime(2024, 10, 27, 1, 0, 0);
-    ASSERT_EQ(back, in_repeated_hour ? t.AddHours(1) : t) << t.ToString("o", Invariant());
+    const DateTime wallTime(t.ToLocalTime().Ticks(), DateTimeKind::Local);
+    ASSERT_EQ(wallTime.ToUniversalTime(), in_first_occurrence ? t.AddHours(1) : t)
+        << t.ToString("o", Invariant());
   }
 
   // Parsed offsets become local time.
@@ -288,6 +290,51 @@ TEST(DateTimeTest, LocalAndUniversalConversionFollowTheTimeZone) {
     EXPECT_EQ(*parsed, DateTime(2024, 7, 15, 14, 0, 0)) << text;
     EXPECT_EQ(parsed->Kind(), DateTimeKind::Local) << text;
   }
+}
+
+// New York's clocks go back at 06:00 UTC on 2024-11-03 (02:00 EDT becomes 01:00 EST): 01:00 to
+// 02:00 local time occurs twice, and each instant keeps the offset that was in force.
+TEST(DateTimeTest, TheRepeatedHourShowsTheOffsetInForceAtTheInstant) {
+  ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+  struct Case {
+    DateTime utc;
+    const char* roundTrip;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {DateTime(2024, 11, 3, 4, 59, 0, DateTimeKind::Utc), "2024-11-03T00:59:00.0000000-04:00",
+       "-04:00"},
+      {DateTime(2024, 11, 3, 5, 0, 0, DateTimeKind::Utc), "2024-11-03T01:00:00.0000000-04:00",
+       "-04:00"},
+      {DateTime(2024, 11, 3, 5, 30, 0, DateTimeKind::Utc), "2024-11-03T01:30:00.0000000-04:00",
+       "-04:00"},
+      {DateTime(2024, 11, 3, 5, 59, 59, DateTimeKind::Utc), "2024-11-03T01:59:59.0000000-04:00",
+       "-04:00"},
+      {DateTime(2024, 11, 3, 6, 0, 0, DateTimeKind::Utc), "2024-11-03T01:00:00.0000000-05:00",
+       "-05:00"},
+      {DateTime(2024, 11, 3, 6, 30, 0, DateTimeKind::Utc), "2024-11-03T01:30:00.0000000-05:00",
+       "-05:00"},
+      {DateTime(2024, 11, 3, 7, 0, 0, DateTimeKind::Utc), "2024-11-03T02:00:00.0000000-05:00",
+       "-05:00"},
+  };
+  for (const Case& c : cases) {
+    const DateTime local = c.utc.ToLocalTime();
+    const std::string what = c.utc.ToString("o", Invariant());
+    EXPECT_EQ(local.ToString("o", Invariant()), c.roundTrip) << what;
+    EXPECT_EQ(local.ToString("zzz", Invariant()), c.offset) << what;
+    EXPECT_EQ(local.ToString("HH:mm:ssK", Invariant()).substr(8), c.offset) << what;
+    EXPECT_EQ(local.ToUniversalTime(), c.utc) << what;
+    EXPECT_EQ(local.ToUnixTimeSeconds(), c.utc.ToUnixTimeSeconds()) << what;
+    // What is made anew from the wall time no longer knows the instant.
+    EXPECT_EQ(local.AddTicks(0).ToString("zzz", Invariant()),
+              c.utc < DateTime(2024, 11, 3, 5, 0, 0) ? "-04:00" : "-05:00")
+        << what;
+  }
+  // A round trip through text keeps the instant too.
+  const DateTime first(2024, 11, 3, 5, 30, 0, DateTimeKind::Utc);
+  const auto parsed = DateTime::ParseIso8601(first.ToLocalTime().ToString("o", Invariant()));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->ToUniversalTime(), first);
 }
 
 TEST(DateTimeTest, ConversionClampsAtTheEndsOfTheRange) {

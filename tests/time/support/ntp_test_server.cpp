@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "time/network_time_utility.h"
+
 namespace velmora::testing {
 
 namespace {
@@ -24,6 +26,16 @@ void PutBigEndian32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::u
 }
 
 }  // namespace
+
+std::int64_t ServedTicks() {
+  return NetworkTimeUtility::BuildDayTicks() + 400 * 86'400 * NetworkTimeUtility::TICKS_PER_SECOND;
+}
+
+std::uint32_t ServedSeconds() {
+  const std::int64_t seconds =
+      (ServedTicks() - NetworkTimeUtility::NTP_EPOCH_TICKS) / NetworkTimeUtility::TICKS_PER_SECOND;
+  return static_cast<std::uint32_t>(seconds);  // the field keeps the seconds modulo 2^32
+}
 
 NtpTestServer::NtpTestServer() : socket_(OpenBoundLoopback()) {
   port_ = socket_.LocalEndpoint().value().port;
@@ -134,7 +146,7 @@ void NtpTestServer::Answer(const platform::Ipv4Endpoint& to, const Reply& reply)
     PutBigEndian32(bytes, 44, fraction);
     bytes.resize(reply.length);
   }
-  (void)socket_.SendTo(bytes, to);
+  for (int i = 0; i < std::max(reply.copies, 1); ++i) (void)socket_.SendTo(bytes, to);
 }
 
 std::uint16_t UnusedLoopbackPort() {

@@ -12,19 +12,25 @@
 
 namespace velmora::testing {
 
+// The time the server sends unless told otherwise: midnight UTC 400 days after the build day,
+// inside the window of times the client takes, whenever this code is built. As date-time ticks,
+// and as the 32-bit seconds field of an NTP timestamp.
+[[nodiscard]] std::int64_t ServedTicks();
+[[nodiscard]] std::uint32_t ServedSeconds();
+
 // A scripted NTP server on 127.0.0.1 (a free port) for exact replies: a chosen transmit time,
 // header bytes, length, delay, silence, held answers or arbitrary bytes. It serves on its own
 // thread until destroyed. Thread-safe.
 class NtpTestServer {
  public:
   struct Reply {
-    // 2100-01-01 00:00 UTC (era 1): after any build of this code, so the client takes it.
-    std::uint32_t seconds = kSeconds2100;
+    std::uint32_t seconds = ServedSeconds();
     std::uint32_t fraction = 0;
     std::uint8_t header = 0x1C;  // leap 0, version 3, mode 4 (server)
     std::uint8_t stratum = 2;
     std::size_t length = 48;  // bytes sent of the 48-byte packet (more are zero-padded)
     std::chrono::milliseconds delay{0};
+    int copies = 1;                 // the answer sent this many times, one after the other
     bool silent = false;            // receive and never answer
     bool systemClock = false;       // transmit the system clock's time instead of seconds/fraction
     std::vector<std::uint8_t> raw;  // when not empty: send exactly these bytes
@@ -32,9 +38,6 @@ class NtpTestServer {
     std::vector<std::uint8_t> strayFromServer;
     std::vector<std::uint8_t> strayFromOtherPort;
   };
-  static constexpr std::uint32_t kSeconds2100 = 2'016'466'304;  // 6 311 433 600 - 2^32
-  static constexpr std::int64_t kTicks2100 = 662'380'416'000'000'000;
-
   NtpTestServer();
   ~NtpTestServer();
   NtpTestServer(const NtpTestServer&) = delete;

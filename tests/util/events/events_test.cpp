@@ -71,6 +71,14 @@ TEST(EventExtensionsTest, LazyListenerIsRegisteredOnce) {
   EXPECT_EQ(two.listenerCount(), 1u);
 }
 
+TEST(EventExtensionsTest, AListenerWithoutAnOwnerStopsWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  engine::ContentEvent<> event;
+  EXPECT_DEATH(
+      EventExtensions::AddLazyListener(event, nullptr, "n", [] {}),
+      "assertion failed: .*\\(AddLazyListener: a listener needs an owner to be found again\\)");
+}
+
 TEST(EventExtensionsTest, OtherListenersStayAndTheLazyOneMovesLast) {
   std::vector<std::string> calls;
   engine::ContentEvent<int, std::string> event;

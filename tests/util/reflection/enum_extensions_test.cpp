@@ -104,5 +104,19 @@ TEST_F(EnumExtensionsTest, ToEnumTakesExactNamesOnly) {
   }
 }
 
+enum class Unregistered : std::int32_t { X = 1 };
+
+// Asking about an enumeration the registry does not know is a programmer error in every build, not
+// a quiet empty answer that hides a missing registration.
+TEST_F(EnumExtensionsTest, AnUnregisteredEnumerationStopsWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)EnumExtensions::FlagsToString(Unregistered::X, registry_),
+               "assertion failed: .*\\(EnumExtensions: the enumeration is not registered\\)");
+  EXPECT_DEATH((void)EnumExtensions::GetFlags(Unregistered::X, registry_),
+               "assertion failed: .*\\(EnumExtensions: the enumeration is not registered\\)");
+  EXPECT_DEATH((void)EnumExtensions::ToEnum("X", Unregistered::X, registry_),
+               "assertion failed: .*\\(EnumExtensions: the enumeration is not registered\\)");
+}
+
 }  // namespace
 }  // namespace velmora

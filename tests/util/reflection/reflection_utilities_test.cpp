@@ -149,6 +149,17 @@ TEST_F(ReflectionUtilitiesTest, StaticMethodsOfAClassByQualifiedName) {
   EXPECT_THROW((void)find("DebugOptions, test.core.extra", "Twice"), AmbiguousMatchError);
 }
 
+struct NeverRegistered {};
+
+TEST_F(ReflectionUtilitiesTest, AnUnregisteredBaseOrInterfaceStopsWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)ReflectionUtilities::GetAllSubclasses<NeverRegistered>(registry_),
+               "assertion failed: .*\\(GetAllSubclasses: the base type is not registered\\)");
+  EXPECT_DEATH(
+      (void)ReflectionUtilities::GetTypesWithInterface<NeverRegistered>(registry_),
+      "assertion failed: .*\\(GetTypesWithInterface: the interface type is not registered\\)");
+}
+
 struct ConsoleOptions {
   static void Refill() {}
 };

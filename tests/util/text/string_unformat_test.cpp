@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/core/dev_log_capture.h"
+
 namespace velmora {
 namespace {
 
@@ -121,7 +123,7 @@ TEST(StringUnformatTest, OnePassRejectionAgreesWithTheExpression) {
   EXPECT_GT(matched, 100);
 }
 
-TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {
+TEST(StringUnformatTest, CatastrophicBacktrackingGivesNoValuesAndAnErrorLineNotAHang) {
   // A back reference (the format's backslash keeps its expression meaning) is beyond the
   // automaton that rejects other texts in one pass, so the search itself runs into its limit.
   std::string format;
@@ -132,7 +134,17 @@ TEST(StringUnformatTest, CatastrophicBacktrackingIsReportedNotHung) {
   }
   format += "\\1!";
   const std::string input = std::string(200, 'a') + "!a";
-  EXPECT_THROW((void)StringUnformat::Unformat(input, format), RegexLimitError);
+  testing::DevLogCapture log;
+  EXPECT_EQ(StringUnformat::Unformat(input, format), Values{});
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].type, LogType::Error);
+  EXPECT_NE(log.lines[0].tag.find("[StringUnformat]"), std::string::npos) << log.lines[0].tag;
+  EXPECT_NE(log.lines[0].message.find("Unformat gave up on the format '{0}{1}"), std::string::npos)
+      << log.lines[0].message;
+  EXPECT_NE(log.lines[0].message.find("regular expression gave up"), std::string::npos)
+      << log.lines[0].message;
+  // A back reference in a short format matches as an expression.
+  EXPECT_EQ(StringUnformat::Unformat("ab-cdab!", "{0}-{1}\\1!"), (Values{"ab", "cd"}));
 }
 
 TEST(StringUnformatTest, SharedExpressionsAreCreatedOnceAcrossThreads) {
