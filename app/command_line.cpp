@@ -15,7 +15,7 @@ std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
          "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
-         "                 [--watch] [--inspect OBJECT] [--record FILE]\n"
+         "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
@@ -23,6 +23,7 @@ std::string Usage() {
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
          "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
          "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --screen WxH     the screen the game lays out for, in pixels (default 540x960)\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
          "                   event with its frame, each frame's delta and a state hash per second\n"
          "                   of game time to FILE (JSON lines)\n"
@@ -112,6 +113,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot") {
       if (!value(v)) return std::nullopt;
       cl.screenshot = v;
+    } else if (a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      const std::size_t x = v.find('x');
+      CommandLine::ScreenSize size;
+      // A phone's screen at the least, and no more than a texture a GL context surely takes.
+      if (x == std::string::npos || !Number(v.substr(0, x), size.width) ||
+          !Number(v.substr(x + 1), size.height) || size.width < 200 || size.height < 200 ||
+          size.width > 4096 || size.height > 4096) {
+        error = "--screen needs WIDTHxHEIGHT in pixels, each 200 to 4096, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.screen = size;
     } else if (a == "--escape") {
       CommandLine::ScriptedInput input{.escape = true};
       if (!value(v)) return std::nullopt;
@@ -149,6 +162,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                         : !cl.stopAt.empty()     ? "--stop-at"
                         : cl.levels > 0          ? "--levels"
                         : cl.watch               ? "--watch"
+                        : cl.screen              ? "--screen"
                                                  : nullptr;
     if (clash) {
       error = std::string(clash) + " cannot be given with --replay (the recording says what ran)";

@@ -3,7 +3,7 @@
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
 //             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
-//             [--help]
+//             [--screen WxH] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 
 #include <cstdint>
@@ -35,6 +35,12 @@ struct CommandLine {
   /// With --autoplay: end the run once this many levels were won; 0: every level.
   int levels = 0;
   std::filesystem::path screenshot;
+  /// The logical screen the UI lays out for and touches land on (pixels), in a headless or a
+  /// screenshot run, and a window's first size. None: the default portrait phone, 540 x 960.
+  struct ScreenSize {
+    int width = 540, height = 960;
+  };
+  std::optional<ScreenSize> screen;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
   struct ScriptedInput {

@@ -22,6 +22,7 @@
 #include "engine/replay/content_hash.h"
 #include "engine/replay/replay_file.h"
 #include "engine/runtime.h"
+#include "engine/screen.h"
 #include "engine/watch/content_watch.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
@@ -129,7 +130,21 @@ int main(int argc, char** argv) {
     }
     if (const std::string& level = replay->settings["level"]; !level.empty())
       cl->level = std::stoi(level);
+    // Recordings made before the screen size was written down ran on the default one.
+    if (const std::string& screen = replay->settings["screen"]; !screen.empty()) {
+      std::string ignored;
+      const std::optional<app::CommandLine> parsed =
+          app::ParseCommandLine({"--screen", screen}, ignored);
+      if (!parsed) {
+        std::fprintf(stderr, "spinslice: %s: the screen size '%s' cannot be played\n",
+                     cl->replay.c_str(), screen.c_str());
+        return 1;
+      }
+      cl->screen = parsed->screen;
+    }
   }
+  // A window or a screenshot sets the screen when its surface opens; a headless run has none.
+  if (cl->screen) engine::Screen::SetSize(cl->screen->width, cl->screen->height);
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (replay) app::StartReplay(runtime, *replay);
