@@ -16,6 +16,7 @@ std::string Usage() {
          "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
          "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
          "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
+         "                 [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
@@ -23,6 +24,7 @@ std::string Usage() {
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
          "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
          "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --verbose        Log lines on stderr too (otherwise warnings and errors only)\n"
          "  --screen WxH     the screen the game lays out for, in pixels (default 540x960)\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
          "                   event with its frame, each frame's delta and a state hash per second\n"
@@ -51,6 +53,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.headless = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
+    } else if (a == "--verbose" || a == "-v") {
+      cl.verbose = true;
     } else if (a == "--real-time") {
       cl.realTime = true;
     } else if (a == "--fixed-time") {

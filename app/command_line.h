@@ -3,7 +3,7 @@
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
 //             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
-//             [--screen WxH] [--help]
+//             [--screen WxH] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 
 #include <cstdint>
@@ -17,6 +17,8 @@ namespace velmora::app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
+  /// Log lines (a developer's trace) on stderr too; without it, warnings and errors only.
+  bool verbose = false;
   long frames = -1;  ///< -1: until the game quits
   std::optional<std::uint64_t> seed;
   std::filesystem::path dataDir;     ///< empty: the platform's data directory

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spinslice: %s\n%s", error.c_str(), app::Usage().c_str());
     return 2;
   }
+  if (cl->verbose) engine::Debug::SetConsoleVerbose(true);
   if (cl->help) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
