@@ -23,6 +23,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -50,7 +51,31 @@ using engine::Vector3;
 
 constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
-const glm::vec2 kOpenScreen{150, 420};
+
+// The bot plans in world space; these are the only places where a plan becomes pixels, so that
+// what it does is the same on every screen.
+
+// Where a finger on `stick` points the character along the flat world direction `dir`, at
+// `deflection` (0..1) of the stick's radius. The stick's x is the world's x, its y the world's z.
+glm::vec2 StickPixels(const engine::FixedJoystick& stick, Vector3 dir, float deflection) {
+  return stick.CenterPixels() + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * deflection;
+}
+
+// A point of the open screen for gestures that are not on a control: below the HUD's top band,
+// above the stick's capture area (a finger there would take the stick instead), whatever the
+// screen's size or shape.
+glm::vec2 OpenScreen(const engine::FixedJoystick* stick) {
+  const float top = stick ? stick->captureMin.y : 0.45f;
+  const float y = std::min(0.35f, top - 0.1f);
+  return {0.28f * static_cast<float>(engine::Screen::width()),
+          y * static_cast<float>(engine::Screen::height())};
+}
+
+// A deflection that turns the character without moving it: past the stick's own dead zone, short
+// of the character's movement dead zone.
+float AimDeflection(const engine::FixedJoystick& stick, const game::NonPhysicsCharacter& who) {
+  return 0.5f * (stick.deadZone + who.movementDeadzone);
+}
 
 
 Vector3 Flat(Vector3 v) {
@@ -246,7 +271,7 @@ class AutoplayBot final : public engine::System {
   }
   static glm::vec2 Centre(const engine::Component& element) {
     const auto* rect = element.GetComponent<engine::RectTransform>();
-    return rect ? rect->ScreenRect().center() : kOpenScreen;
+    return rect ? rect->ScreenRect().center() : OpenScreen(nullptr);
   }
 
   // ---- The loader ----
@@ -351,7 +376,7 @@ class AutoplayBot final : public engine::System {
         Then([this] { stickDown_ = true; });
         Wait(1);
       }
-      Move(kStickFinger, c + glm::vec2(d.x, -d.z) * stick->RadiusPixels());
+      Move(kStickFinger, StickPixels(*stick, d, 1));
       WaitUntil([who] { return !who || who->IsHoldingSlicer(); }, 0.4f);
       Then([this, who, c] {
         if (who && who->IsHoldingSlicer()) {
@@ -366,36 +391,36 @@ class AutoplayBot final : public engine::System {
     }
     lastWalkDistance_ = -1;
     if (!slow) return;
-    Summon(character->summonStyle, who, what);
+    Summon(character->summonStyle, OpenScreen(stick), who, what);
   }
 
-  void Summon(game::SummonStyle style, engine::Handle<game::NonPhysicsCharacter> who,
-              engine::Handle<game::Slicer> blade) {
+  void Summon(game::SummonStyle style, glm::vec2 open,
+              engine::Handle<game::NonPhysicsCharacter> who, engine::Handle<game::Slicer> blade) {
     auto returning = [blade] { return !blade || blade->returning; };
     switch (style) {
       case game::SummonStyle::Hold:
-        Down(kTapFinger, kOpenScreen);
+        Down(kTapFinger, open);
         WaitUntil(returning, 3);
         Up(kTapFinger);
         break;
       case game::SummonStyle::TapAndHold:
-        Tap(kOpenScreen);
-        Down(kTapFinger, kOpenScreen);
+        Tap(open);
+        Down(kTapFinger, open);
         WaitUntil(returning, 1);
         Up(kTapFinger);
         break;
       case game::SummonStyle::TapOrHold:
-        Tap(kOpenScreen);
-        Down(kTapFinger, kOpenScreen);
+        Tap(open);
+        Down(kTapFinger, open);
         Wait(2);
         Up(kTapFinger);
         break;
       case game::SummonStyle::Release:
-        Tap(kOpenScreen);
+        Tap(open);
         break;
       case game::SummonStyle::DoubleTap:
-        Tap(kOpenScreen);
-        Tap(kOpenScreen);
+        Tap(open);
+        Tap(open);
         break;
     }
     // Let the blade come home (or give up on this try).
@@ -589,8 +614,7 @@ class AutoplayBot final : public engine::System {
               const Vector3 d = Flat(to - who->transform().position());
               if (glm::length(d) < 0.35f) return true;
               const Vector3 n = engine::Normalized(d);
-              engine::Touch::InjectMove(
-                  kStickFinger, pad->CenterPixels() + glm::vec2(n.x, -n.z) * pad->RadiusPixels());
+              engine::Touch::InjectMove(kStickFinger, StickPixels(*pad, n, 1));
               return false;
             },
             8);
@@ -644,7 +668,7 @@ class AutoplayBot final : public engine::System {
       return;
     }
     const glm::vec2 c = stick.CenterPixels();
-    const glm::vec2 aim = c + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * 0.2f;
+    const glm::vec2 aim = StickPixels(stick, dir, AimDeflection(stick, character));
     if (!stickDown_) {
       Down(kStickFinger, c);
       Wait(1);

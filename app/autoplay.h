@@ -8,7 +8,9 @@
 //   level N: won in S s game time, C cuts, best combo B      (or: level N: not won after S s)
 //   consent: asked | consent: not needed
 // The run ends (Application::Quit) when every level was won, or when a level is not won within
-// its time limit. Decisions read the game's state; actions are injected fingers only.
+// its time limit. Decisions read the game's state; actions are injected fingers only. Plans are
+// made in world space (aim, walks, places to stand) and turned into screen pixels only where a
+// finger is put down, so the bot plays alike on every screen size.
 
 namespace velmora::engine {
 class Runtime;

@@ -122,4 +122,36 @@ TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
   fs::remove_all(dir);
 }
 
+// The bot plans in world space and turns a plan into pixels only where it puts a finger down, so
+// it wins on every phone-like screen, whatever its size and shape (a tap meant for the open screen
+// once fell into the stick's capture area on short screens, and level 7 was lost for good). Its
+// stderr carries no trace lines at the default verbosity.
+class AutoplayOnScreen : public testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplayOnScreen, WinsEveryLevelAndLogsNoTraceLines) {
+  const std::string size = GetParam();
+  std::string pattern = (fs::temp_directory_path() / "velmora-autoplay-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path err = dir / "stderr.txt";
+  const velmora::engine::testing::ShellRun run = velmora::engine::testing::Shell(
+      std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless --autoplay --seed 1 --screen " +
+      size + " --data-dir '" + dir.string() + "' 2>'" + err.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  ExpectEveryLevelWon(run.out, true);
+  std::ifstream in(err);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("Log: "), std::string::npos) << text.str();
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneScreens, AutoplayOnScreen,
+                         testing::Values("360x640", "390x844", "412x915", "540x960", "768x1024"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name[name.find('x')] = '_';
+                           return "Screen" + name;
+                         });
+
 }  // namespace
