@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/bumper.h"
+#include "game/combat/player_health.h"
 #include "game/enemy.h"
 #include "game/gameloop.h"
 #include "game/loader/user_consent_popup.h"
@@ -93,9 +95,10 @@ struct Step {
 
 class AutoplayBot final : public engine::System {
  public:
-  explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
+  explicit AutoplayBot(AutoplayOptions options) : options_(options), noise_(options.noiseSeed) {}
 
   int exitCode() const { return exitCode_; }
+  const std::vector<AutoplayAttempt>& attempts() const { return attempts_; }
 
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
@@ -140,7 +143,8 @@ class AutoplayBot final : public engine::System {
     }
     if (elapsed > options_.levelTimeLimit) {
       std::printf("level %d: not won after %.1f s\n", scene_, elapsed);
-      Finish(1, {});
+      NoteAttempt(false, elapsed);
+      Finish(options_.oneAttempt ? 0 : 1, {});
       return;
     }
     Play(*loop);
@@ -173,6 +177,8 @@ class AutoplayBot final : public engine::System {
     reported_ = false;
     firstCutAt_ = victoryAt_ = -1;
     throws_ = 0;
+    reacting_ = false;
+    heartsAtStart_ = -1;
     stuckWalks_ = 0;
     lastWalkDistance_ = -1;
     steps_.clear();
@@ -289,10 +295,25 @@ class AutoplayBot final : public engine::System {
   }
 
   // ---- A level ----
+  int Hearts() {
+    const auto* health = engine::FindObjectOfType<game::PlayerHealth>();
+    return health ? health->currentHealth : 0;
+  }
+
+  void NoteAttempt(bool won, double elapsed) {
+    const auto* session = engine::FindObjectOfType<game::LevelSession>();
+    attempts_.push_back({.level = scene_,
+                         .won = won,
+                         .seconds = elapsed,
+                         .throws = session ? session->throws() : throws_,
+                         .heartsLost = heartsAtStart_ < 0 ? 0 : heartsAtStart_ - Hearts()});
+  }
+
   void Victory(game::Gameloop& loop) {
     if (!reported_) {
       reported_ = true;
       const double elapsed = engine::Time::time() - sceneStart_;
+      NoteAttempt(true, elapsed);
       if (won_.insert(scene_).second) {
         std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d%s\n", scene_, elapsed,
                     Cuts(), bestCombo_, Record().c_str());
@@ -300,7 +321,7 @@ class AutoplayBot final : public engine::System {
       std::fflush(stdout);
       engine::Touch::ReleaseAll();
       const int won = static_cast<int>(won_.size());
-      if (won >= engine::SceneManager::sceneCountInBuildSettings() - 1 ||
+      if (won >= engine::SceneManager::sceneCountInBuildSettings() - 1 || options_.oneAttempt ||
           (options_.levels > 0 && won >= options_.levels)) {
         Finish(0, {});
         return;
@@ -328,9 +349,14 @@ class AutoplayBot final : public engine::System {
       reported_ = true;
       std::printf("level %d: lost after %.1f s, retrying\n", scene_, elapsed);
       std::fflush(stdout);
+      NoteAttempt(false, elapsed);
       engine::Touch::ReleaseAll();
       stickDown_ = false;
       ++losses_;
+      if (options_.oneAttempt) {
+        Finish(0, {});
+        return;
+      }
       if (losses_ > kMaxLosses) {
         Finish(1, "autoplay: lost too often");
         return;
@@ -348,6 +374,14 @@ class AutoplayBot final : public engine::System {
     auto* blade = Find(blade_);
     auto* stick = Find(stick_);
     if (!character || !blade || !stick) return;
+    if (heartsAtStart_ < 0) heartsAtStart_ = Hearts();
+    // A slow player: every decision it acts on waits a moment first (and sees the state after it).
+    if (options_.reactionSeconds > 0 && !reacting_) {
+      reacting_ = true;
+      Wait(static_cast<int>(options_.reactionSeconds * 60 + 0.5));
+      return;
+    }
+    reacting_ = false;
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
     if (character->IsHoldingSlicer()) {
@@ -636,6 +670,10 @@ class AutoplayBot final : public engine::System {
       const float spread = static_cast<float>((throws_ * 7) % 11 - 5) * 2.0f;
       dir = engine::AngleAxis(spread, engine::axis::up) * dir;
     }
+    if (options_.aimNoiseDegrees > 0) {
+      std::normal_distribution<float> error(0.0f, options_.aimNoiseDegrees);
+      dir = engine::AngleAxis(error(noise_), engine::axis::up) * dir;
+    }
     const float want = banked ? 1.0f : 0.7f;
     engine::Handle<game::NonPhysicsCharacter> who(&character);
     if (character.thrower->throwMode == game::ThrowMode::RotationForward) {
@@ -683,6 +721,10 @@ class AutoplayBot final : public engine::System {
   static constexpr int kMaxLosses = 20;  // in one run, over every level
 
   AutoplayOptions options_;
+  std::mt19937_64 noise_;  // the aim noise of a handicapped bot
+  std::vector<AutoplayAttempt> attempts_;
+  int heartsAtStart_ = -1;  // the player's hearts when the attempt's play began (-1: not yet)
+  bool reacting_ = false;   // the wait before the next decision is under way
   int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
@@ -722,6 +764,11 @@ void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
 int AutoplayExitCode(const engine::Runtime& runtime) {
   const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
   return bot ? bot->exitCode() : 1;
+}
+
+std::vector<AutoplayAttempt> AutoplayAttempts(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->attempts() : std::vector<AutoplayAttempt>{};
 }
 
 }  // namespace velmora::app

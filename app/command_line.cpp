@@ -19,6 +19,7 @@ std::string Usage() {
          "                 [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
+         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
          "           (an error keeps the last good content and shows its line on screen)\n"
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
@@ -32,12 +33,16 @@ std::string Usage() {
          "  --replay FILE    play FILE's input back (same seed, level, clock deltas) and check\n"
          "                   the level results and the final state; exit 1 naming the first\n"
          "                   frame whose state differs; refuses a recording of other content\n"
-         "  --ignore-content with --replay: play a recording of other content anyway\n";
+         "  --ignore-content with --replay: play a recording of other content anyway\n"
+         "  --difficulty-report  play every level N times (--seeds, 20) with the bot and with a\n"
+         "                   handicapped bot; print win rate, median time, throws and hearts lost\n"
+         "                   per level, in the chapters' order, and whether difficulty rises\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
   CommandLine cl;
+  bool seedsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -112,6 +117,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--replay") {
       if (!value(v)) return std::nullopt;
       cl.replay = v;
+    } else if (a == "--difficulty-report") {
+      cl.difficultyReport = true;
+    } else if (a == "--seeds") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.seeds) || cl.seeds < 1 || cl.seeds > 1000) {
+        error = "--seeds needs a whole number from 1 to 1000, got '" + v + "'";
+        return std::nullopt;
+      }
+      seedsGiven = true;
     } else if (a == "--ignore-content") {
       cl.ignoreContent = true;
     } else if (a == "--screenshot") {
@@ -152,6 +166,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (cl.difficultyReport) {
+    // The report plays its own runs, each from a fresh start and a seed of its own.
+    const char* clash = cl.autoplay              ? "--autoplay"
+                        : !cl.replay.empty()     ? "--replay"
+                        : !cl.record.empty()     ? "--record"
+                        : !cl.screenshot.empty() ? "--screenshot"
+                        : !cl.script.empty()     ? "--tap/--escape"
+                        : cl.level               ? "--level"
+                        : cl.seed                ? "--seed"
+                        : cl.watch               ? "--watch"
+                                                 : nullptr;
+    if (clash) {
+      error = std::string(clash) + " cannot be given with --difficulty-report";
+      return std::nullopt;
+    }
+  } else if (seedsGiven) {
+    error = "--seeds goes with --difficulty-report";
+    return std::nullopt;
   }
   if (!cl.replay.empty()) {
     // What shaped the recorded run comes from the recording; a second source would contradict it.

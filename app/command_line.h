@@ -5,6 +5,7 @@
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
 //             [--screen WxH] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
+//   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,11 @@ struct CommandLine {
   std::filesystem::path record;
   /// Plays this recording back instead of taking input, and checks that it comes out the same.
   std::filesystem::path replay;
+  /// Plays every level with the bot and a handicapped bot and prints the difficulty table
+  /// (difficulty_report.h) instead of running the game.
+  bool difficultyReport = false;
+  /// With --difficulty-report: attempts per level and bot.
+  int seeds = 20;
   /// With --replay: play even when the content differs from the recording's (to find where a
   /// content change makes the run diverge).
   bool ignoreContent = false;

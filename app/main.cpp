@@ -7,6 +7,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/difficulty_report.h"
 #include "app/replay_session.h"
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
@@ -41,6 +42,18 @@ int main(int argc, char** argv) {
   if (cl->help) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
+  }
+  if (cl->difficultyReport) {
+    // No window, no save of its own: every attempt runs headless from a fresh start.
+    if (cl->screen) engine::Screen::SetSize(cl->screen->width, cl->screen->height);
+    platform::TypeRegistry& registry = platform::TypeRegistry::Default();
+    app::RegisterAllTypes(registry);
+    return app::RunDifficultyReport(
+        {.seeds = cl->seeds,
+         .contentRoot = cl->contentDir.empty()
+                            ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
+                            : cl->contentDir,
+         .registry = &registry});
   }
   std::optional<engine::ReplayRecord> replay;
   if (!cl->replay.empty()) {
