@@ -231,9 +231,8 @@ TEST_F(ScreensTest, TheLevelListShowsTheChaptersInOrderEachHeadingOverItsLevels)
   const std::vector<std::pair<std::string, std::vector<std::string>>> shipped{
       {"CHAPTER 1  FIRST CUTS", {"level_1", "combat_chain_reaction"}},
       {"CHAPTER 2  BANK SHOTS", {"level_2"}},
-      {"CHAPTER 3  UNDER FIRE", {"combat_crossfire"}},
-      {"CHAPTER 4  HEAVY CRATES", {"level_3"}},
-      {"CHAPTER 5  ENEMIES", {"level_4", "combat_keep_away", "level_5"}}};
+      {"CHAPTER 3  HARD HITS", {"combat_crossfire", "level_3"}},
+      {"CHAPTER 4  ENEMIES", {"level_4", "combat_keep_away", "level_5"}}};
   ASSERT_EQ(menu.headings().size(), shipped.size());
   ASSERT_EQ(menu.rows().size(), 8u);
   float above = 1e9f;
