@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +24,14 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/bumper.h"
+#include "game/combat/player_health.h"
 #include "game/enemy.h"
 #include "game/gameloop.h"
 #include "game/loader/user_consent_popup.h"
@@ -50,7 +53,31 @@ using engine::Vector3;
 
 constexpr int kStickFinger = 7;  // the finger on the joystick
 constexpr int kTapFinger = 8;    // a finger on the open screen
-const glm::vec2 kOpenScreen{150, 420};
+
+// The bot plans in world space; these are the only places where a plan becomes pixels, so that
+// what it does is the same on every screen.
+
+// Where a finger on `stick` points the character along the flat world direction `dir`, at
+// `deflection` (0..1) of the stick's radius. The stick's x is the world's x, its y the world's z.
+glm::vec2 StickPixels(const engine::FixedJoystick& stick, Vector3 dir, float deflection) {
+  return stick.CenterPixels() + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * deflection;
+}
+
+// A point of the open screen for gestures that are not on a control: below the HUD's top band,
+// above the stick's capture area (a finger there would take the stick instead), whatever the
+// screen's size or shape.
+glm::vec2 OpenScreen(const engine::FixedJoystick* stick) {
+  const float top = stick ? stick->captureMin.y : 0.45f;
+  const float y = std::min(0.35f, top - 0.1f);
+  return {0.28f * static_cast<float>(engine::Screen::width()),
+          y * static_cast<float>(engine::Screen::height())};
+}
+
+// A deflection that turns the character without moving it: past the stick's own dead zone, short
+// of the character's movement dead zone.
+float AimDeflection(const engine::FixedJoystick& stick, const game::NonPhysicsCharacter& who) {
+  return 0.5f * (stick.deadZone + who.movementDeadzone);
+}
 
 
 Vector3 Flat(Vector3 v) {
@@ -68,9 +95,10 @@ struct Step {
 
 class AutoplayBot final : public engine::System {
  public:
-  explicit AutoplayBot(AutoplayOptions options) : options_(options) {}
+  explicit AutoplayBot(AutoplayOptions options) : options_(options), noise_(options.noiseSeed) {}
 
   int exitCode() const { return exitCode_; }
+  const std::vector<AutoplayAttempt>& attempts() const { return attempts_; }
 
   void BeginFrame(engine::Runtime& runtime) override {
     if (done_) return;
@@ -115,7 +143,8 @@ class AutoplayBot final : public engine::System {
     }
     if (elapsed > options_.levelTimeLimit) {
       std::printf("level %d: not won after %.1f s\n", scene_, elapsed);
-      Finish(1, {});
+      NoteAttempt(false, elapsed);
+      Finish(options_.oneAttempt ? 0 : 1, {});
       return;
     }
     Play(*loop);
@@ -148,6 +177,8 @@ class AutoplayBot final : public engine::System {
     reported_ = false;
     firstCutAt_ = victoryAt_ = -1;
     throws_ = 0;
+    reacting_ = false;
+    heartsAtStart_ = -1;
     stuckWalks_ = 0;
     lastWalkDistance_ = -1;
     steps_.clear();
@@ -246,7 +277,7 @@ class AutoplayBot final : public engine::System {
   }
   static glm::vec2 Centre(const engine::Component& element) {
     const auto* rect = element.GetComponent<engine::RectTransform>();
-    return rect ? rect->ScreenRect().center() : kOpenScreen;
+    return rect ? rect->ScreenRect().center() : OpenScreen(nullptr);
   }
 
   // ---- The loader ----
@@ -264,10 +295,25 @@ class AutoplayBot final : public engine::System {
   }
 
   // ---- A level ----
+  int Hearts() {
+    const auto* health = engine::FindObjectOfType<game::PlayerHealth>();
+    return health ? health->currentHealth : 0;
+  }
+
+  void NoteAttempt(bool won, double elapsed) {
+    const auto* session = engine::FindObjectOfType<game::LevelSession>();
+    attempts_.push_back({.level = scene_,
+                         .won = won,
+                         .seconds = elapsed,
+                         .throws = session ? session->throws() : throws_,
+                         .heartsLost = heartsAtStart_ < 0 ? 0 : heartsAtStart_ - Hearts()});
+  }
+
   void Victory(game::Gameloop& loop) {
     if (!reported_) {
       reported_ = true;
       const double elapsed = engine::Time::time() - sceneStart_;
+      NoteAttempt(true, elapsed);
       if (won_.insert(scene_).second) {
         std::printf("level %d: won in %.1f s game time, %d cuts, best combo %d%s\n", scene_, elapsed,
                     Cuts(), bestCombo_, Record().c_str());
@@ -275,7 +321,7 @@ class AutoplayBot final : public engine::System {
       std::fflush(stdout);
       engine::Touch::ReleaseAll();
       const int won = static_cast<int>(won_.size());
-      if (won >= engine::SceneManager::sceneCountInBuildSettings() - 1 ||
+      if (won >= engine::SceneManager::sceneCountInBuildSettings() - 1 || options_.oneAttempt ||
           (options_.levels > 0 && won >= options_.levels)) {
         Finish(0, {});
         return;
@@ -303,9 +349,14 @@ class AutoplayBot final : public engine::System {
       reported_ = true;
       std::printf("level %d: lost after %.1f s, retrying\n", scene_, elapsed);
       std::fflush(stdout);
+      NoteAttempt(false, elapsed);
       engine::Touch::ReleaseAll();
       stickDown_ = false;
       ++losses_;
+      if (options_.oneAttempt) {
+        Finish(0, {});
+        return;
+      }
       if (losses_ > kMaxLosses) {
         Finish(1, "autoplay: lost too often");
         return;
@@ -323,6 +374,14 @@ class AutoplayBot final : public engine::System {
     auto* blade = Find(blade_);
     auto* stick = Find(stick_);
     if (!character || !blade || !stick) return;
+    if (heartsAtStart_ < 0) heartsAtStart_ = Hearts();
+    // A slow player: every decision it acts on waits a moment first (and sees the state after it).
+    if (options_.reactionSeconds > 0 && !reacting_) {
+      reacting_ = true;
+      Wait(static_cast<int>(options_.reactionSeconds * 60 + 0.5));
+      return;
+    }
+    reacting_ = false;
     engine::Handle<game::NonPhysicsCharacter> who(character);
     engine::Handle<game::Slicer> what(blade);
     if (character->IsHoldingSlicer()) {
@@ -351,7 +410,7 @@ class AutoplayBot final : public engine::System {
         Then([this] { stickDown_ = true; });
         Wait(1);
       }
-      Move(kStickFinger, c + glm::vec2(d.x, -d.z) * stick->RadiusPixels());
+      Move(kStickFinger, StickPixels(*stick, d, 1));
       WaitUntil([who] { return !who || who->IsHoldingSlicer(); }, 0.4f);
       Then([this, who, c] {
         if (who && who->IsHoldingSlicer()) {
@@ -366,36 +425,36 @@ class AutoplayBot final : public engine::System {
     }
     lastWalkDistance_ = -1;
     if (!slow) return;
-    Summon(character->summonStyle, who, what);
+    Summon(character->summonStyle, OpenScreen(stick), who, what);
   }
 
-  void Summon(game::SummonStyle style, engine::Handle<game::NonPhysicsCharacter> who,
-              engine::Handle<game::Slicer> blade) {
+  void Summon(game::SummonStyle style, glm::vec2 open,
+              engine::Handle<game::NonPhysicsCharacter> who, engine::Handle<game::Slicer> blade) {
     auto returning = [blade] { return !blade || blade->returning; };
     switch (style) {
       case game::SummonStyle::Hold:
-        Down(kTapFinger, kOpenScreen);
+        Down(kTapFinger, open);
         WaitUntil(returning, 3);
         Up(kTapFinger);
         break;
       case game::SummonStyle::TapAndHold:
-        Tap(kOpenScreen);
-        Down(kTapFinger, kOpenScreen);
+        Tap(open);
+        Down(kTapFinger, open);
         WaitUntil(returning, 1);
         Up(kTapFinger);
         break;
       case game::SummonStyle::TapOrHold:
-        Tap(kOpenScreen);
-        Down(kTapFinger, kOpenScreen);
+        Tap(open);
+        Down(kTapFinger, open);
         Wait(2);
         Up(kTapFinger);
         break;
       case game::SummonStyle::Release:
-        Tap(kOpenScreen);
+        Tap(open);
         break;
       case game::SummonStyle::DoubleTap:
-        Tap(kOpenScreen);
-        Tap(kOpenScreen);
+        Tap(open);
+        Tap(open);
         break;
     }
     // Let the blade come home (or give up on this try).
@@ -589,8 +648,7 @@ class AutoplayBot final : public engine::System {
               const Vector3 d = Flat(to - who->transform().position());
               if (glm::length(d) < 0.35f) return true;
               const Vector3 n = engine::Normalized(d);
-              engine::Touch::InjectMove(
-                  kStickFinger, pad->CenterPixels() + glm::vec2(n.x, -n.z) * pad->RadiusPixels());
+              engine::Touch::InjectMove(kStickFinger, StickPixels(*pad, n, 1));
               return false;
             },
             8);
@@ -611,6 +669,10 @@ class AutoplayBot final : public engine::System {
     if (throws_ > 3) {
       const float spread = static_cast<float>((throws_ * 7) % 11 - 5) * 2.0f;
       dir = engine::AngleAxis(spread, engine::axis::up) * dir;
+    }
+    if (options_.aimNoiseDegrees > 0) {
+      std::normal_distribution<float> error(0.0f, options_.aimNoiseDegrees);
+      dir = engine::AngleAxis(error(noise_), engine::axis::up) * dir;
     }
     const float want = banked ? 1.0f : 0.7f;
     engine::Handle<game::NonPhysicsCharacter> who(&character);
@@ -644,7 +706,7 @@ class AutoplayBot final : public engine::System {
       return;
     }
     const glm::vec2 c = stick.CenterPixels();
-    const glm::vec2 aim = c + glm::vec2(dir.x, -dir.z) * stick.RadiusPixels() * 0.2f;
+    const glm::vec2 aim = StickPixels(stick, dir, AimDeflection(stick, character));
     if (!stickDown_) {
       Down(kStickFinger, c);
       Wait(1);
@@ -659,6 +721,10 @@ class AutoplayBot final : public engine::System {
   static constexpr int kMaxLosses = 20;  // in one run, over every level
 
   AutoplayOptions options_;
+  std::mt19937_64 noise_;  // the aim noise of a handicapped bot
+  std::vector<AutoplayAttempt> attempts_;
+  int heartsAtStart_ = -1;  // the player's hearts when the attempt's play began (-1: not yet)
+  bool reacting_ = false;   // the wait before the next decision is under way
   int exitCode_ = 1;  // 0 once every level was won (or the picture's moment came)
   double firstCutAt_ = -1, victoryAt_ = -1;  // game seconds into the level
   std::deque<Step> steps_;
@@ -698,6 +764,11 @@ void StartAutoplay(engine::Runtime& runtime, AutoplayOptions options) {
 int AutoplayExitCode(const engine::Runtime& runtime) {
   const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
   return bot ? bot->exitCode() : 1;
+}
+
+std::vector<AutoplayAttempt> AutoplayAttempts(const engine::Runtime& runtime) {
+  const AutoplayBot* bot = runtime.GetSystem<AutoplayBot>();
+  return bot ? bot->attempts() : std::vector<AutoplayAttempt>{};
 }
 
 }  // namespace velmora::app

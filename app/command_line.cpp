@@ -21,26 +21,34 @@ std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
          "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
          "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
-         "                 [--watch] [--inspect OBJECT] [--record FILE]\n"
+         "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
+         "                 [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
+         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
          "           (an error keeps the last good content and shows its line on screen)\n"
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
          "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
          "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --verbose        Log lines on stderr too (otherwise warnings and errors only)\n"
+         "  --screen WxH     the screen the game lays out for, in pixels (default 540x960)\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
          "                   event with its frame, each frame's delta and a state hash per second\n"
          "                   of game time to FILE (JSON lines)\n"
          "  --replay FILE    play FILE's input back (same seed, level, clock deltas) and check\n"
          "                   the level results and the final state; exit 1 naming the first\n"
          "                   frame whose state differs; refuses a recording of other content\n"
-         "  --ignore-content with --replay: play a recording of other content anyway\n";
+         "  --ignore-content with --replay: play a recording of other content anyway\n"
+         "  --difficulty-report  play every level N times (--seeds, 20) with the bot and with a\n"
+         "                   handicapped bot; print win rate, median time, throws and hearts lost\n"
+         "                   per level, in the chapters' order, and whether difficulty rises\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
   CommandLine cl;
+  bool seedsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -56,6 +64,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.headless = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
+    } else if (a == "--verbose" || a == "-v") {
+      cl.verbose = true;
     } else if (a == "--real-time") {
       cl.realTime = true;
     } else if (a == "--fixed-time") {
@@ -112,11 +122,32 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--replay") {
       if (!value(v)) return std::nullopt;
       cl.replay = v;
+    } else if (a == "--difficulty-report") {
+      cl.difficultyReport = true;
+    } else if (a == "--seeds") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.seeds) || cl.seeds < 1 || cl.seeds > 1000) {
+        error = "--seeds needs a whole number from 1 to 1000, got '" + v + "'";
+        return std::nullopt;
+      }
+      seedsGiven = true;
     } else if (a == "--ignore-content") {
       cl.ignoreContent = true;
     } else if (a == "--screenshot") {
       if (!value(v)) return std::nullopt;
       cl.screenshot = v;
+    } else if (a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      const std::size_t x = v.find('x');
+      CommandLine::ScreenSize size;
+      // A phone's screen at the least, and no more than a texture a GL context surely takes.
+      if (x == std::string::npos || !Number(v.substr(0, x), size.width) ||
+          !Number(v.substr(x + 1), size.height) || size.width < 200 || size.height < 200 ||
+          size.width > 4096 || size.height > 4096) {
+        error = "--screen needs WIDTHxHEIGHT in pixels, each 200 to 4096, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.screen = size;
     } else if (a == "--escape") {
       CommandLine::ScriptedInput input{.escape = true};
       if (!value(v)) return std::nullopt;
@@ -141,6 +172,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       return std::nullopt;
     }
   }
+  if (cl.difficultyReport) {
+    // The report plays its own runs, each from a fresh start and a seed of its own.
+    const char* clash = cl.autoplay              ? "--autoplay"
+                        : !cl.replay.empty()     ? "--replay"
+                        : !cl.record.empty()     ? "--record"
+                        : !cl.screenshot.empty() ? "--screenshot"
+                        : !cl.script.empty()     ? "--tap/--escape"
+                        : cl.level               ? "--level"
+                        : cl.seed                ? "--seed"
+                        : cl.watch               ? "--watch"
+                                                 : nullptr;
+    if (clash) {
+      error = std::string(clash) + " cannot be given with --difficulty-report";
+      return std::nullopt;
+    }
+  } else if (seedsGiven) {
+    error = "--seeds goes with --difficulty-report";
+    return std::nullopt;
+  }
   if (!cl.replay.empty()) {
     // What shaped the recorded run comes from the recording; a second source would contradict it.
     const char* clash = cl.autoplay              ? "--autoplay"
@@ -154,6 +204,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                         : !cl.stopAt.empty()     ? "--stop-at"
                         : cl.levels > 0          ? "--levels"
                         : cl.watch               ? "--watch"
+                        : cl.screen              ? "--screen"
                                                  : nullptr;
     if (clash) {
       error = std::string(clash) + " cannot be given with --replay (the recording says what ran)";

@@ -3,8 +3,9 @@
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
 //             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
-//             [--help]
+//             [--screen WxH] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
+//   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace velmora::app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
+  /// Log lines (a developer's trace) on stderr too; without it, warnings and errors only.
+  bool verbose = false;
   long frames = -1;  ///< -1: until the game quits
   std::optional<std::uint64_t> seed;
   std::filesystem::path dataDir;     ///< empty: the platform's data directory
@@ -35,6 +38,12 @@ struct CommandLine {
   /// With --autoplay: end the run once this many levels were won; 0: every level.
   int levels = 0;
   std::filesystem::path screenshot;
+  /// The logical screen the UI lays out for and touches land on (pixels), in a headless or a
+  /// screenshot run, and a window's first size. None: the default portrait phone, 540 x 960.
+  struct ScreenSize {
+    int width = 540, height = 960;
+  };
+  std::optional<ScreenSize> screen;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
   struct ScriptedInput {
@@ -48,6 +57,11 @@ struct CommandLine {
   std::filesystem::path record;
   /// Plays this recording back instead of taking input, and checks that it comes out the same.
   std::filesystem::path replay;
+  /// Plays every level with the bot and a handicapped bot and prints the difficulty table
+  /// (difficulty_report.h) instead of running the game.
+  bool difficultyReport = false;
+  /// With --difficulty-report: attempts per level and bot.
+  int seeds = 20;
   /// With --replay: play even when the content differs from the recording's (to find where a
   /// content change makes the run diverge).
   bool ignoreContent = false;

@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/difficulty_report.h"
 #include "app/replay_session.h"
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
@@ -24,6 +25,7 @@
 #include "engine/replay/content_hash.h"
 #include "engine/replay/replay_file.h"
 #include "engine/runtime.h"
+#include "engine/screen.h"
 #include "engine/watch/content_watch.h"
 #include "game/loader/game_loader.h"
 #include "platform/registry/type_registry.h"
@@ -38,9 +40,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spinslice: %s\n%s", error.c_str(), app::Usage().c_str());
     return 2;
   }
+  if (cl->verbose) engine::Debug::SetConsoleVerbose(true);
   if (cl->help) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
+  }
+  if (cl->difficultyReport) {
+    // No window, no save of its own: every attempt runs headless from a fresh start.
+    if (cl->screen) engine::Screen::SetSize(cl->screen->width, cl->screen->height);
+    platform::TypeRegistry& registry = platform::TypeRegistry::Default();
+    app::RegisterAllTypes(registry);
+    return app::RunDifficultyReport(
+        {.seeds = cl->seeds,
+         .contentRoot = cl->contentDir.empty()
+                            ? std::filesystem::path(VELMORA_SOURCE_DIR) / "content"
+                            : cl->contentDir,
+         .registry = &registry});
   }
   std::optional<engine::ReplayRecord> replay;
   if (!cl->replay.empty()) {
@@ -140,7 +155,21 @@ int main(int argc, char** argv) {
                    cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
       if (!cl->ignoreContent) return 1;
     }
+    // Recordings made before the screen size was written down ran on the default one.
+    if (const std::string& screen = replay->settings["screen"]; !screen.empty()) {
+      std::string ignored;
+      const std::optional<app::CommandLine> parsed =
+          app::ParseCommandLine({"--screen", screen}, ignored);
+      if (!parsed) {
+        std::fprintf(stderr, "spinslice: %s: the screen size '%s' cannot be played\n",
+                     cl->replay.c_str(), screen.c_str());
+        return 2;
+      }
+      cl->screen = parsed->screen;
+    }
   }
+  // A window or a screenshot sets the screen when its surface opens; a headless run has none.
+  if (cl->screen) engine::Screen::SetSize(cl->screen->width, cl->screen->height);
   engine::Runtime runtime(options);
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (replay) app::StartReplay(runtime, *replay);

@@ -77,6 +77,9 @@ std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool 
   settings["save"] = freshSave ? "fresh" : "existing";
   // A content file saved during a watched run changes it in a way no replay repeats.
   settings["watch"] = cl.watch ? "on" : "off";
+  // Touches are screen pixels and the UI lays out for the screen: another size is another run.
+  const CommandLine::ScreenSize screen = cl.screen.value_or(CommandLine::ScreenSize{});
+  settings["screen"] = std::to_string(screen.width) + "x" + std::to_string(screen.height);
   std::string script;
   for (const CommandLine::ScriptedInput& s : cl.script) {
     if (!script.empty()) script += ' ';

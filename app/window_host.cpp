@@ -28,6 +28,10 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options_, const std
   engine::PresentationLinks& links = packages;
 #endif
   engine::WindowOptions options{.links = &links, .frames = options_.frames};
+  if (options_.screen) {
+    options.width = options_.screen->width;
+    options.height = options_.screen->height;
+  }
   if (!notice.empty()) options.title += " - " + notice;
   const int code = engine::RunWindow(runtime, options);
   if (code == 2)
@@ -44,8 +48,12 @@ int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long fra
 #else
   engine::PresentationLinks* wired = &links;
 #endif
-  return engine::RunScreenshot(
-      runtime, engine::ScreenshotOptions{.path = options.screenshot, .frames = frames, .links = wired});
+  const CommandLine::ScreenSize screen = options.screen.value_or(CommandLine::ScreenSize{});
+  return engine::RunScreenshot(runtime, engine::ScreenshotOptions{.path = options.screenshot,
+                                                                  .frames = frames,
+                                                                  .width = screen.width,
+                                                                  .height = screen.height,
+                                                                  .links = wired});
 }
 
 }  // namespace velmora::app

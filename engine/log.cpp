@@ -19,6 +19,7 @@ struct LogState {
   std::map<int, Debug::Sink> sinks;
   int nextId = 1;
   bool console = true;
+  bool verbose = false;
   std::array<StackTraceLogType, 5> modes{
       StackTraceLogType::ScriptOnly, StackTraceLogType::ScriptOnly, StackTraceLogType::ScriptOnly,
       StackTraceLogType::ScriptOnly, StackTraceLogType::ScriptOnly};
@@ -72,7 +73,7 @@ void Debug::Write(LogType type, std::string_view message) {
   {
     std::lock_guard lock(s.mutex);
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
-    console = s.console;
+    console = s.console && (type != LogType::Log || s.verbose);
   }
   if (console) {
     std::string text = std::string(LogTypeName(type)) + ": " + line.message + "\n";
@@ -136,6 +137,11 @@ int Debug::AddSink(Sink sink) {
 void Debug::RemoveSink(int id) {
   std::lock_guard lock(State().mutex);
   State().sinks.erase(id);
+}
+
+void Debug::SetConsoleVerbose(bool verbose) {
+  std::lock_guard lock(State().mutex);
+  State().verbose = verbose;
 }
 
 void Debug::SetConsoleOutput(bool enabled) {

@@ -3,7 +3,9 @@
 // stack-trace modes, and a capture for tests.
 //
 // Lines go to every installed sink; by default to stderr as "<Severity>: <message>" (stdout is
-// kept for the game's results). Thread-safe.
+// kept for the game's results), there only from Warning up unless the console is made verbose:
+// Log lines are a developer's trace, and a run that prints them on every cut buries the few lines
+// someone must read. Thread-safe.
 
 #include <exception>
 #include <functional>
@@ -52,6 +54,9 @@ class Debug {
   static void RemoveSink(int id);
   /// Whether the default stderr sink writes (on by default).
   static void SetConsoleOutput(bool enabled);
+  /// Whether the default stderr sink writes Log lines too (off by default: Warning, Error,
+  /// Assert and Exception lines only). Sinks get every line either way.
+  static void SetConsoleVerbose(bool verbose);
 };
 
 /// Captures log lines while it lives (tests). With `silence` the stderr output is muted meanwhile.

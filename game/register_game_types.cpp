@@ -27,6 +27,7 @@
 #include "game/hide_at_victory.h"
 #include "game/hit_pips.h"
 #include "game/non_physics_character.h"
+#include "game/level_chapters.h"
 #include "game/scene_resetter.h"
 #include "game/simple_slicer.h"
 #include "game/slice_catcher.h"
@@ -94,6 +95,8 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<SwitchPicture>("SwitchPicture");
   game->Type<HapticToggle>("HapticToggle");
   game->Type<SceneResetter>("SceneResetter");
+  game->Type<Chapter>("Chapter");
+  game->Type<LevelChapters>("LevelChapters");
   game->Type<DoubleTapDetector>("DoubleTapDetector");
   game->Type<SoundToggle>("SoundToggle");
   game->Type<HideAtVictory>("HideAtVictory");

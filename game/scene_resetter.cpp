@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "game/level_chapters.h"
 #include "platform/registry/type_registry.h"
 #include "util/random/random_extensions.h"
 
@@ -13,10 +14,9 @@ std::vector<int> SceneResetter::usedScenes_;
 
 namespace {
 
-std::vector<int> AvailableLevels(const std::vector<int>& used) {
+std::vector<int> NotUsed(const std::vector<int>& levels, const std::vector<int>& used) {
   std::vector<int> available;
-  const int count = engine::SceneManager::sceneCountInBuildSettings();
-  for (int i = 1; i < count; ++i)
+  for (const int i : levels)
     if (std::find(used.begin(), used.end(), i) == used.end()) available.push_back(i);
   return available;
 }
@@ -30,15 +30,28 @@ void SceneResetter::ResetScene() {
   if (current >= 1 && current < engine::SceneManager::sceneCountInBuildSettings() &&
       std::find(usedScenes_.begin(), usedScenes_.end(), current) == usedScenes_.end())
     usedScenes_.push_back(current);
-  std::vector<int> available = AvailableLevels(usedScenes_);
-  if (available.empty()) {
-    usedScenes_.clear();
-    available = AvailableLevels(usedScenes_);
-  }
-  if (available.empty()) {
+  const std::vector<ChapterInBuild> chapters = ChaptersOfTheBuild();
+  if (chapters.empty()) {
     // Only the loader is in the build: there is no level to go to.
     engine::Debug::LogError("SceneResetter: the build holds no level scene");
     return;
+  }
+  // The current chapter is the one of the level being played (a level opened from the menu
+  // moves the player there); when its levels are used up the next chapter follows, and after the
+  // last the earlier ones that still hold a level not played, so that every level comes once
+  // before any repeats.
+  std::size_t from = 0;
+  for (std::size_t c = 0; c < chapters.size(); ++c) {
+    const std::vector<int>& levels = chapters[c].levels;
+    if (std::find(levels.begin(), levels.end(), current) != levels.end()) from = c;
+  }
+  std::vector<int> available;
+  for (std::size_t k = 0; k < chapters.size() && available.empty(); ++k)
+    available = NotUsed(chapters[(from + k) % chapters.size()].levels, usedScenes_);
+  if (available.empty()) {
+    // A full cycle: a new one, from the first chapter.
+    usedScenes_.clear();
+    available = chapters.front().levels;
   }
   const int next = RandomExtensions::GetRandom(available);
   usedScenes_.push_back(next);

@@ -1,8 +1,10 @@
 #pragma once
 // SceneResetter: the change of level. ResetScene picks a level scene (build index 1 to n-1; the
-// loader, 0, never) at random among those not yet chosen in this run of the application and
-// loads it, so that every level is played once, in random order, before any repeats. The list
-// of chosen scenes lasts until the application quits (it is not saved).
+// loader, 0, never) at random among those of the current chapter (level_chapters.h) not yet
+// chosen in this run of the application and loads it; a chapter used up leads on to the next.
+// So every level is played once, in random order within its chapter and chapter after chapter,
+// before any repeats. The list of chosen scenes lasts until the application quits (it is not
+// saved). Without a chapter list the whole build is one chapter.
 //
 // The level being played counts as played even when it was not chosen here (the loader's first
 // level, a level picked from the menu): ResetScene adds it to the list first, so it does not come

@@ -1,9 +1,13 @@
 #include "game/screens/game_menu.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/scene.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/level_chapters.h"
 #include "game/loader/game_loader.h"
 #include "game/progress/game_progress.h"
 #include "game/screens/level_row.h"
@@ -65,20 +69,47 @@ void GameMenu::PlayLevel(int buildIndex) {
 
 void GameMenu::ShowLevels() {
   if (!levelList || !rowTemplate) return;
+  if (rows_.empty()) LayOutLevels();
   const GameProgress* progress = GameProgress::Running();
-  const int count = engine::SceneManager::sceneCountInBuildSettings();
-  for (int i = 1; i < count; ++i) {
-    if (static_cast<int>(rows_.size()) < i) {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const int buildIndex = static_cast<int>(i) + 1;
+    if (LevelRow* row = rows_[i].Get())
+      row->Show(buildIndex, progress ? progress->Find(LevelKey(buildIndex)) : nullptr);
+  }
+}
+
+void GameMenu::LayOutLevels() {
+  const std::vector<ChapterInBuild> chapters = ChaptersOfTheBuild();
+  rows_.assign(static_cast<std::size_t>(
+                   std::max(engine::SceneManager::sceneCountInBuildSettings() - 1, 0)),
+               {});
+  // Top edge of the next entry, from the list's top; the first row's middle sits on it, as the
+  // list had it before it had headings.
+  float top = rowSpacing / 2;
+  auto place = [&](engine::GameObject& go, float height) {
+    go.SetActive(true);
+    if (auto* rect = go.GetComponent<engine::RectTransform>())
+      rect->anchoredPosition.y = top - height / 2;
+    top -= height;
+  };
+  for (std::size_t c = 0; c < chapters.size(); ++c) {
+    if (headingTemplate) {
+      engine::GameObject& heading = engine::Instantiate(*headingTemplate, &*levelList, false);
+      if (auto* text = heading.GetComponent<engine::Text>()) {
+        std::string line = "CHAPTER " + std::to_string(c + 1) + "  " + chapters[c].name;
+        if (!chapters[c].idea.empty()) line += " - " + chapters[c].idea;
+        text->SetText(line);
+      }
+      place(heading, headingSpacing);
+      headings_.emplace_back(&heading);
+    }
+    for (const int level : chapters[c].levels) {
       engine::GameObject& go = engine::Instantiate(*rowTemplate, &*levelList, false);
-      go.SetActive(true);
-      if (auto* rect = go.GetComponent<engine::RectTransform>())
-        rect->anchoredPosition.y = -rowSpacing * static_cast<float>(i - 1);
+      place(go, rowSpacing);
       LevelRow* row = go.GetComponent<LevelRow>();
       if (row) row->chosen = [this](int index) { PlayLevel(index); };
-      rows_.emplace_back(row);
+      rows_[static_cast<std::size_t>(level - 1)] = row;
     }
-    if (LevelRow* row = rows_[i - 1].Get())
-      row->Show(i, progress ? progress->Find(LevelKey(i)) : nullptr);
   }
 }
 
@@ -88,6 +119,8 @@ void GameMenu::Reflect(platform::TypeBuilder<GameMenu>& t) {
       .Field("levelList", &GameMenu::levelList)
       .Field("rowTemplate", &GameMenu::rowTemplate)
       .Field("rowSpacing", &GameMenu::rowSpacing)
+      .Field("headingTemplate", &GameMenu::headingTemplate)
+      .Field("headingSpacing", &GameMenu::headingSpacing)
       .Field("settings", &GameMenu::settings)
       .Field("pause", &GameMenu::pause)
       .Method("Open", &GameMenu::Open)

@@ -2,7 +2,8 @@
 // GameMenu: the menu over the level, at the start of a run and from the pause overlay. PLAY lets
 // the level behind it run (at the start, the level the loader opened; the next-level button goes
 // on through the random cycle as before); the list shows every level with its stars and bests,
-// and a level won once can be played again from it; SETTINGS opens the settings panel. While the
+// under the heading of its chapter, chapter after chapter (level_chapters.h), and a level won
+// once can be played again from it; SETTINGS opens the settings panel. While the
 // menu is open the level is held (PauseController).
 
 #include <vector>
@@ -32,6 +33,9 @@ class GameMenu : public engine::Behaviour {
   engine::Handle<engine::Transform> levelList;     ///< parent of the rows
   engine::Handle<engine::GameObject> rowTemplate;  ///< a LevelRow template
   float rowSpacing = 58;                           ///< reference pixels between rows
+  /// A chapter heading template (a Text on its object); none: no headings.
+  engine::Handle<engine::GameObject> headingTemplate;
+  float headingSpacing = 28;  ///< reference pixels a heading takes in the list
   engine::Handle<SettingsPanel> settings;
   engine::Handle<PauseController> pause;
 
@@ -46,7 +50,10 @@ class GameMenu : public engine::Behaviour {
   void PlayLevel(int buildIndex);
 
   bool isOpen() const;
+  /// The rows by build index (row i - 1 shows level i), whatever their order on screen.
   const std::vector<engine::Handle<LevelRow>>& rows() const { return rows_; }
+  /// The chapter headings, top to bottom.
+  const std::vector<engine::Handle<engine::GameObject>>& headings() const { return headings_; }
 
   static void Reflect(platform::TypeBuilder<GameMenu>& t);
 
@@ -55,7 +62,9 @@ class GameMenu : public engine::Behaviour {
 
  private:
   void ShowLevels();
+  void LayOutLevels();
   std::vector<engine::Handle<LevelRow>> rows_;
+  std::vector<engine::Handle<engine::GameObject>> headings_;
 };
 
 }  // namespace velmora::game

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -503,6 +505,47 @@ TEST(Log, TaggedLinesSeveritiesExceptionsAndStackTraceModes) {
   EXPECT_TRUE(lines[0].stackTrace.empty());
   EXPECT_FALSE(lines[1].stackTrace.empty());
   for (LogType t : types) Debug::SetStackTraceLogType(t, StackTraceLogType::ScriptOnly);
+}
+
+// What reaches stderr while `write` runs, through the default sink.
+std::string ConsoleOf(const std::function<void()>& write) {
+  std::fflush(stderr);
+  std::FILE* file = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(file), 2);
+  write();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  std::fclose(file);
+  return text;
+}
+
+TEST(Log, TheConsoleShowsLogLinesOnlyWhenVerboseAndEveryOtherSeverityAlways) {
+  auto everySeverity = [] {
+    Debug::Log("a trace");
+    Debug::LogWarning("a warning");
+    Debug::LogError("an error");
+    Debug::LogAssertion("an assert");
+    Debug::LogException(std::runtime_error("an exception"));
+  };
+  LogCapture sink(false);  // a sink of its own, console left as it is
+  const std::string quiet = ConsoleOf(everySeverity);
+  EXPECT_EQ(quiet.find("Log: a trace"), std::string::npos) << quiet;
+  for (const char* line : {"Warning: a warning\n", "Error: an error\n", "Assert: an assert\n",
+                           "Exception: std::runtime_error: an exception\n"})
+    EXPECT_NE(quiet.find(line), std::string::npos) << line << quiet;
+  // Sinks (the in-game console, captures) get every line, whatever the console shows.
+  EXPECT_EQ(sink.messages(LogType::Log), std::vector<std::string>{"a trace"});
+
+  Debug::SetConsoleVerbose(true);
+  const std::string verbose = ConsoleOf(everySeverity);
+  Debug::SetConsoleVerbose(false);
+  EXPECT_NE(verbose.find("Log: a trace\n"), std::string::npos) << verbose;
+  EXPECT_NE(verbose.find("Error: an error\n"), std::string::npos) << verbose;
 }
 
 TEST(Application, IdentityPlatformAndUrls) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "game/combo_view.h"
 #include "game/mesh_cut.h"
+#include "game/level_chapters.h"
 #include "game/scene_resetter.h"
 #include "game/sliced_object.h"
 #include "game_test_support.h"
@@ -332,17 +334,28 @@ TEST_F(LevelTest, AnExplodingPropIsNoTarget) {
 // A build of the loader and three levels, each holding a resetter; removed with the object.
 class ResetterBuild {
  public:
-  ResetterBuild() {
+  /// `chapters`: the chapter list's "chapters" array; empty: the build has no chapter list.
+  /// `levels`: the level scenes after the loader.
+  explicit ResetterBuild(const std::string& chapters = {},
+                         std::vector<std::string> levels = {"a", "b", "c"}) {
     root_ = std::filesystem::temp_directory_path() /
             ("velmora_game_resetter_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "scenes");
-    std::ofstream(root_ / "build.json") << R"({"scenes": ["scenes/loader.json", "scenes/a.json",
-        "scenes/b.json", "scenes/c.json"]})";
-    for (const char* name : {"loader", "a", "b", "c"})
-      std::ofstream(root_ / "scenes" / (std::string(name) + ".json"))
+    levels.insert(levels.begin(), "loader");
+    std::string list;
+    for (const std::string& name : levels) {
+      list += (list.empty() ? "\"scenes/" : ", \"scenes/") + name + ".json\"";
+      std::ofstream(root_ / "scenes" / (name + ".json"))
           << R"({"name": ")" << name << R"(", "objects": [{"name": "Resetter", "components":
               [{"type": "SceneResetter"}]}]})";
+    }
+    std::ofstream(root_ / "build.json") << R"({"scenes": [)" << list << "]}";
+    if (!chapters.empty()) {
+      std::filesystem::create_directories(root_ / "resources");
+      std::ofstream(root_ / "resources" / "chapters.json")
+          << R"({"type": "LevelChapters", "fields": {"chapters": )" << chapters << "}}";
+    }
   }
   ~ResetterBuild() { std::filesystem::remove_all(root_); }
   engine::testing::TestWorldOptions Options() const {
@@ -389,6 +402,103 @@ TEST(SceneResetterTest, TheLevelOpenedFirstCountsAsPlayed) {
     std::sort(visited.begin(), visited.end());
     EXPECT_EQ(visited, (std::vector<int>{2, 3}));
     EXPECT_EQ(SceneResetter::usedScenes().size(), 3u);
+  }
+}
+
+// Chapters of the build a, b | c | d, e (build indices 1, 2 | 3 | 4, 5).
+const char* const kThreeChapters = R"([{"name": "ONE", "levels": ["a", "b"]},
+    {"name": "TWO", "idea": "the middle", "levels": ["c"]},
+    {"name": "THREE", "levels": ["d", "e"]}])";
+
+TEST(SceneResetterTest, ChaptersComeInOrderEachDrawnAtRandomThenANewCycleFromTheFirst) {
+  ResetterBuild build(kThreeChapters, {"a", "b", "c", "d", "e"});
+  engine::testing::TestWorld world(build.Options());
+  std::set<int> firstOpeners, lastOpeners;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    engine::Random::InitState(seed);
+    SceneResetter::ClearUsedScenes();
+    ASSERT_TRUE(world.LoadScene(0));
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) order.push_back(Next(world));
+    std::vector<int> first(order.begin(), order.begin() + 2), last(order.begin() + 3, order.end());
+    std::sort(first.begin(), first.end());
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(first, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order[2], 3);
+    EXPECT_EQ(last, (std::vector<int>{4, 5}));
+    firstOpeners.insert(order[0]);
+    lastOpeners.insert(order[3]);
+    const int again = Next(world);
+    EXPECT_TRUE(again == 1 || again == 2) << "a new cycle starts with the first chapter: " << again;
+  }
+  EXPECT_EQ(firstOpeners.size(), 2u) << "each chapter's own order is drawn at random";
+  EXPECT_EQ(lastOpeners.size(), 2u);
+}
+
+TEST(SceneResetterTest, ALevelOpenedInALaterChapterGoesOnFromThereThenBackForWhatWasLeft) {
+  // The menu opened level c (chapter two): the next are chapter three's, then chapter one's,
+  // which were never played, before any level comes twice.
+  ResetterBuild build(kThreeChapters, {"a", "b", "c", "d", "e"});
+  engine::testing::TestWorld world(build.Options());
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    engine::Random::InitState(seed);
+    SceneResetter::ClearUsedScenes();
+    ASSERT_TRUE(world.LoadScene(3));
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) order.push_back(Next(world));
+    std::sort(order.begin(), order.begin() + 2);
+    std::sort(order.begin() + 2, order.end());
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 1, 2}));
+  }
+}
+
+TEST(LevelChaptersTest, TheListOverABuildLeavesOutWhatIsMissingAndKeepsEveryLevelReachable) {
+  const std::vector<std::string> build{"loader", "a", "b", "c", "d"};
+  LevelChapters list;
+  list.chapters = {{"ONE", "", {"b", "gone"}}, {"EMPTY HERE", "", {"gone too"}},
+                   {"TWO", "x", {"a"}}};
+  struct Case {
+    const char* what;
+    const LevelChapters* list;
+    std::vector<std::string> names;
+    std::vector<std::vector<int>> levels;
+  } cases[] = {
+      {"no list: one chapter of the whole build", nullptr, {"LEVELS"}, {{1, 2, 3, 4}}},
+      {"a level of the list the build lacks is left out, a chapter left empty dropped, and the "
+       "levels the list does not name come last",
+       &list, {"ONE", "TWO", "MORE LEVELS"}, {{2}, {1}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ChapterInBuild> chapters = ChaptersInBuild(c.list, build);
+    std::vector<std::string> names;
+    std::vector<std::vector<int>> levels;
+    for (const ChapterInBuild& chapter : chapters) {
+      names.push_back(chapter.name);
+      levels.push_back(chapter.levels);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(levels, c.levels);
+  }
+}
+
+TEST(LevelChaptersTest, AListWithAnUnnamedOrEmptyChapterOrALevelTwiceIsRefused) {
+  struct Case {
+    std::vector<Chapter> chapters;
+    const char* error;  // empty: sound
+  } cases[] = {
+      {{{"ONE", "", {"a"}}, {"TWO", "", {"b", "c"}}}, ""},
+      {{{"", "", {"a"}}}, "chapter 1 has no name"},
+      {{{"ONE", "", {"a"}}, {"TWO", "", {}}}, "chapter 2 ('TWO') has no level"},
+      {{{"ONE", "", {"a", "b"}}, {"TWO", "", {"b"}}},
+       "level 'b' is in more than one chapter (again in chapter 2)"},
+  };
+  for (const Case& c : cases) {
+    LevelChapters list;
+    list.chapters = c.chapters;
+    EXPECT_EQ(list.Validate(), c.error);
   }
 }
 

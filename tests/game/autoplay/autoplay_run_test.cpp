@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -121,5 +122,90 @@ TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
   events.close();
   fs::remove_all(dir);
 }
+
+// The bot plans in world space and turns a plan into pixels only where it puts a finger down, so
+// it wins on every phone-like screen, whatever its size and shape (a tap meant for the open screen
+// once fell into the stick's capture area on short screens, and level 7 was lost for good). Its
+// stderr carries no trace lines at the default verbosity.
+class AutoplayOnScreen : public testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplayOnScreen, WinsEveryLevelAndLogsNoTraceLines) {
+  const std::string size = GetParam();
+  std::string pattern = (fs::temp_directory_path() / "velmora-autoplay-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path err = dir / "stderr.txt";
+  const velmora::engine::testing::ShellRun run = velmora::engine::testing::Shell(
+      std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless --autoplay --seed 1 --screen " +
+      size + " --data-dir '" + dir.string() + "' 2>'" + err.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  ExpectEveryLevelWon(run.out, true);
+  std::ifstream in(err);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("Log: "), std::string::npos) << text.str();
+  fs::remove_all(dir);
+}
+
+// The difficulty report, briefly: one seed. Its table has the form tools read, lists every level
+// of the build once under numbered chapters, and the handicapped bot plays worse somewhere.
+TEST(DifficultyReport, ListsEveryLevelOnceUnderItsChapterInTheTablesForm) {
+  const velmora::engine::testing::ShellRun run = velmora::engine::testing::Shell(
+      std::string(VELMORA_BINARY_DIR) + "/app/spinslice --headless --difficulty-report --seeds 1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream build(fs::path(VELMORA_SOURCE_DIR) / "content" / "build.json");
+  const auto scenes = nlohmann::json::parse(build).at("scenes");
+  std::istringstream lines(run.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "difficulty report: " + std::to_string(scenes.size() - 1) +
+                      " levels x 1 seeds, one attempt each, screen 540x960");
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.rfind("bot: the autoplay bot; handicapped: ", 0), 0u) << line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.rfind(" level  scene", 0), 0u) << line;
+  const std::regex chapter(R"(^chapter (\d+): \S.*$)");
+  const std::string bot = R"( +(\d+)% +([0-9.]+|-) +(\d+|-) +([0-9.]+))";
+  const std::regex row("^ +(\\d+)  (\\S+)" + bot + bot + R"( +([0-9.]+|never)$)");
+  const std::regex order(R"(^order: (rises|falls at level \d+ \(\S+ s per win after \S+ s per win\))$)");
+  std::map<int, std::string> listed;
+  int chapters = 0;
+  bool ended = false, handicapShows = false;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    ASSERT_FALSE(ended) << "a line after the verdict: " << line;
+    if (std::regex_match(line, m, chapter)) {
+      EXPECT_EQ(std::stoi(m[1]), ++chapters) << line;
+    } else if (std::regex_match(line, m, row)) {
+      EXPECT_GT(chapters, 0) << "a level before any chapter: " << line;
+      const int level = std::stoi(m[1]);
+      EXPECT_TRUE(listed.emplace(level, m[2]).second) << "listed twice: " << line;
+      ASSERT_GT(static_cast<int>(scenes.size()), level) << line;
+      EXPECT_EQ("scenes/" + m[2].str() + ".json", scenes[level].get<std::string>()) << line;
+      for (int i = 3; i <= 6; ++i) handicapShows |= m[i] != m[i + 4];
+    } else {
+      EXPECT_TRUE(std::regex_match(line, order)) << line;
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended) << run.out;
+  EXPECT_EQ(listed.size(), scenes.size() - 1) << run.out;
+  EXPECT_TRUE(handicapShows) << "the handicapped bot played exactly as the bot\n" << run.out;
+
+  for (const char* wrong : {"--difficulty-report --seeds 0", "--seeds 3",
+                            "--difficulty-report --autoplay", "--difficulty-report --level 2"}) {
+    const auto refused = velmora::engine::testing::Shell(std::string(VELMORA_BINARY_DIR) +
+                                                         "/app/spinslice --headless " + wrong);
+    EXPECT_EQ(refused.status, 2) << wrong;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneScreens, AutoplayOnScreen,
+                         testing::Values("360x640", "390x844", "412x915", "540x960", "768x1024"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name[name.find('x')] = '_';
+                           return "Screen" + name;
+                         });
 
 }  // namespace

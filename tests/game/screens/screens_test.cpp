@@ -15,6 +15,7 @@
 #include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
@@ -33,6 +34,7 @@
 #include "game/screens/level_session.h"
 #include "game/screens/pause_controller.h"
 #include "game/screens/register_screen_types.h"
+#include "game/screens/restart_level.h"
 #include "game/slice_thrower.h"
 #include "game/sliceable.h"
 #include "tests/core/core_test_support.h"
@@ -221,6 +223,44 @@ TEST_F(ScreensTest, TheMenuOpensOverTheFirstLevelOfARunAndListsEveryLevel) {
   EXPECT_FALSE(Shown("Menu")) << "the menu opens once per run";
   EXPECT_FALSE(pause().held());
   EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+// Top to bottom on the menu: each chapter's heading, then its levels, chapter after chapter, as
+// the shipped chapter list orders them; every level of the build once.
+TEST_F(ScreensTest, TheLevelListShowsTheChaptersInOrderEachHeadingOverItsLevels) {
+  GameLoader::menuDue = true;
+  Open();
+  const GameMenu& menu = *engine::FindObjectOfType<GameMenu>();
+  auto y = [](const engine::GameObject& go) {
+    return go.GetComponent<engine::RectTransform>()->anchoredPosition.y;
+  };
+  const std::vector<std::pair<std::string, std::vector<std::string>>> shipped{
+      {"CHAPTER 1  FIRST CUTS", {"level_1", "combat_chain_reaction"}},
+      {"CHAPTER 2  BANK SHOTS", {"level_2"}},
+      {"CHAPTER 3  HARD HITS", {"combat_crossfire", "level_3"}},
+      {"CHAPTER 4  ENEMIES", {"level_4", "combat_keep_away", "level_5"}}};
+  ASSERT_EQ(menu.headings().size(), shipped.size());
+  ASSERT_EQ(menu.rows().size(), 8u);
+  float above = 1e9f;
+  std::size_t listed = 0;
+  for (std::size_t c = 0; c < shipped.size(); ++c) {
+    const engine::GameObject& heading = *menu.headings()[c];
+    EXPECT_TRUE(heading.activeInHierarchy());
+    const std::string& text = heading.GetComponent<engine::Text>()->text;
+    EXPECT_EQ(text.rfind(shipped[c].first, 0), 0u) << text;
+    EXPECT_LT(y(heading), above) << text;
+    above = y(heading);
+    for (const std::string& key : shipped[c].second) {
+      const LevelRow* row = nullptr;
+      for (const auto& r : menu.rows())
+        if (r && LevelKey(r->buildIndex()) == key) row = r.Get();
+      ASSERT_NE(row, nullptr) << key;
+      EXPECT_LT(y(row->gameObject()), above) << key;
+      above = y(row->gameObject());
+      ++listed;
+    }
+  }
+  EXPECT_EQ(listed, menu.rows().size());
 }
 
 TEST_F(ScreensTest, SettingsWriteThroughAndTheHapticSwitchFollowsThem) {
