@@ -20,16 +20,45 @@ int LaunchWindowHost(char**) {
   return 2;
 }
 
+namespace {
+
+// A run asked to inspect an object that never came has not done what it was asked: it says so and
+// fails (status 2, as for a wrong command line), unless it failed already.
+#ifdef VELMORA_HAS_INSPECTOR
+int Inspected(int code, const InspectorLinks& inspector) {
+  const std::string missed = inspector.MissedObject();
+  if (missed.empty()) return code;
+  std::fprintf(stderr, "spinslice: %s\n", missed.c_str());
+  return code == 0 ? 2 : code;
+}
+#else
+// Nothing to open it in: said before the run rather than ignored.
+bool NoInspector(const CommandLine& options) {
+  if (options.inspect.empty()) return false;
+  std::fputs("spinslice: --inspect: this build has no inspector (VELMORA_INSPECTOR is off)\n",
+             stderr);
+  return true;
+}
+#endif
+
+}  // namespace
+
 int RunWindowed(engine::Runtime& runtime, const CommandLine& options_, const std::string& notice) {
   engine::PackageLinks packages;
 #ifdef VELMORA_HAS_INSPECTOR
   InspectorLinks links(packages, options_.inspect);
 #else
   engine::PresentationLinks& links = packages;
+  if (NoInspector(options_)) return 2;
 #endif
   engine::WindowOptions options{.links = &links};
   if (!notice.empty()) options.title += " - " + notice;
-  return engine::RunWindow(runtime, options);
+  const int code = engine::RunWindow(runtime, options);
+#ifdef VELMORA_HAS_INSPECTOR
+  return Inspected(code, links);
+#else
+  return code;
+#endif
 }
 
 int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long frames,
@@ -39,9 +68,15 @@ int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long fra
   engine::PresentationLinks* wired = &inspector;
 #else
   engine::PresentationLinks* wired = &links;
+  if (NoInspector(options)) return 2;
 #endif
-  return engine::RunScreenshot(
+  const int code = engine::RunScreenshot(
       runtime, engine::ScreenshotOptions{.path = options.screenshot, .frames = frames, .links = wired});
+#ifdef VELMORA_HAS_INSPECTOR
+  return Inspected(code, inspector);
+#else
+  return code;
+#endif
 }
 
 }  // namespace velmora::app
