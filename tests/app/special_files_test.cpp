@@ -46,7 +46,8 @@ TEST(SpecialFiles, EveryProgramEndsBySelfAndSaysWhatItMet) {
        "instance.lock: a FIFO, not a regular file"},
       {"a FIFO as the game's events file", fifo("fb-events.jsonl"),
        game + " --headless --frames 3 --data-dir {dir}/data", 0,
-       "[Facebook SDK] Could not write {dir}/data/fb-events.jsonl"},
+       "[Facebook SDK] Could not write {dir}/data/fb-events.jsonl (cannot open "
+       "{dir}/data/fb-events.jsonl: a FIFO, not a regular file)"},
       // Used to abort on an uncaught filesystem error.
       {"a link loop in the content folder",
        [](const fs::path& d) {
