@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
   const bool windowed = !cl->headless && !screenshot;
+  if (!cl->inspect.empty() && !windowed && !screenshot) {
+    std::fputs("spinslice: --inspect opens the inspector in a window or a screenshot; a headless "
+               "run has none\n", stderr);
+    return 2;
+  }
   // Before anything is opened or locked: the window host takes the whole run over.
   if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
   // A terminal closed, a logout or `kill` ends the run as a quit does: saved, then exited.

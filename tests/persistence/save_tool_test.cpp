@@ -9,6 +9,7 @@
 
 #include "engine/instance_lock.h"
 #include "engine/preferences.h"
+#include "engine/testing/bounded_call.h"
 #include "persistence/engine_preferences_adapter.h"
 #include "persistence/save_game_manager.h"
 #include "tests/persistence/persistence_fakes.h"
@@ -190,6 +191,27 @@ TEST_F(SaveToolTest, AnImportRefusedSaysWhatIsWrongWithIt) {
     EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
     EXPECT_NE(result.err.find("nothing was stored"), std::string::npos) << result.err;
   }
+}
+
+// A FIFO planted as the data folder's lock used to hold the import in its open for ever.
+TEST_F(SaveToolTest, AnImportNeverWaitsOnAFifoInPlaceOfTheLock) {
+  Game([&] { consent.Change("kept"); });
+  const std::string good = Tool({"raw"}).out;
+  const auto file = dir.path() / "import.txt";
+  std::ofstream(file) << good;
+
+  ASSERT_EQ(::mkfifo((data / engine::InstanceLock::kFileName).c_str(), 0600), 0);
+  const auto locked = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
+    const ToolResult r = Tool({"import", file.string()});
+    return std::to_string(r.status) + " " + r.err;
+  });
+  ASSERT_TRUE(locked.finished) << "the import waited on the FIFO that stands for the lock";
+  EXPECT_EQ(locked.result.rfind("1 ", 0), 0u) << locked.result;
+  EXPECT_NE(locked.result.find("instance.lock: a FIFO, not a regular file; nothing was stored"),
+            std::string::npos)
+      << locked.result;
+  std::filesystem::remove(data / engine::InstanceLock::kFileName);
+  EXPECT_EQ(Tool({"import", file.string()}).status, 0) << "the lock is made again";
 }
 
 TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
