@@ -19,6 +19,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/progress/summon_style.h"
 
 namespace velmora::platform {
 template <class T>
@@ -41,14 +42,6 @@ namespace velmora::game {
 class SliceCatcher;
 class SliceThrower;
 class Slicer;
-
-enum class SummonStyle {
-  Hold = 0,        ///< keep a finger down, stick still, with an empty hand
-  TapAndHold = 1,  ///< one tap, then a finger held past the tap threshold
-  DoubleTap = 2,   ///< a call of TapSummon (content detects the double tap)
-  TapOrHold = 3,   ///< a finger going down when exactly one tap has been counted
-  Release = 4,     ///< lifting a finger with an empty hand
-};
 
 class NonPhysicsCharacter : public engine::Behaviour {
  public:
