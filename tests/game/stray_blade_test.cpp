@@ -78,8 +78,9 @@ TEST_F(StrayBladeTest, AThrowIntoTheWallThePlayerStandsAgainstStartsThisSideOfIt
   EXPECT_LT(blade().transform().position().z + 0.35f, kHalfDepth + 1e-3f);
 }
 
-// From against each of the four walls, full and half strength, in eight directions: wherever the
-// throw, the bounces and the slide end, the blade is within the player's reach.
+// From against each of the four walls (and a corner), full and half strength, in eight
+// directions: the blade stays in the arena all along, and wherever the throw, the bounces and the
+// slide end, it is within the player's reach.
 TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
   struct Wall {
     const char* name;
@@ -106,7 +107,17 @@ TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
         player().thrower->SetJoystickThrowDir(dir);
         player().thrower->ThrowSlicer(blade(), strength);
         player().catcher->currentSlicer.Reset();
-        world.StepSeconds(8);
+        // Free, never beyond a wall or over one, not even for a moment: the fall guard would
+        // bring a blade thrown out back in the end, after it was lost from sight.
+        int outside = 0;
+        for (int frame = 0; frame < 8 * 60; ++frame) {
+          world.Step();
+          if (!blade().launched() || blade().returning) continue;  // in a hand, or flying home
+          const engine::Vector3 p = blade().transform().position();
+          outside += std::abs(p.x) > kHalfWidth + 0.05f || std::abs(p.z) > kHalfDepth + 0.05f ||
+                     p.y > 3 || p.y < -0.5f;
+        }
+        EXPECT_EQ(outside, 0) << "frames with the blade out of the arena";
         EXPECT_TRUE(InReach()) << "blade at " << blade().transform().position().x << ", "
                                << blade().transform().position().y << ", "
                                << blade().transform().position().z;
