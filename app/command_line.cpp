@@ -29,7 +29,11 @@ std::string Usage() {
          "  --replay FILE    play FILE's input back (same seed, level, clock deltas) and check\n"
          "                   the level results and the final state; exit 1 naming the first\n"
          "                   frame whose state differs; refuses a recording of other content\n"
-         "  --ignore-content with --replay: play a recording of other content anyway\n";
+         "  --ignore-content with --replay: play a recording of other content anyway\n"
+         "       spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]\n"
+         "  --monkey N       play every level N times with random human-like input and report\n"
+         "                   every softlock (exit 1 on any); --monkey-seconds: game seconds\n"
+         "                   of each run (30)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -82,6 +86,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.level = level;
+    } else if (a == "--monkey") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.monkey) || cl.monkey < 1) {
+        error = "--monkey needs a whole number >= 1, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--monkey-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.monkeySeconds) || !(cl.monkeySeconds > 0)) {
+        error = "--monkey-seconds needs a number of seconds > 0, got '" + v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--levels") {
       if (!value(v)) return std::nullopt;
       if (!Number(v, cl.levels) || cl.levels < 1) {
@@ -135,6 +151,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (cl.monkey > 0 && (cl.autoplay || !cl.replay.empty() || !cl.headless)) {
+    error = "--monkey plays headless, on its own (without --autoplay or --replay)";
+    return std::nullopt;
   }
   if (!cl.replay.empty()) {
     // What shaped the recorded run comes from the recording; a second source would contradict it.

@@ -5,6 +5,7 @@
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
 //             [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
+//   spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,10 @@ struct CommandLine {
   /// With --autoplay: end the run once this many levels were won; 0: every level.
   int levels = 0;
   std::filesystem::path screenshot;
+  /// Runs per level of the monkey (app/monkey.h); 0: no monkey.
+  int monkey = 0;
+  /// Game seconds of each monkey run.
+  double monkeySeconds = 30;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
   struct ScriptedInput {

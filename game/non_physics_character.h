@@ -13,6 +13,7 @@
 //
 // Main thread: touch events, Update and LateUpdate all arrive there.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ class NonPhysicsCharacter : public engine::Behaviour {
  private:
   void SetBool(const std::string& key, bool value);
   void SetNavMeshCut(bool on);
+  // A collider on the "Floor" layer lies under `p` (true where no layer is so named).
+  bool OverFloor(engine::Vector3 p) const;
 
   bool charging_ = false;
   float currentRotationSpeed_ = 0;
@@ -133,6 +136,8 @@ class NonPhysicsCharacter : public engine::Behaviour {
   engine::Handle<engine::Animator> animator_;
   float currentFollowTargetOffset_ = 0;
   bool initialized_ = false;
+  // Where the character last stood over the floor; none until it first did.
+  std::optional<engine::Vector3> lastOnFloor_;
   // Blades whose HitSomething this character listens to (to detach when destroyed).
   std::vector<engine::Handle<Slicer>> listenedSlicers_;
 };

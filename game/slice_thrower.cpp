@@ -7,6 +7,7 @@
 
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/sphere_collider.h"
@@ -66,13 +67,20 @@ engine::Vector3 SliceThrower::LaunchPoint(engine::Vector3 hand, float radius) co
            from, dir, length + radius, engine::kDefaultRaycastLayers,
            engine::QueryTriggerInteraction::Ignore)) {
     // The thrower's own body and the blade itself are no obstacle.
-    const engine::Transform& t = hit.collider->transform();
-    if (t.IsChildOf(transform())) continue;
+    if (hit.collider->transform().IsChildOf(transform())) continue;
     if (hit.collider->GetComponentInParent<Slicer>()) continue;
     free = std::min(free, hit.distance);
   }
   if (free >= length + radius) return hand;
-  return from + dir * std::max(0.0f, free - radius);
+  // Never inside the thrower's own capsule: a body there would push the character out of it,
+  // through whatever it stands against. Against a wall that leaves the blade touching the wall,
+  // which sends it back.
+  float body = 0;
+  if (const auto* capsule = GetComponent<engine::CharacterController>()) {
+    const engine::Vector3 s = capsule->transform().lossyScale();
+    body = capsule->radius() * std::max(std::abs(s.x), std::abs(s.z)) + radius + 0.02f;
+  }
+  return from + dir * std::min(length, std::max(body, free - radius));
 }
 
 Sliceable* SliceThrower::AimAssist(engine::Vector3 direction, float maxAngle,

@@ -33,6 +33,8 @@ constexpr float kFallLimitY = -5.0f;
 // Above the floor by more than this, the blade is out of play: throws and bounces stay flat and
 // low, only a blast or a wall's edge sends it up there.
 constexpr float kPlayableHeight = 6.0f;
+// A returning blade this close (horizontally) to its summoner has arrived.
+constexpr float kArrivalDistance = 0.6f;
 constexpr float kTrailOffSpeed = 1.0f;
 
 // Normalised, with vectors shorter than 0.00001 becoming zero.
@@ -156,8 +158,15 @@ void Slicer::ToggleRotation(bool on) {
 void Slicer::FixedUpdate() {
   engine::Transform& self = transform();
   if (returning && origin_) {
-    rigidbody_->SetVelocity(engine::Normalized(origin_->position() - self.position()) *
-                            moveBackSpeed);
+    const engine::Vector3 to = origin_->position() - self.position();
+    // Arrived: caught, even when the blade already touched the summoner as it set off (lying at
+    // its feet, or launched inside its reach), which gives no new contact to catch it by.
+    if (glm::length(engine::Vector3(to.x, 0, to.z)) < kArrivalDistance &&
+        origin_->GetComponent<SliceCatcher>()) {
+      TryCatchOrSlice(origin_->gameObject());
+      if (!returning) return;
+    }
+    rigidbody_->SetVelocity(engine::Normalized(to) * moveBackSpeed);
   }
   if (self.position().y < kFallLimitY) {
     if (auto* character = engine::FindObjectOfType<NonPhysicsCharacter>())

@@ -1,7 +1,8 @@
 // The blade is never lost, on the shipped first level: a throw from against a wall does not start
 // beyond it, no throw from any wall in any direction leaves the blade out of reach, a blade out
-// of the arena comes back to the player by itself at once, and one kept moving too fast to be
-// summoned comes back after a few seconds.
+// of the arena comes back to the player by itself at once, one kept moving too fast to be
+// summoned comes back after a few seconds, and one that reaches its summoner is caught even when
+// it set off touching it. Nor is the player lost: pushed off the floor, it is put back.
 
 #include <cmath>
 #include <filesystem>
@@ -65,9 +66,12 @@ class StrayBladeTest : public ::testing::Test {
   engine::testing::TestWorld world;
 };
 
-// Pressed against a wall and throwing into it, the blade leaves from this side of the wall.
+// Pressed against a wall and throwing into it, the blade does not leave from beyond the wall (the
+// hand is in it): it starts in front of the player's body, touching the wall, and comes off it on
+// this side, while the player stays where it stood.
 TEST_F(StrayBladeTest, AThrowIntoTheWallThePlayerStandsAgainstStartsThisSideOfIt) {
-  player().transform().SetPosition({0, 0, kHalfDepth - 0.5f});
+  const engine::Vector3 stand(0, 0, kHalfDepth - 0.5f);
+  player().transform().SetPosition(stand);
   world.Step();
   Hand();
   world.Step();
@@ -75,7 +79,15 @@ TEST_F(StrayBladeTest, AThrowIntoTheWallThePlayerStandsAgainstStartsThisSideOfIt
   player().thrower->SetJoystickThrowDir({0, 0, 1});
   player().thrower->ThrowSlicer(blade(), 1.0f);
   player().catcher->currentSlicer.Reset();
-  EXPECT_LT(blade().transform().position().z + 0.35f, kHalfDepth + 1e-3f);
+  EXPECT_LT(blade().transform().position().z, kHalfDepth + 0.5f) << "not through the wall";
+  float furthest = 0;  // while free (held, it is in the hand, in the wall)
+  for (int frame = 0; frame < 30; ++frame) {
+    world.Step();
+    if (blade().launched()) furthest = std::max(furthest, blade().transform().position().z);
+  }
+  EXPECT_LT(furthest, kHalfDepth + 0.5f);
+  EXPECT_TRUE(player().IsHoldingSlicer() || blade().transform().position().z < kHalfDepth);
+  EXPECT_LT(glm::distance(player().transform().position(), stand), 0.6f);
 }
 
 // From against each of the four walls (and a corner), full and half strength, in eight
@@ -89,7 +101,8 @@ TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
                      {"south", {0, 0, -kHalfDepth + 0.5f}},
                      {"east", {kHalfWidth - 0.5f, 0, 0}},
                      {"west", {-kHalfWidth + 0.5f, 0, 0}},
-                     {"north-east corner", {kHalfWidth - 0.5f, 0, kHalfDepth - 0.5f}}};
+                     {"north-east corner", {kHalfWidth - 0.5f, 0, kHalfDepth - 0.5f}},
+                     {"south-west corner", {-kHalfWidth + 0.5f, 0, -kHalfDepth + 0.5f}}};
   // The targets stay out of it: a cut would end the level half-way through.
   for (Sliceable* target : engine::FindObjectsOfType<Sliceable>()) target->gameObject().SetActive(false);
   for (const Wall& wall : walls)
@@ -107,17 +120,22 @@ TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
         player().thrower->SetJoystickThrowDir(dir);
         player().thrower->ThrowSlicer(blade(), strength);
         player().catcher->currentSlicer.Reset();
-        // Free, never beyond a wall or over one, not even for a moment: the fall guard would
+        // The player stays in the arena (a blade launched inside its capsule would push it out
+        // through the corner); the blade, free, is never beyond a wall or over one, not even for
+        // a moment: the fall guard would
         // bring a blade thrown out back in the end, after it was lost from sight.
-        int outside = 0;
+        int outside = 0, playerOut = 0;
         for (int frame = 0; frame < 8 * 60; ++frame) {
           world.Step();
+          const engine::Vector3 feet = player().transform().position();
+          playerOut += std::abs(feet.x) > kHalfWidth || std::abs(feet.z) > kHalfDepth;
           if (!blade().launched() || blade().returning) continue;  // in a hand, or flying home
           const engine::Vector3 p = blade().transform().position();
           outside += std::abs(p.x) > kHalfWidth + 0.05f || std::abs(p.z) > kHalfDepth + 0.05f ||
                      p.y > 3 || p.y < -0.5f;
         }
         EXPECT_EQ(outside, 0) << "frames with the blade out of the arena";
+        EXPECT_EQ(playerOut, 0) << "frames with the player out of the arena";
         EXPECT_TRUE(InReach()) << "blade at " << blade().transform().position().x << ", "
                                << blade().transform().position().y << ", "
                                << blade().transform().position().z;
@@ -168,6 +186,36 @@ TEST_F(StrayBladeTest, ABladeTooFastToSummonForSecondsComesBack) {
   EXPECT_TRUE(blade().returning);
   world.StepSeconds(3);
   EXPECT_TRUE(player().IsHoldingSlicer());
+}
+
+// A blade lying at the player's feet, already touching its catcher when it let go (so no new
+// contact comes), and then summoned: it flies to the player and is caught on arrival instead of
+// hovering at its feet for ever.
+TEST_F(StrayBladeTest, ASummonedBladeThatSetOffTouchingThePlayerIsCaughtOnArrival) {
+  const engine::Vector3 feet = player().transform().position();
+  player().catcher->currentSlicer = &blade();  // the contact below is the one of its own hand
+  blade().transform().SetPosition(feet + engine::Vector3(0.3f, 0.36f, 0));
+  blade().body().SetVelocity(engine::Vector3(0.0f));
+  world.Step(3);
+  player().catcher->currentSlicer.Reset();  // let go, still touching
+  world.Step(3);
+  ASSERT_FALSE(player().IsHoldingSlicer());
+  ASSERT_TRUE(blade().Return(player().transform()));
+  world.StepSeconds(1);
+  EXPECT_TRUE(player().IsHoldingSlicer());
+  EXPECT_FALSE(blade().returning);
+}
+
+// Whatever pushed it there, a player off the arena's floor goes back to where it last stood on
+// it; against a wall, on the floor, it stays where it is.
+TEST_F(StrayBladeTest, APlayerPushedOffTheFloorIsPutBackWhereItLastStood) {
+  const engine::Vector3 inside(2, 0, kHalfDepth - 0.5f);
+  player().transform().SetPosition(inside);
+  world.Step(2);
+  EXPECT_LT(glm::distance(player().transform().position(), inside), 0.01f);
+  player().transform().SetPosition({2, 0, kHalfDepth + 1.8f});  // beyond the north wall
+  world.Step();
+  EXPECT_LT(glm::distance(player().transform().position(), inside), 0.01f);
 }
 
 }  // namespace
