@@ -2,7 +2,8 @@
 // The monkey (--monkey N): plays every level N times with random, human-like input through the
 // same finger and key injection the devices and the bot use (taps, double taps, holds anywhere on
 // the play area, drags on the stick of random length and direction, throws aimed every way, a
-// thumb resting on the stick, standing still, pausing and resuming), and watches for softlocks:
+// thumb resting on the stick, standing still, pausing and resuming), each run with the next of
+// the five call gestures (the player's own is set back at the end), and watches for softlocks:
 //   the blade out of the player's reach (neither in a hand, nor lying where it can be summoned,
 //   nor flying home) for longer than the game's own guards allow;
 //   the player stuck (out of the arena, or pushed hard in many directions without moving);
