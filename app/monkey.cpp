@@ -1,6 +1,7 @@
 #include "app/monkey.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -83,10 +84,18 @@ class Monkey final : public engine::System {
   void BeginFrame(engine::Runtime&) override {
     if (done_) return;
     switch (phase_) {
-      case Phase::Boot: Boot(); break;
-      case Phase::Loading: Loading(); break;
-      case Phase::Playing: Playing(); break;
-      case Phase::Retrying: Retrying(); break;
+      case Phase::Boot:
+        Boot();
+        break;
+      case Phase::Loading:
+        Loading();
+        break;
+      case Phase::Playing:
+        Playing();
+        break;
+      case Phase::Retrying:
+        Retrying();
+        break;
     }
   }
 
@@ -215,7 +224,8 @@ class Monkey final : public engine::System {
 
   void EndRun() {
     if (game::NonPhysicsCharacter* c = character_.Get())
-      if (game::SliceThrower* thrower = c->thrower.Get()) thrower->Thrown.Remove(this, &Monkey::CountThrow);
+      if (game::SliceThrower* thrower = c->thrower.Get())
+        thrower->Thrown.Remove(this, &Monkey::CountThrow);
     figures_.seconds += engine::Time::time() - runStart_;
     ++figures_.runs;
     steps_.clear();
@@ -224,17 +234,19 @@ class Monkey final : public engine::System {
       LoadRun();
       return;
     }
-    std::printf("monkey level %d: %d runs, %.1f s, %d throws, %d catches, %d won, %d lost, "
-                "%d softlocks\n",
-                level_, figures_.runs, figures_.seconds, figures_.throws, figures_.catches,
-                figures_.wins, figures_.losses, figures_.softlocks);
+    std::printf(
+        "monkey level %d: %d runs, %.1f s, %d throws, %d catches, %d won, %d lost, "
+        "%d softlocks\n",
+        level_, figures_.runs, figures_.seconds, figures_.throws, figures_.catches, figures_.wins,
+        figures_.losses, figures_.softlocks);
     std::fflush(stdout);
     totalSeconds_ += figures_.seconds;
     figures_ = {};
     run_ = 0;
     if (++level_ >= engine::SceneManager::sceneCountInBuildSettings()) {
       char line[160];
-      std::snprintf(line, sizeof line, "monkey: %d runs of each of %d levels, %.1f s of game time, %d softlocks",
+      std::snprintf(line, sizeof line,
+                    "monkey: %d runs of each of %d levels, %.1f s of game time, %d softlocks",
                     options_.runsPerLevel, level_ - 1, totalSeconds_, softlocks_);
       Finish(line);
       return;
@@ -247,10 +259,11 @@ class Monkey final : public engine::System {
     ++figures_.softlocks;
     const Vector3 b = blade_ ? blade_->transform().position() : Vector3(0.0f);
     const Vector3 p = character_ ? character_->transform().position() : Vector3(0.0f);
-    std::printf("softlock: level %d run %d at %.1f s: %s (blade at %.2f, %.2f, %.2f; player at "
-                "%.2f, %.2f, %.2f)\n",
-                level_, run_ + 1, engine::Time::time() - runStart_, what.c_str(), b.x, b.y, b.z,
-                p.x, p.y, p.z);
+    std::printf(
+        "softlock: level %d run %d at %.1f s: %s (blade at %.2f, %.2f, %.2f; player at "
+        "%.2f, %.2f, %.2f)\n",
+        level_, run_ + 1, engine::Time::time() - runStart_, what.c_str(), b.x, b.y, b.z, p.x, p.y,
+        p.z);
     std::fflush(stdout);
     EndRun();
   }
@@ -303,7 +316,8 @@ class Monkey final : public engine::System {
     flyingHome_ = blade.returning ? flyingHome_ + dt : 0;
     enemyHolds_ = enemyHolds ? enemyHolds_ + dt : 0;
     if (outOfReach_ > kBladeOutOfReach) {
-      Softlock("the blade was out of reach for " + std::to_string(static_cast<int>(outOfReach_)) + " s");
+      Softlock("the blade was out of reach for " + std::to_string(static_cast<int>(outOfReach_)) +
+               " s");
       return true;
     }
     if (flyingHome_ > kBladeFlyingHome) {
@@ -312,7 +326,8 @@ class Monkey final : public engine::System {
       return true;
     }
     if (enemyHolds_ > kBladeHeldByEnemy) {
-      Softlock("an enemy held the blade for " + std::to_string(static_cast<int>(enemyHolds_)) + " s");
+      Softlock("an enemy held the blade for " + std::to_string(static_cast<int>(enemyHolds_)) +
+               " s");
       return true;
     }
 
@@ -335,7 +350,8 @@ class Monkey final : public engine::System {
       double& out = targetOut_[target];
       out = blade.InPlayableArea(target->transform().position()) ? 0 : out + dt;
       if (out > kOutOfArena) {
-        Softlock("target '" + target->gameObject().name() + "' left the arena: the level cannot be won");
+        Softlock("target '" + target->gameObject().name() +
+                 "' left the arena: the level cannot be won");
         return true;
       }
     }
@@ -415,8 +431,10 @@ class Monkey final : public engine::System {
         const glm::vec2 d = Direction();
         const float length = static_cast<float>(Uniform(0, 1.3));
         Move(kStickFinger, c + d * length * r);
-        if (length >= 0.6f) Push(d, Frames(0.2, 2.0));
-        else Wait(Frames(0.2, 2.0));
+        if (length >= 0.6f)
+          Push(d, Frames(0.2, 2.0));
+        else
+          Wait(Frames(0.2, 2.0));
       }
       Up(kStickFinger);
     } else if (roll < 0.76) {  // a throw every way: turn with a small push, charge, let go
@@ -436,7 +454,8 @@ class Monkey final : public engine::System {
     } else if (roll < 0.98 || character.IsHoldingSlicer()) {  // standing still
       Wait(Frames(0.3, 3.0));
     } else {  // a pause, and Escape again must let the level go on
-      engine::Handle<game::PauseController> pause = engine::FindObjectOfType<game::PauseController>();
+      engine::Handle<game::PauseController> pause =
+          engine::FindObjectOfType<game::PauseController>();
       Then([] { engine::KeyInput::Press(engine::Key::Escape); });
       Wait(Frames(0.2, 0.8));
       Then([] { engine::KeyInput::Press(engine::Key::Escape); });
@@ -469,9 +488,10 @@ class Monkey final : public engine::System {
         return;
       }
       const int sector = static_cast<int>(std::floor((std::atan2(d.y, d.x) + 3.14159265f) /
-                                                     (2 * 3.14159265f) * 8)) % 8;
+                                                     (2 * 3.14159265f) * 8)) %
+                         8;
       blockedMask_ |= 1u << sector;
-      blockedSectors_ = __builtin_popcount(blockedMask_);
+      blockedSectors_ = std::popcount(blockedMask_);
     });
   }
 

@@ -7,12 +7,12 @@
 
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
+#include "engine/packages/feedback/feedback_player.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/transform.h"
-#include "engine/packages/feedback/feedback_player.h"
 #include "game/feedback.h"
 #include "game/sliceable.h"
 #include "game/slicer.h"
@@ -63,9 +63,9 @@ engine::Vector3 SliceThrower::LaunchPoint(engine::Vector3 hand, float radius) co
   if (length < 1e-4f) return hand;
   const engine::Vector3 dir = way / length;
   float free = length + radius;
-  for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
-           from, dir, length + radius, engine::kDefaultRaycastLayers,
-           engine::QueryTriggerInteraction::Ignore)) {
+  for (const engine::RaycastHit& hit :
+       engine::Physics::RaycastAll(from, dir, length + radius, engine::kDefaultRaycastLayers,
+                                   engine::QueryTriggerInteraction::Ignore)) {
     // The thrower's own body and the blade itself are no obstacle.
     if (hit.collider->transform().IsChildOf(transform())) continue;
     if (hit.collider->GetComponentInParent<Slicer>()) continue;

@@ -126,7 +126,7 @@ class Slicer : public engine::Behaviour {
   bool launched_ = true;
   engine::Handle<engine::NavMeshCut> navMeshCut_;
   bool hitSomething_ = false;
-  float strayTime_ = 0;       // seconds the free blade has been out of reach
+  float strayTime_ = 0;         // seconds the free blade has been out of reach
   bool sceneHasFloor_ = false;  // looked up before the first frame
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/packages/feedback/sound_switch.h"
-#include "game/progress/running_service.h"
 #include "game/progress/register_progress_types.h"
+#include "game/progress/running_service.h"
 #include "persistence/serialization_utility.h"
 #include "platform/registry/type_registry.h"
 
@@ -79,8 +79,9 @@ void GameSettings::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loa
 std::unique_ptr<SettingsRecord> GameSettings::HandleUpgrade(const SaveDataWrapper& loaded) {
   if (!loaded.data) return nullptr;
   // The reader keeps the defaults of elements the older form did not have.
-  std::optional<SettingsRecord> decoded = SerializationUtility::DeserializeFromBase64<SettingsRecord>(
-      *loaded.data, std::nullopt, false, nullptr);
+  std::optional<SettingsRecord> decoded =
+      SerializationUtility::DeserializeFromBase64<SettingsRecord>(*loaded.data, std::nullopt, false,
+                                                                  nullptr);
   if (!decoded) return nullptr;
   auto upgraded = std::make_unique<SettingsRecord>(std::move(*decoded));
   upgraded->summonStyle = settings.summonStyle;

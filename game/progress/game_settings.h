@@ -1,7 +1,8 @@
 #pragma once
 // GameSettings: the player's settings (sound on/off and volume, haptics, aim assist, the gesture
-// that calls the blade back), kept in the save game under "GameSettings" (version 2). A configuration asset that is its own creator,
-// listed in the Core asset's serviceCreators; a new block starts from the asset's "settings".
+// that calls the blade back), kept in the save game under "GameSettings" (version 2). A
+// configuration asset that is its own creator, listed in the Core asset's serviceCreators; a new
+// block starts from the asset's "settings".
 //
 // Readers ask the getters and subscribe to Changed, which is raised after every change that
 // alters a value and after a (re)load of the block, so switches follow a restart or a reload.

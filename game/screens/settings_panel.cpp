@@ -20,22 +20,32 @@ constexpr const char* kLevelAimAssistSwitch = "Aim Assist Toggle";
 
 const char* SettingsPanel::SummonStyleName(SummonStyle style) {
   switch (style) {
-    case SummonStyle::Hold: return "HOLD";
-    case SummonStyle::TapAndHold: return "TAP + HOLD";
-    case SummonStyle::TapOrHold: return "TAP + PRESS";
-    case SummonStyle::Release: return "LIFT";
-    case SummonStyle::DoubleTap: return "DOUBLE TAP";
+    case SummonStyle::Hold:
+      return "HOLD";
+    case SummonStyle::TapAndHold:
+      return "TAP + HOLD";
+    case SummonStyle::TapOrHold:
+      return "TAP + PRESS";
+    case SummonStyle::Release:
+      return "LIFT";
+    case SummonStyle::DoubleTap:
+      return "DOUBLE TAP";
   }
   return "";
 }
 
 const char* SettingsPanel::SummonStyleHint(SummonStyle style) {
   switch (style) {
-    case SummonStyle::Hold: return "Call the blade: hold a finger still";
-    case SummonStyle::TapAndHold: return "Call the blade: tap, then hold";
-    case SummonStyle::TapOrHold: return "Call the blade: tap, then press";
-    case SummonStyle::Release: return "Call the blade: lift a finger";
-    case SummonStyle::DoubleTap: return "Call the blade: tap twice";
+    case SummonStyle::Hold:
+      return "Call the blade: hold a finger still";
+    case SummonStyle::TapAndHold:
+      return "Call the blade: tap, then hold";
+    case SummonStyle::TapOrHold:
+      return "Call the blade: tap, then press";
+    case SummonStyle::Release:
+      return "Call the blade: lift a finger";
+    case SummonStyle::DoubleTap:
+      return "Call the blade: tap twice";
   }
   return "";
 }

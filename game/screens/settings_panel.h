@@ -33,8 +33,8 @@ class SettingsPanel : public engine::Behaviour {
   engine::Handle<engine::GameObject> aimAssistRow;  ///< hidden where the level has no aim assist
   engine::Handle<engine::UiImage> volumeFill;       ///< filled to the volume
   engine::Handle<engine::Text> volumeText;
-  engine::Handle<engine::Text> summonStyleText;  ///< the call gesture's name, on its button
-  engine::Handle<engine::Text> summonStyleHint;  ///< how that gesture is played
+  engine::Handle<engine::Text> summonStyleText;     ///< the call gesture's name, on its button
+  engine::Handle<engine::Text> summonStyleHint;     ///< how that gesture is played
   engine::Handle<engine::GameObject> confirmPanel;  ///< "reset progress?"
   engine::Handle<engine::Text> resetText;           ///< says when the progress was reset
   float volumeStep = 0.1f;

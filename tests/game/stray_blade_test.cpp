@@ -59,8 +59,8 @@ class StrayBladeTest : public ::testing::Test {
   static bool InReach() {
     if (player().IsHoldingSlicer() || blade().returning) return true;
     const engine::Vector3 p = blade().transform().position();
-    return std::abs(p.x) < kHalfWidth && std::abs(p.z) < kHalfDepth && p.y > -0.1f &&
-           p.y < 1.0f && blade().InPlayableArea(p);
+    return std::abs(p.x) < kHalfWidth && std::abs(p.z) < kHalfDepth && p.y > -0.1f && p.y < 1.0f &&
+           blade().InPlayableArea(p);
   }
 
   engine::testing::TestWorld world;
@@ -75,7 +75,8 @@ TEST_F(StrayBladeTest, AThrowIntoTheWallThePlayerStandsAgainstStartsThisSideOfIt
   world.Step();
   Hand();
   world.Step();
-  ASSERT_GT(player().thrower->rotateTransform->position().z, kHalfDepth) << "the hand is in the wall";
+  ASSERT_GT(player().thrower->rotateTransform->position().z, kHalfDepth)
+      << "the hand is in the wall";
   player().thrower->SetJoystickThrowDir({0, 0, 1});
   player().thrower->ThrowSlicer(blade(), 1.0f);
   player().catcher->currentSlicer.Reset();
@@ -104,12 +105,13 @@ TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
                      {"north-east corner", {kHalfWidth - 0.5f, 0, kHalfDepth - 0.5f}},
                      {"south-west corner", {-kHalfWidth + 0.5f, 0, -kHalfDepth + 0.5f}}};
   // The targets stay out of it: a cut would end the level half-way through.
-  for (Sliceable* target : engine::FindObjectsOfType<Sliceable>()) target->gameObject().SetActive(false);
+  for (Sliceable* target : engine::FindObjectsOfType<Sliceable>())
+    target->gameObject().SetActive(false);
   for (const Wall& wall : walls)
     for (int k = 0; k < 8; ++k)
       for (const float strength : {1.0f, 0.5f}) {
-        SCOPED_TRACE(std::string(wall.name) + ", " + std::to_string(45 * k) + " degrees, strength " +
-                     std::to_string(strength));
+        SCOPED_TRACE(std::string(wall.name) + ", " + std::to_string(45 * k) +
+                     " degrees, strength " + std::to_string(strength));
         const float a = glm::radians(45.0f * static_cast<float>(k));
         const engine::Vector3 dir(std::sin(a), 0, std::cos(a));
         player().transform().SetPosition(wall.stand);
@@ -145,8 +147,8 @@ TEST_F(StrayBladeTest, ThrowsFromAgainstEveryWallInEveryDirectionEndInReach) {
 // Beyond the back wall, on top of it, under the floor or high above it: out of play, the blade
 // flies back to the player at once, and into its hand.
 TEST_F(StrayBladeTest, ABladeOutOfTheArenaComesBackToThePlayerByItself) {
-  const engine::Vector3 outside[] = {{0, 0.4f, 13}, {0, 1.9f, 10.5f}, {7.5f, 0.4f, 0},
-                                     {0, -0.8f, 0}, {0, 9, 0}};
+  const engine::Vector3 outside[] = {
+      {0, 0.4f, 13}, {0, 1.9f, 10.5f}, {7.5f, 0.4f, 0}, {0, -0.8f, 0}, {0, 9, 0}};
   for (const engine::Vector3 p : outside) {
     SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z));
     EXPECT_FALSE(blade().InPlayableArea(p));

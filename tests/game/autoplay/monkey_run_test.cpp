@@ -30,8 +30,8 @@ fs::path TempDir(const char* name) {
 velmora::engine::testing::ShellRun Monkey(const fs::path& dataDir, const std::string& extra) {
   return velmora::engine::testing::Shell(std::string(VELMORA_BINARY_DIR) +
                                          "/app/spinslice --headless --monkey 1 --seed 3 "
-                                         "--data-dir '" + dataDir.string() + "' " + extra +
-                                         " 2>/dev/null");
+                                         "--data-dir '" +
+                                         dataDir.string() + "' " + extra + " 2>/dev/null");
 }
 
 int LevelCount(const fs::path& content) {
@@ -78,7 +78,8 @@ TEST(MonkeyRun, ALevelThatCannotBeWonIsReportedAndFailsTheRun) {
   const auto run = Monkey(dir / "data", "--monkey-seconds 4 --content '" + content.string() + "'");
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_TRUE(std::regex_search(
-      run.out, std::regex(R"(softlock: level 1 run 1 at [0-9.]+ s: target 'Target A' left the arena)")))
+      run.out,
+      std::regex(R"(softlock: level 1 run 1 at [0-9.]+ s: target 'Target A' left the arena)")))
       << run.out;
   EXPECT_NE(run.out.find("monkey level 1: 1 runs, "), std::string::npos) << run.out;
   fs::remove_all(dir);

@@ -217,8 +217,8 @@ TEST_F(KeptDataTest, AVersionOneSettingsBlockKeepsEverythingAndTakesTheDefaultGe
   const std::string v1Xml =
       "<GameSettingsRecord>\n\t<soundOn>false</soundOn>\n\t<volume>0.3</volume>\n"
       "\t<haptics>false</haptics>\n\t<aimAssist>true</aimAssist>\n</GameSettingsRecord>\n";
-  const std::string v1 = SerializationUtility::ToStringBase64(
-      std::vector<uint8_t>(v1Xml.begin(), v1Xml.end()));
+  const std::string v1 =
+      SerializationUtility::ToStringBase64(std::vector<uint8_t>(v1Xml.begin(), v1Xml.end()));
 
   GameSettings service;
   service.settings.summonStyle = SummonStyle::TapOrHold;  // the asset's default, not the type's

@@ -92,7 +92,9 @@ class CallGestureTest : public ::testing::Test {
 
   static NonPhysicsCharacter& player() { return *engine::FindObjectOfType<NonPhysicsCharacter>(); }
   static Slicer& blade() { return *engine::FindObjectOfType<Slicer>(); }
-  static engine::FixedJoystick& stick() { return *engine::FindObjectOfType<engine::FixedJoystick>(); }
+  static engine::FixedJoystick& stick() {
+    return *engine::FindObjectOfType<engine::FixedJoystick>();
+  }
   GameSettings& settings() { return *GameSettings::Running(); }
 
   testing::OfflineClock clock;
@@ -119,8 +121,8 @@ TEST_F(CallGestureTest, AThumbRestingOnTheStickCallsTheBladeAtEveryPhoneSize) {
                      {{-0.08f, 0.02f}, 0.04f}};
   for (const Size& size : sizes) {
     for (const Rest& rest : rests) {
-      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   " offset " + std::to_string(rest.offset.x) + "," + std::to_string(rest.offset.y));
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " offset " +
+                   std::to_string(rest.offset.x) + "," + std::to_string(rest.offset.y));
       engine::Screen::SetSize(size.width, size.height);
       OpenLevelWithTheBladeAway();
       const float r = stick().RadiusPixels();
@@ -130,8 +132,8 @@ TEST_F(CallGestureTest, AThumbRestingOnTheStickCallsTheBladeAtEveryPhoneSize) {
       const bool caught = CaughtWithin(3.0, [&](int frame) {
         // A slow roll round the resting point, a few pixels each way.
         const float a = static_cast<float>(frame) * 0.7f;
-        engine::Touch::InjectMove(kThumb, rest0 + glm::vec2(std::cos(a), std::sin(a * 1.3f)) *
-                                                      rest.jitter * r);
+        engine::Touch::InjectMove(
+            kThumb, rest0 + glm::vec2(std::cos(a), std::sin(a * 1.3f)) * rest.jitter * r);
       });
       EXPECT_TRUE(caught);
       EXPECT_LT(glm::distance(player().transform().position(), start), 0.01f)
@@ -145,7 +147,8 @@ TEST_F(CallGestureTest, AThumbRestingOnTheStickCallsTheBladeAtEveryPhoneSize) {
 // A deliberate small push (inside the character's movement dead zone) turns the character and
 // its aim without moving it, and, being a movement, does not call the blade.
 TEST_F(CallGestureTest, ADeliberateSmallDeflectionTurnsWithoutMovingAndDoesNotCall) {
-  for (const glm::vec2 push : {glm::vec2(0.22f, 0), glm::vec2(0, 0.25f), glm::vec2(-0.18f, -0.1f)}) {
+  for (const glm::vec2 push :
+       {glm::vec2(0.22f, 0), glm::vec2(0, 0.25f), glm::vec2(-0.18f, -0.1f)}) {
     SCOPED_TRACE(std::to_string(push.x) + "," + std::to_string(push.y));
     OpenLevelWithTheBladeAway();
     const engine::Vector3 start = player().transform().position();
