@@ -38,6 +38,7 @@
 #include "game/slicer.h"
 #include "game/sound_toggle.h"
 #include "game/switch_picture.h"
+#include "game/throw_preview.h"
 #include "game/speed_indicator.h"
 #include "platform/registry/type_registry.h"
 
@@ -99,6 +100,7 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<AimAssistLook>("AimAssistLook");
   game->Type<FeedbackOnEnable>("FeedbackOnEnable");
   game->Type<ComboPopup>("ComboPopup");
+  game->Type<ThrowPreview>("ThrowPreview");
 }
 
 }  // namespace velmora::game

@@ -11,7 +11,6 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/transform.h"
 #include "game/feedback.h"
 #include "game/sliceable.h"
@@ -20,16 +19,6 @@
 
 namespace velmora::game {
 
-namespace {
-// The blade's solid sphere, in world metres (0 when it has none).
-float BladeRadius(const Slicer& slicer) {
-  const auto* sphere = dynamic_cast<const engine::SphereCollider*>(slicer.floorCollider.Get());
-  if (!sphere) return 0;
-  const engine::Vector3 s = sphere->transform().lossyScale();
-  return sphere->radius() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-}
-}  // namespace
-
 engine::Vector3 SliceThrower::AimCenter() const {
   return transform().position() + engine::Vector3(0, 1, 0);
 }
@@ -37,8 +26,28 @@ engine::Vector3 SliceThrower::AimCenter() const {
 void SliceThrower::ThrowSlicer(Slicer& slicer, float strengthPercentage) {
   if (throwMode == ThrowMode::JoystickDir && glm::dot(joystickThrowDir_, joystickThrowDir_) > 0)
     rotateRoot->SetRotation(engine::LookRotation(joystickThrowDir_, engine::axis::up));
+  const ThrowPlan plan = PlanThrow(slicer, strengthPercentage);
+  const engine::Vector3 hand = slicer.transform().position();
+  slicer.Launch(plan.velocity);
+  if (plan.from != hand) slicer.transform().SetPosition(plan.from);
+  slicer.SetThrower(this);
+  Thrown.Raise();
+  Play(throwFeedbacks, strengthPercentage);
+}
+
+SliceThrower::ThrowPlan SliceThrower::PlanThrow(const Slicer& slicer,
+                                                float strengthPercentage) const {
+  // In JoystickDir mode the throw first turns the root to the stick: the hand (and the blade in
+  // it) are taken where that turn would put them. After the turn it is no turn at all.
+  engine::Quaternion turn = engine::IdentityRotation();
+  if (throwMode == ThrowMode::JoystickDir && glm::dot(joystickThrowDir_, joystickThrowDir_) > 0)
+    turn = engine::LookRotation(joystickThrowDir_, engine::axis::up) *
+           glm::inverse(rotateRoot->rotation());
+  const engine::Vector3 pivot = rotateRoot->position();
+  const engine::Vector3 hand = pivot + turn * (slicer.transform().position() - pivot);
+
   const float k = strengthToForceCurve.Evaluate(strengthPercentage);
-  engine::Vector3 dir = rotateTransform->forward();
+  engine::Vector3 dir = turn * rotateTransform->forward();
   if (useAimAssist_) {
     const float angle = throwMode == ThrowMode::JoystickDir ? maxAimAssistAngleJoystickMode
                                                             : maxAimAssistAngleRotMode;
@@ -47,13 +56,8 @@ void SliceThrower::ThrowSlicer(Slicer& slicer, float strengthPercentage) {
       dir.y = 0;
     }
   }
-  slicer.Launch(engine::Normalized(dir) * maxThrowForce * k);
-  const engine::Vector3 hand = slicer.transform().position();
-  if (const engine::Vector3 from = LaunchPoint(hand, BladeRadius(slicer)); from != hand)
-    slicer.transform().SetPosition(from);
-  slicer.SetThrower(this);
-  Thrown.Raise();
-  Play(throwFeedbacks, strengthPercentage);
+  return ThrowPlan{LaunchPoint(hand, slicer.SolidRadius()),
+                   engine::Normalized(dir) * maxThrowForce * k};
 }
 
 engine::Vector3 SliceThrower::LaunchPoint(engine::Vector3 hand, float radius) const {

@@ -55,6 +55,15 @@ class SliceThrower : public engine::Behaviour {
   /// Raised after every throw.
   platform::Event<> Thrown;
 
+  /// Where a throw leaves from and its launch velocity (m/s).
+  struct ThrowPlan {
+    engine::Vector3 from{0.0f};
+    engine::Vector3 velocity{0.0f};
+  };
+  /// The throw ThrowSlicer would make now with the held `slicer` at `strengthPercentage`, without
+  /// turning the hand or moving anything: the aim preview draws it, the throw launches it.
+  ThrowPlan PlanThrow(const Slicer& slicer, float strengthPercentage) const;
+
   /// Launches `slicer` at maxThrowForce x curve(strengthPercentage) m/s. In JoystickDir mode a
   /// stick that never moved (zero direction) leaves `rotateRoot` as it is. The blade leaves from
   /// the hand, or, when something solid stands between the thrower and its hand (a wall the

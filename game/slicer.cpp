@@ -1,5 +1,8 @@
 #include "game/slicer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/game_object.h"
@@ -13,6 +16,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/time.h"
 #include "engine/transform.h"
@@ -193,7 +197,7 @@ void Slicer::OnCollisionEnter(const engine::Collision& collision) {
     thrower_.Reset();
   }
   if (layer == engine::LayerMask::NameToLayer("Bumper") && otherHandle) {
-    const engine::Vector3 dir = v - 2.0f * glm::dot(v, n) * n;
+    const engine::Vector3 dir = Reflected(v, n);
     Bumper* bumper = otherHandle->GetComponent<Bumper>();
     bumper->Bump();
     Bounce(dir, bumper->bumpForce);
@@ -235,15 +239,31 @@ void Slicer::TrySliceOther(engine::GameObject& other) {
 }
 
 void Slicer::Bounce(engine::Vector3 dir, float force) {
-  const engine::Vector3 position = transform().position();
+  rigidbody_->SetVelocity(BounceVelocity(dir, transform().position(), force,
+                                         glm::length(startForce_),
+                                         glm::length(rigidbody_->velocity())));
+  Play(bounceFeedbacks);
+}
+
+engine::Vector3 Slicer::BounceVelocity(engine::Vector3 reflected, engine::Vector3 position,
+                                       float bumpForce, float launchSpeed, float speed) const {
+  engine::Vector3 dir = reflected;
   if (Sliceable* target = SliceThrower::AimAssist(dir, maxBounceAimAssistAngle, position))
     dir = target->transform().position() - position;
   dir.y = 0;
   dir = NormalizedOrZero(dir);
-  const float speed =
-      maintainBounceMomentum ? glm::length(startForce_) : glm::length(rigidbody_->velocity());
-  rigidbody_->SetVelocity(dir * (speed + force));
-  Play(bounceFeedbacks);
+  return dir * ((maintainBounceMomentum ? launchSpeed : speed) + bumpForce);
+}
+
+engine::Vector3 Slicer::Reflected(engine::Vector3 velocity, engine::Vector3 normal) {
+  return velocity - 2.0f * glm::dot(velocity, normal) * normal;
+}
+
+float Slicer::SolidRadius() const {
+  const auto* sphere = dynamic_cast<const engine::SphereCollider*>(floorCollider.Get());
+  if (!sphere) return 0;
+  const engine::Vector3 s = sphere->transform().lossyScale();
+  return sphere->radius() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
 }
 
 void Slicer::SetTrailEmitting(bool on) {

@@ -92,6 +92,17 @@ class Slicer : public engine::Behaviour {
   /// not far above it. A scene without a floor has no such limit: everything is in it.
   bool InPlayableArea(engine::Vector3 position) const;
 
+  /// The radius of the solid sphere, in world metres (0 without one).
+  float SolidRadius() const;
+  /// The velocity a bounce off a bumper gives the blade at `position` when the bumper turned its
+  /// way to `reflected`: towards the cuttable object nearest that direction (less than half of
+  /// maxBounceAimAssistAngle off it), flat, at `launchSpeed` (with maintainBounceMomentum) or
+  /// `speed` plus the bumper's `bumpForce`. The bounce applies it; the aim preview draws it.
+  engine::Vector3 BounceVelocity(engine::Vector3 reflected, engine::Vector3 position,
+                                 float bumpForce, float launchSpeed, float speed) const;
+  /// `velocity` mirrored about the unit `normal` (a bumper's reflection).
+  static engine::Vector3 Reflected(engine::Vector3 velocity, engine::Vector3 normal);
+
   bool launched() const { return launched_; }
   engine::Vector3 startForce() const { return startForce_; }
   SliceCatcher* currentCatcher() const;

@@ -24,6 +24,7 @@
 #include "game/sliceable.h"
 #include "game/slicer.h"
 #include "game_test_support.h"
+#include "shipped_level.h"
 
 namespace velmora::game {
 namespace {
@@ -32,31 +33,10 @@ namespace {
 constexpr float kHalfWidth = 6.0f;
 constexpr float kHalfDepth = 10.0f;
 
-class StrayBladeTest : public ::testing::Test {
+class StrayBladeTest : public test::ShippedLevel {
  protected:
-  StrayBladeTest() : world(Options()) {
-    engine::TouchSystem::Of(world.runtime());
-    Gameloop::GameEnded = false;
-    EXPECT_TRUE(world.LoadScene(1));
-    world.Step();
-  }
-  ~StrayBladeTest() override { Gameloop::GameEnded = false; }
+  StrayBladeTest() : ShippedLevel(1) {}
 
-  static engine::testing::TestWorldOptions Options() {
-    engine::testing::TestWorldOptions options;
-    options.contentRoot = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-    options.registerTypes = {&app::RegisterAllTypes};
-    return options;
-  }
-
-  static NonPhysicsCharacter& player() { return *engine::FindObjectOfType<NonPhysicsCharacter>(); }
-  static Slicer& blade() { return *engine::FindObjectOfType<Slicer>(); }
-
-  // Puts the blade in the player's hand.
-  void Hand() {
-    SlicerTestAccess::Touch(blade(), player().gameObject());
-    ASSERT_TRUE(player().IsHoldingSlicer());
-  }
   // The blade can be had: in the hand, flying back, or lying slow on the arena's floor.
   static bool InReach() {
     if (player().IsHoldingSlicer() || blade().returning) return true;
@@ -64,8 +44,6 @@ class StrayBladeTest : public ::testing::Test {
     return std::abs(p.x) < kHalfWidth && std::abs(p.z) < kHalfDepth && p.y > -0.1f && p.y < 1.0f &&
            blade().InPlayableArea(p);
   }
-
-  engine::testing::TestWorld world;
 };
 
 // Pressed against a wall and throwing into it, the blade does not leave from beyond the wall (the
