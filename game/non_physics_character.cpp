@@ -111,7 +111,11 @@ void NonPhysicsCharacter::ListenToSlicer(Slicer& slicer) {
 void NonPhysicsCharacter::Summon() {
   if (Gameloop::GameEnded) return;
   if (!slicer_) return;
-  if (slicer_->Return(transform())) Play(summonFeedback);
+  const bool already = slicer_->returning;
+  if (slicer_->Return(transform())) {
+    Play(summonFeedback);
+    if (!already) Summoned.Raise();
+  }
 }
 
 void NonPhysicsCharacter::TapSummon() {
@@ -216,6 +220,7 @@ void NonPhysicsCharacter::Update() {
       if (holdTime_ >= summonStartDelay + slicerSummonDelay && slicer_->Return(transform())) {
         Stop(summonFeedback);
         holdTime_ = 0;
+        Summoned.Raise();
       }
     }
   }

@@ -21,6 +21,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "game/progress/summon_style.h"
+#include "platform/event/event.h"
 
 namespace velmora::platform {
 template <class T>
@@ -102,6 +103,9 @@ class NonPhysicsCharacter : public engine::Behaviour {
   void HandleSliceDuringCharge();
   /// Attaches HandleSliceDuringCharge to `slicer`'s HitSomething, at most once per blade.
   void ListenToSlicer(Slicer& slicer);
+
+  /// Raised when the player's call gesture sets the blade flying back (not when it already was).
+  platform::Event<> Summoned;
 
   void Summon();
   void TapSummon();

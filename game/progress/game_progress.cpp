@@ -56,9 +56,18 @@ RunComparison GameProgress::RecordWin(const LevelRun& run) {
   return result;
 }
 
+void GameProgress::SetTutorialDone() {
+  if (!state || state->tutorialDone) return;
+  state->tutorialDone = true;
+  SetIsDirtySaveData(true);
+  (void)Core::SaveNow();
+  Changed.Raise();
+}
+
 void GameProgress::Reset() {
   if (!state) return;
   state->levels.clear();
+  state->tutorialDone = false;
   SetIsDirtySaveData(true);
   (void)Core::SaveNow();
   Changed.Raise();
@@ -89,6 +98,8 @@ std::unique_ptr<ProgressRecord> GameProgress::HandleUpgrade(const SaveDataWrappe
   for (LevelProgress& level : upgraded->levels) {
     if (level.won) level.stars = std::max(level.stars, 1);
   }
+  upgraded->tutorialDone = std::any_of(upgraded->levels.begin(), upgraded->levels.end(),
+                                       [](const LevelProgress& level) { return level.won; });
   return upgraded;
 }
 

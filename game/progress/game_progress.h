@@ -1,6 +1,7 @@
 #pragma once
 // GameProgress: what the player has achieved per level (won, best time, fewest throws, best
-// combo, stars), kept in the save game under "GameProgress" (version 2). A configuration asset
+// combo, stars) and whether the first level's lesson is behind them, kept in the save game
+// under "GameProgress" (version 3). A configuration asset
 // that is its own creator, listed in the Core asset's serviceCreators.
 //
 // Only wins are recorded: RecordWin merges a run into the level's bests and answers how the run
@@ -45,7 +46,8 @@ struct RunComparison {
 class GameProgress : public BaseVelmoraService<ProgressSettings, ProgressRecord> {
  public:
   static constexpr const char* SAVE_KEY = "GameProgress";
-  static constexpr int32_t VERSION = 2;
+  /// 3 added tutorialDone; 2 added bestCombo and stars.
+  static constexpr int32_t VERSION = 3;
 
   [[nodiscard]] std::string ServiceKey() const override { return SAVE_KEY; }
   [[nodiscard]] int32_t ServiceSaveVersion() const override { return VERSION; }
@@ -56,9 +58,14 @@ class GameProgress : public BaseVelmoraService<ProgressSettings, ProgressRecord>
   /// Every level won, in the order first won; empty when no record is loaded.
   std::vector<LevelProgress> levels() const { return state ? state->levels : std::vector<LevelProgress>{}; }
 
+  /// The first level's lesson was finished (or skipped); false when no record is loaded.
+  bool tutorialDone() const { return state && state->tutorialDone; }
+  /// Marks the lesson done and saves at once (a first play that ended in a kill shows it again).
+  void SetTutorialDone();
+
   /// Merges a win into the level's bests and marks the block dirty.
   RunComparison RecordWin(const LevelRun& run);
-  /// Forgets every level.
+  /// Forgets every level, and that the lesson was done.
   void Reset();
 
   platform::Event<> Changed;
@@ -75,7 +82,8 @@ class GameProgress : public BaseVelmoraService<ProgressSettings, ProgressRecord>
 
  protected:
   /// Version 1 stored the same entries without bestCombo and stars: they read as 0, and a level
-  /// won then keeps the one star every win earns until it is won again.
+  /// won then keeps the one star every win earns until it is won again. Versions 1 and 2 had no
+  /// tutorialDone: a player with a level won knows the gestures, one with none sees the lesson.
   std::unique_ptr<ProgressRecord> HandleUpgrade(const SaveDataWrapper& loaded) override;
 };
 

@@ -26,7 +26,7 @@ LevelProgress* ProgressRecord::Find(std::string_view level) {
 }
 
 void ProgressRecord::Reflect(platform::TypeBuilder<ProgressRecord>& t) {
-  t.Field("levels", &ProgressRecord::levels);
+  t.Field("levels", &ProgressRecord::levels).Field("tutorialDone", &ProgressRecord::tutorialDone);
 }
 
 }  // namespace velmora::game

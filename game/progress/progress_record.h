@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress: the block "GameProgress" of the save game, one entry per level played
-// to a win. Version 2; version 1 had no best combo and no stars.
+// to a win, and whether the first level's lesson is behind the player. Version 3; version 2 had
+// no tutorialDone, version 1 no best combo and no stars either.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,9 @@ struct LevelProgress {
 
 struct ProgressRecord : IVelmoraSaveData {
   std::vector<LevelProgress> levels;  ///< in the order first won
+  /// The first level's lesson (the ghost finger) was finished, skipped, or the level won with it.
+  /// Added in version 3.
+  bool tutorialDone = false;
 
   /// The entry of `level`, or null.
   const LevelProgress* Find(std::string_view level) const;

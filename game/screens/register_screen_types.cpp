@@ -4,6 +4,7 @@
 #include "game/loader/register_loader_types.h"
 #include "game/progress/register_progress_types.h"
 #include "game/screens/defeat_screen.h"
+#include "game/screens/first_level_tutorial.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/hearts_view.h"
 #include "game/screens/level_row.h"
@@ -31,6 +32,7 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   screens->Type<GameMenu>("GameMenu");
   screens->Type<SettingsPanel>("SettingsPanel");
   screens->Type<SettingsBinding>("SettingsBinding");
+  screens->Type<FirstLevelTutorial>("FirstLevelTutorial");
 }
 
 }  // namespace velmora::game

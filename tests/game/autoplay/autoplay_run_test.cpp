@@ -99,7 +99,7 @@ TEST(AutoplayRun, WinsEveryLevelFreshThenWithTheSameSave) {
                                   "' decode");
   const auto save = nlohmann::json::parse(decoded);
   ASSERT_TRUE(save.contains("GameProgress")) << decoded;
-  EXPECT_EQ(save["GameProgress"]["version"], 2);
+  EXPECT_EQ(save["GameProgress"]["version"], 3);
   ASSERT_TRUE(save.contains("GameSettings")) << decoded;
 
   const GameRun again = Play(dir, 17);

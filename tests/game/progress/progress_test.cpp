@@ -268,7 +268,9 @@ TEST_F(KeptDataTest, AVersionOneBlockIsUpgradedToTheCurrentRecord) {
   EXPECT_EQ(*service.Find("level_3"), (LevelProgress{"level_3", false, 0, 0, 0, 0}));
   EXPECT_TRUE(service.IsDirtySaveData()) << "the upgraded block is written in the current form";
 
-  // Written again, it is a version-2 block that reads back unchanged.
+  EXPECT_TRUE(service.tutorialDone()) << "a player with a level won has played the lesson";
+
+  // Written again, it is a current block that reads back unchanged.
   const std::optional<std::string> text = service.GetSaveData();
   ASSERT_TRUE(text);
   GameProgress reread;
@@ -276,6 +278,43 @@ TEST_F(KeptDataTest, AVersionOneBlockIsUpgradedToTheCurrentRecord) {
   EXPECT_FALSE(reread.IsDirtySaveData());
   ASSERT_NE(reread.Find("level_1"), nullptr);
   EXPECT_EQ(*reread.Find("level_1"), *service.Find("level_1"));
+}
+
+// The lesson of the first level is kept: not done on a fresh save, done once marked (and at once
+// on disk), forgotten by a reset. A version-2 block (before the lesson existed) counts it done
+// when the player has won a level, and not when they have won none.
+TEST_F(KeptDataTest, TheFirstLevelsLessonIsKeptAndABlockFromBeforeItCountsAWonLevel) {
+  Start();
+  EXPECT_FALSE(progress().tutorialDone());
+  progress().SetTutorialDone();
+  EXPECT_TRUE(progress().tutorialDone());
+  Restart();
+  EXPECT_TRUE(progress().tutorialDone());
+  progress().Reset();
+  EXPECT_FALSE(progress().tutorialDone());
+  Restart();
+  EXPECT_FALSE(progress().tutorialDone());
+  Quit();
+
+  struct Case {
+    const char* levels;
+    bool done;
+  } const cases[] = {
+      {"\t\t<LevelProgress>\n\t\t\t<level>level_2</level>\n\t\t\t<won>true</won>\n"
+       "\t\t\t<stars>2</stars>\n\t\t</LevelProgress>\n",
+       true},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::string v2Xml = std::string("<GameProgressRecord>\n\t<levels>\n") + c.levels +
+                              "\t</levels>\n</GameProgressRecord>\n";
+    GameProgress service;
+    service.LoadSaveDataWrapper(SaveDataWrapper(
+        SerializationUtility::ToStringBase64(std::vector<uint8_t>(v2Xml.begin(), v2Xml.end())),
+        2));
+    EXPECT_EQ(service.tutorialDone(), c.done) << c.levels;
+    EXPECT_TRUE(service.IsDirtySaveData());
+  }
 }
 
 // The first settings block had no call gesture: every value it kept stays, the gesture is the

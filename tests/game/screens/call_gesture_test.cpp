@@ -65,8 +65,9 @@ class CallGestureTest : public ::testing::Test {
   // reach (6 m ahead of it).
   void OpenLevelWithTheBladeAway() {
     ASSERT_TRUE(world.LoadScene(1));
-    world.Step();
+    // Before the first step: the level puts the blade at the player's feet, in its hand at once.
     blade().transform().SetPosition(player().transform().position() + engine::Vector3(0, 0.36f, 6));
+    world.Step();
     blade().body().SetVelocity(engine::Vector3(0.0f));
     world.StepSeconds(0.5);
     ASSERT_FALSE(player().IsHoldingSlicer());
