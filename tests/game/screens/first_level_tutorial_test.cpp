@@ -22,6 +22,8 @@
 #include "engine/packages/joystick/fixed_joystick.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/screen.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
@@ -125,6 +127,9 @@ class FirstLevelTutorialTest : public ::testing::Test {
   static Slicer& blade() { return *engine::FindObjectOfType<Slicer>(); }
   static FirstLevelTutorial& tutorial() { return *engine::FindObjectOfType<FirstLevelTutorial>(); }
   static glm::vec2 Stick() { return engine::FindObjectOfType<engine::FixedJoystick>()->CenterPixels(); }
+  static float StickRadius() {
+    return engine::FindObjectOfType<engine::FixedJoystick>()->RadiusPixels();
+  }
   // A point of the open screen, away from the controls.
   static glm::vec2 Open() {
     return {0.28f * static_cast<float>(engine::Screen::width()),
@@ -181,6 +186,8 @@ TEST_F(FirstLevelTutorialTest, EachStepWaitsUntilThePlayerHasDoneItThenTheNextCo
   engine::Touch::InjectDown(kThumb, Stick());
   world.StepSeconds(1.0);
   EXPECT_EQ(tutorial().step(), Step::Hold) << "a quarter of the spin is not yet a charge";
+  // Aimed aside (a push short of a step), so that the blade does not come straight back.
+  engine::Touch::InjectMove(kThumb, Stick() + glm::vec2(0.2f, -0.12f) * StickRadius());
   world.StepSeconds(1.2);
   EXPECT_EQ(tutorial().step(), Step::Release);
   EXPECT_TRUE(tutorial().prompting());
@@ -219,11 +226,27 @@ TEST_F(FirstLevelTutorialTest, EachStepWaitsUntilThePlayerHasDoneItThenTheNextCo
 }
 
 // A throw at once (a short press) was a hold and a release both: the lesson goes on to the call.
-TEST_F(FirstLevelTutorialTest, AQuickThrowCountsAsTheHoldAndTheRelease) {
+// A blade picked up by walking over it is not a call: the call's finger goes away while the hand
+// holds the blade, and the step waits for the next time the hand is empty.
+TEST_F(FirstLevelTutorialTest, AQuickThrowCountsAsTheHoldAndTheReleaseAndAWalkIsNoCall) {
   OpenLevel();
   ChargeAndThrow(0.2);
   EXPECT_EQ(tutorial().step(), Step::Call);
   EXPECT_EQ(events.size(), 5u);
+  UntilTheBladeRests();
+  EXPECT_TRUE(tutorial().prompting());
+  player().transform().SetPosition(blade().transform().position() * engine::Vector3(1, 0, 1));
+  for (int frame = 0; frame < 30 && !player().IsHoldingSlicer(); ++frame) world.Step();
+  ASSERT_TRUE(player().IsHoldingSlicer());
+  world.Step();
+  EXPECT_EQ(tutorial().step(), Step::Call);
+  EXPECT_FALSE(tutorial().prompting());
+  player().transform().SetPosition({0, 0, -6});  // back on the open floor near the start
+  world.Step(2);
+  ChargeAndThrow(0.2);
+  UntilTheBladeRests();
+  EXPECT_EQ(tutorial().step(), Step::Call);
+  EXPECT_TRUE(tutorial().prompting());
 }
 
 // The call step shows and waits for the style in force: its word, and only its gesture ends it.
