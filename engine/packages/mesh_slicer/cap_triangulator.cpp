@@ -394,6 +394,7 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
                                   std::vector<Centroid>& centroids) {
   points_ = points;
   tolerance_ = flatTolerance;
+  collinear_ = collinearTolerance;
   const size_t firstTriangle = triangles.size();
   triangles_ = &triangles;
   centroids_ = &centroids;
@@ -525,39 +526,45 @@ glm::dvec2 CapTriangulator::At(uint32_t index) const {
   return {p.x * mirror_, p.y};  // counter-clockwise like the loops
 }
 
-// The sweep leaves triangles thinner than the flat tolerance where the section turns within about
-// that distance (a plane passing just beyond the tolerance from a vertex clips a corner of the
-// section or bends it around the vertex), where a corner of a piece is convex by a hair, and where
-// a side's put-back points are fanned from a point close to that side's line -- the only point a
-// triangle may have when its other sides are a short edge and a diagonal. Around such triangles
-// the diagonals are flipped towards the Delaunay triangulation of the points, with the loop edges
-// kept (Lawson's flips): it has the largest smallest angle there is, so it fans every short loop
-// edge from a point well off its line where there is one. A flip is made only where both new
-// triangles are wound like the loops, so the triangles still cover the region exactly once; where
-// loops touch (triangles with two corners at one place) nothing is flipped. Costs one look at each
-// triangle when none is thin.
+// The sweep can leave triangles no thicker than the collinear tolerance -- flat at the points'
+// rounding -- where the section turns within about the flat tolerance (a plane passing just beyond
+// the on-plane distance from a vertex clips a corner of the section or bends it around the
+// vertex), where a corner of a piece is convex by a hair, and where a side's put-back points are
+// fanned from a point close to that side's line (the only point a triangle may have when its other
+// sides are a short edge and a diagonal). Around such triangles the diagonals are flipped towards
+// the Delaunay triangulation of the points, with the loop edges kept (Lawson's flips): it has the
+// largest smallest angle there is, so it fans every short loop edge from a point well off its line
+// where there is one. A flip is made only where both new triangles are wound like the loops, so
+// the triangles still cover the region exactly once; where loops touch (triangles with two corners
+// at one place) nothing is flipped. Costs one look at each triangle when none is flat.
 void CapTriangulator::FlipThinTriangles(size_t first) {
   std::vector<uint32_t>& tri = *triangles_;
   const size_t count = (tri.size() - first) / 3;
   auto corner = [&](size_t t, size_t e) -> uint32_t& { return tri[first + 3 * t + e % 3]; };
-  auto thin = [&](size_t t) {
+  // Thinner than `limit`: twice the area over the longest side.
+  auto thinnerThan = [&](size_t t, double limit) {
     const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
     const double twice = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
     const glm::dvec2 d0 = b - a, d1 = c - b, d2 = a - c;
     const double longest = std::max({glm::dot(d0, d0), glm::dot(d1, d1), glm::dot(d2, d2)});
-    return twice * twice <= tolerance_ * tolerance_ * longest;  // twice the area / longest side
+    return twice * twice <= limit * limit * longest;
   };
   auto joint = [&](size_t t) {
     const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
     return a == b || b == c || a == c;
   };
+  bool flat = false;
+  for (size_t t = 0; t < count && !flat; ++t) flat = thinnerThan(t, collinear_) && !joint(t);
+  if (!flat) return;
+  // The flips start from every triangle thinner than the flat tolerance: a fan that leaves a flat
+  // triangle is mostly undone from its thin neighbours.
+  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
   pending_.clear();
   for (size_t t = 0; t < count; ++t) {
     if (thin(t) && !joint(t)) {
       for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
     }
   }
-  if (pending_.empty()) return;
 
   // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
   // walks it the other way, or -1 on a loop edge.

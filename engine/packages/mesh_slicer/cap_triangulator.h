@@ -68,6 +68,7 @@ class CapTriangulator {
   int32_t loopNodes_ = 0;
   double mirror_ = 1.0;
   double tolerance_ = 0.0;
+  double collinear_ = 0.0;  // triangles thinner than this are flipped away where they can be
 
   std::vector<Node> nodes_;
   std::vector<int32_t> origNext_;

@@ -151,7 +151,15 @@ void MeshSlicer::Touched(const Mesh& hull, size_t submesh) {
 // (a surface folded onto itself), and no closed hull can be made.
 bool MeshSlicer::EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit,
                                  double onPlane) {
-  edgeKeys_.clear();
+  // An open-addressing set of the edges seen, cleared by stamp: linear in the touched triangles.
+  size_t size = 64;
+  while (size < 6 * touched_.size() + 1) size *= 2;
+  if (edgeKeys_.size() < size) edgeKeys_.resize(size);
+  if (++edgeStamp_ == 0) {
+    for (auto& key : edgeKeys_) key[0] = 0;
+    edgeStamp_ = 1;
+  }
+  const size_t mask = size - 1;
   for (const TouchedTriangle& t : touched_) {
     const Mesh& hull = t.hull == 0 ? upper : lower;
     const uint32_t* corner = &hull.submeshes[t.submesh][t.offset];
@@ -160,11 +168,20 @@ bool MeshSlicer::EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm
       const bool aOn = std::abs(glm::dot(glm::dvec3(a) - planeOrigin_, unit)) <= onPlane;
       const bool bOn = std::abs(glm::dot(glm::dvec3(b) - planeOrigin_, unit)) <= onPlane;
       if (aOn && bOn) continue;
-      edgeKeys_.push_back({t.hull, Bits(a.x), Bits(a.y), Bits(a.z), Bits(b.x), Bits(b.y), Bits(b.z)});
+      const std::array<uint32_t, 8> key = {edgeStamp_, t.hull, Bits(a.x), Bits(a.y), Bits(a.z),
+                                           Bits(b.x), Bits(b.y), Bits(b.z)};
+      uint64_t h = 0;
+      for (size_t k = 1; k < key.size(); ++k) h = Mix(h ^ key[k]);
+      for (size_t i = h & mask;; i = (i + 1) & mask) {
+        if (edgeKeys_[i][0] != edgeStamp_) {
+          edgeKeys_[i] = key;
+          break;
+        }
+        if (edgeKeys_[i] == key) return true;
+      }
     }
   }
-  std::sort(edgeKeys_.begin(), edgeKeys_.end());
-  return std::adjacent_find(edgeKeys_.begin(), edgeKeys_.end()) != edgeKeys_.end();
+  return false;
 }
 
 int32_t& MeshSlicer::PointHead(const glm::vec3& p) {

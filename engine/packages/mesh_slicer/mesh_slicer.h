@@ -119,7 +119,8 @@ class MeshSlicer {
     uint32_t submesh, offset;
   };
   std::vector<TouchedTriangle> touched_;
-  std::vector<std::array<uint32_t, 7>> edgeKeys_;
+  std::vector<std::array<uint32_t, 8>> edgeKeys_;  // stamp, hull, the two ends' coordinate bits
+  uint32_t edgeStamp_ = 0;
   const Mesh* upper_ = nullptr;
   CapTriangulator triangulator_;
   std::vector<uint32_t> capTriangles_;  // indices into loopPoints_ (then centroids), upper winding
