@@ -534,8 +534,8 @@ glm::dvec2 CapTriangulator::At(uint32_t index) const {
 // sides are a short edge and a diagonal). Around such triangles the diagonals are flipped towards
 // the Delaunay triangulation of the points, with the loop edges kept (Lawson's flips): it has the
 // largest smallest angle there is, so it fans every short loop edge from a point well off its line
-// where there is one. A flip is made only where both new triangles are wound like the loops, so
-// the triangles still cover the region exactly once; where loops touch (triangles with two corners
+// where there is one. A flip is made only where both new triangles are wound like the loops (so
+// the triangles still cover the region exactly once) and neither is flat; where loops touch (triangles with two corners
 // at one place) nothing is flipped. Costs one look at each triangle when none is flat.
 void CapTriangulator::FlipThinTriangles(size_t first) {
   std::vector<uint32_t>& tri = *triangles_;
@@ -604,7 +604,8 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
       const int32_t t = h / 3, e = h % 3, u = g / 3, f = g % 3;
       const uint32_t x = corner(t, e), y = corner(t, e + 1), p = corner(t, e + 2), q = corner(u, f + 2);
       const glm::dvec2 a = At(x), b = At(y), c = At(p), d = At(q);
-      if (!(Orient(a.x, a.y, d.x, d.y, c.x, c.y) > 0.0) || !(Orient(d.x, d.y, b.x, b.y, c.x, c.y) > 0.0)) continue;
+      // Both new triangles wound like the loops and not flat at the points' rounding.
+      if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_)) continue;
       if (!(std::min(measure(a, d, c), measure(d, b, c)) > std::min(measure(a, b, c), measure(b, a, d)))) continue;
       --budget;
       const int32_t xq = twin_[3 * u + (f + 1) % 3], qy = twin_[3 * u + (f + 2) % 3];

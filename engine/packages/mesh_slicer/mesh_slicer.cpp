@@ -498,6 +498,18 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   }
   BuildLoops();
   TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
+  // A cap triangle that stayed flat at the mesh's scale (a section that bends by less than its
+  // points' rounding where no flip helps) would leave the hulls not closed in the strict sense:
+  // the cut is refused instead.
+  const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
+  const auto& cap = upper.submeshes.back();
+  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
+    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
+      upper.Clear();
+      lower.Clear();
+      return false;
+    }
+  }
   return true;
 }
 

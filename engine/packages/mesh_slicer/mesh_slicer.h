@@ -60,7 +60,8 @@ class MeshSlicer {
   // on each side. Returns false and leaves both untouched when the plane misses, touches only a face or
   // a vertex, or the mesh is empty or invalid. Also refuses (returns false, both emptied) a cut where
   // the surface folds onto itself along the plane -- two sheets of it meeting there, as when a mesh
-  // is snapped to a coarse grid -- since no closed hulls can be made of it.
+  // is snapped to a coarse grid -- since no closed hulls can be made of it; and likewise a cut whose
+  // cap would keep a triangle flat at the mesh's scale.
   [[nodiscard]] bool Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
                            Mesh& upper, Mesh& lower);
 
