@@ -499,14 +499,12 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   BuildLoops();
   TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
   // A cap triangle that stayed flat at the mesh's scale (a section that bends by less than its
-  // points' rounding where no flip helps), or one that the rounding of its corners to floats turned
-  // round, would leave the hulls not closed in the strict sense: the cut is refused instead.
+  // points' rounding where no flip helps) would leave the hulls not closed in the strict sense:
+  // the cut is refused instead.
   const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
   const auto& cap = upper.submeshes.back();
   for (size_t t = 0; t + 2 < cap.size(); t += 3) {
-    const glm::vec3 &a = upper.positions[cap[t]], &b = upper.positions[cap[t + 1]], &c = upper.positions[cap[t + 2]];
-    const bool facesAway = glm::dot(glm::cross(glm::dvec3(b) - glm::dvec3(a), glm::dvec3(c) - glm::dvec3(a)), unit) < 0.0;
-    if (!facesAway || SmallestHeight(a, b, c) <= flat) {
+    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
       upper.Clear();
       lower.Clear();
       return false;
