@@ -50,7 +50,8 @@ void CoinEarner::Show() {
 }
 
 void CoinEarner::Reflect(platform::TypeBuilder<CoinEarner>& t) {
-  t.Field("purseText", &CoinEarner::purseText);
+  t.Base<engine::Behaviour>()
+      .Field("purseText", &CoinEarner::purseText);
 }
 
 }  // namespace velmora::game

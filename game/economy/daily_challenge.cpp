@@ -26,10 +26,14 @@ float Unit(uint64_t bits) {
 
 const char* DailyTwistName(DailyTwist twist) {
   switch (twist) {
-    case DailyTwist::SmallBlade: return "SMALL BLADE";
-    case DailyTwist::LastHeart: return "LAST HEART";
-    case DailyTwist::ShortCombos: return "SHORT COMBOS";
-    case DailyTwist::StrongArm: return "STRONG ARM";
+    case DailyTwist::SmallBlade:
+      return "SMALL BLADE";
+    case DailyTwist::LastHeart:
+      return "LAST HEART";
+    case DailyTwist::ShortCombos:
+      return "SHORT COMBOS";
+    case DailyTwist::StrongArm:
+      return "STRONG ARM";
   }
   return "";
 }

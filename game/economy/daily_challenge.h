@@ -24,9 +24,9 @@ constexpr int32_t kDailyTwistCount = 4;
 const char* DailyTwistName(DailyTwist twist);
 
 struct DailyChallenge {
-  int32_t day = 0;          ///< days since 0001-01-01 (UTC)
-  int32_t buildIndex = 1;   ///< the level played
-  uint64_t seed = 0;        ///< of the day; moves the level's objects
+  int32_t day = 0;         ///< days since 0001-01-01 (UTC)
+  int32_t buildIndex = 1;  ///< the level played
+  uint64_t seed = 0;       ///< of the day; moves the level's objects
   DailyTwist twist = DailyTwist::SmallBlade;
   std::string date;  ///< "2027-01-05"
 

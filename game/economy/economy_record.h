@@ -28,7 +28,7 @@ struct UpgradeLevel {
 
 struct EconomyRecord : IVelmoraSaveData {
   BigValue coins;
-  BigValue earnedTotal;  ///< every coin ever earned or bought
+  BigValue earnedTotal;                ///< every coin ever earned or bought
   std::vector<UpgradeLevel> upgrades;  ///< only upgrades bought at least once
   int64_t workshopStampTicks = 0;      ///< UTC ticks of the last trusted visit; 0: none yet
   int32_t lastTrustedDay = -1;         ///< day number of the last trusted date; -1: none

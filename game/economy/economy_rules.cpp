@@ -54,8 +54,8 @@ const CoinPack* EconomyRules::FindPack(std::string_view productId) const {
 BigValue UpgradeCost(const UpgradeRule& rule, int32_t level) {
   // Powered as a BigValue: an endless upgrade's price passes the largest double after a few
   // thousand levels and must still grow, show and compare as a number.
-  BigValue cost = BigValue(rule.baseCost) * BigValue::Pow(BigValue(rule.costGrowth),
-                                                          std::max(level, 0));
+  BigValue cost =
+      BigValue(rule.baseCost) * BigValue::Pow(BigValue(rule.costGrowth), std::max(level, 0));
   cost.MakeSafe();
   return cost.Floored();
 }

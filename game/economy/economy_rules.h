@@ -31,8 +31,8 @@ struct UpgradeIds {
 /// One upgrade: level 0 is the unbought state; buying level L + 1 costs
 /// baseCost x costGrowth^L coins.
 struct UpgradeRule {
-  std::string id;     ///< one of UpgradeIds
-  std::string title;  ///< shown in the shop ("BLADE SIZE")
+  std::string id;         ///< one of UpgradeIds
+  std::string title;      ///< shown in the shop ("BLADE SIZE")
   int32_t maxLevel = 10;  ///< 0: no limit (the cost keeps growing past any double)
   double baseCost = 50;
   double costGrowth = 1.5;  ///< > 1
@@ -48,7 +48,7 @@ struct CoinPack {
   std::string productId;  ///< the store's id ("coins_small")
   std::string title;
   double coins = 1000;
-  double price = 0.99;        ///< in currencyCode
+  double price = 0.99;  ///< in currencyCode
   std::string currencyCode = "USD";
 
   static void Reflect(platform::TypeBuilder<CoinPack>& t);
@@ -64,9 +64,9 @@ struct EconomyRules {
   std::vector<UpgradeRule> upgrades;
   double workshopIncomePerHour = 40;  ///< before the coin multiplier
   float workshopCapHours = 8;         ///< hours of absence paid at most per visit
-  double dailyReward = 150;            ///< a daily challenge's win, before the streak
-  float dailyStreakBonus = 0.25f;      ///< per day of the streak past the first
-  int32_t dailyStreakCap = 7;          ///< streak days that still raise the reward
+  double dailyReward = 150;           ///< a daily challenge's win, before the streak
+  float dailyStreakBonus = 0.25f;     ///< per day of the streak past the first
+  int32_t dailyStreakCap = 7;         ///< streak days that still raise the reward
   /// Build indices the daily challenge picks from (empty: every level from 1 to 5).
   std::vector<int32_t> dailyLevels;
   std::vector<CoinPack> packs;

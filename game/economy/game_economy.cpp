@@ -82,10 +82,9 @@ platform::Result<int32_t> GameEconomy::BuyUpgrade(std::string_view upgrade) {
 
 WorkshopVisit GameEconomy::VisitWorkshop(int64_t nowTicks, bool trusted) {
   if (!state) return {};
-  WorkshopVisit visit =
-      game::VisitWorkshop(state->workshopStampTicks, nowTicks, trusted,
-                          settings.workshopIncomePerHour * CoinMultiplier(),
-                          settings.workshopCapHours);
+  WorkshopVisit visit = game::VisitWorkshop(state->workshopStampTicks, nowTicks, trusted,
+                                            settings.workshopIncomePerHour * CoinMultiplier(),
+                                            settings.workshopCapHours);
   if (visit.stampTicks == state->workshopStampTicks) return visit;
   state->workshopStampTicks = visit.stampTicks;
   SetIsDirtySaveData(true);
@@ -136,9 +135,11 @@ platform::Result<BigValue> GameEconomy::CompleteDaily(const DailyChallenge& chal
   if (state->dailyCompletedDay >= 0) last = state->dailyCompletedDay;
   state->dailyStreak = StreakAfter(challenge.day, last, state->dailyStreak);
   state->dailyCompletedDay = challenge.day;
-  const int32_t streakSteps = std::clamp(state->dailyStreak, 1, std::max(settings.dailyStreakCap, 1)) - 1;
-  BigValue reward = BigValue(settings.dailyReward * (1.0 + settings.dailyStreakBonus * streakSteps)) *
-                    BigValue(CoinMultiplier());
+  const int32_t streakSteps =
+      std::clamp(state->dailyStreak, 1, std::max(settings.dailyStreakCap, 1)) - 1;
+  BigValue reward =
+      BigValue(settings.dailyReward * (1.0 + settings.dailyStreakBonus * streakSteps)) *
+      BigValue(CoinMultiplier());
   reward.MakeSafe();
   reward = reward.Floored();
   Earn(reward, "daily");

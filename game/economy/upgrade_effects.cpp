@@ -53,9 +53,15 @@ void UpgradeEffects::Apply(const GameEconomy& economy, const DailyChallenge* dai
   bool lastHeart = false;
   if (daily) {
     switch (daily->twist) {
-      case DailyTwist::SmallBlade: bladeScale *= kSmallBlade; break;
-      case DailyTwist::StrongArm: throwFactor *= kStrongArm; break;
-      case DailyTwist::LastHeart: lastHeart = true; break;
+      case DailyTwist::SmallBlade:
+        bladeScale *= kSmallBlade;
+        break;
+      case DailyTwist::StrongArm:
+        throwFactor *= kStrongArm;
+        break;
+      case DailyTwist::LastHeart:
+        lastHeart = true;
+        break;
       case DailyTwist::ShortCombos:
         if (Gameloop* loop = engine::FindObjectOfType<Gameloop>())
           loop->maxComboInterval *= kShortCombos;
@@ -92,7 +98,8 @@ void UpgradeEffects::Apply(const GameEconomy& economy, const DailyChallenge* dai
 }
 
 void UpgradeEffects::Reflect(platform::TypeBuilder<UpgradeEffects>& t) {
-  t.Field("dailyReach", &UpgradeEffects::dailyReach);
+  t.Base<engine::Behaviour>()
+      .Field("dailyReach", &UpgradeEffects::dailyReach);
 }
 
 }  // namespace velmora::game

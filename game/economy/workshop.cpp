@@ -18,8 +18,8 @@ WorkshopVisit VisitWorkshop(int64_t stampTicks, int64_t nowTicks, bool trusted,
     visit.stampTicks = nowTicks;
     return visit;
   }
-  const double hours = std::min(static_cast<double>(nowTicks - stampTicks) / kTicksPerHour,
-                                std::max(capHours, 0.0));
+  const double hours =
+      std::min(static_cast<double>(nowTicks - stampTicks) / kTicksPerHour, std::max(capHours, 0.0));
   BigValue payout = BigValue(hours) * BigValue(std::max(incomePerHour, 0.0));
   payout.MakeSafe();
   payout = payout.Floored();

@@ -15,10 +15,10 @@ namespace velmora::game {
 
 /// One look at the workshop.
 struct WorkshopVisit {
-  BigValue payout;           ///< coins earned, 0 when nothing is paid
-  double hoursPaid = 0;      ///< hours of absence paid (after the cap)
-  int64_t stampTicks = 0;    ///< the stamp to keep after this visit
-  bool trusted = false;      ///< the clock's time was trusted
+  BigValue payout;         ///< coins earned, 0 when nothing is paid
+  double hoursPaid = 0;    ///< hours of absence paid (after the cap)
+  int64_t stampTicks = 0;  ///< the stamp to keep after this visit
+  bool trusted = false;    ///< the clock's time was trusted
 };
 
 /// `stampTicks`: the last visit's trusted UTC ticks (0: never). `nowTicks`: the clock's UTC

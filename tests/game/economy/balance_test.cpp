@@ -84,10 +84,10 @@ TEST(EconomyBalance, AReplayingPlayerAffordsTheNextUpgradeAtASteadyPaceForAMonth
   constexpr int kDays = 30;
   constexpr int kLevelsPerDay = 8;
   int levelsSinceLast = 0;
-  int longestGap = 0;       // levels played between two purchases
-  int mostAtOnce = 0;       // purchases after one payout
-  int daysWithout = 0;      // days without a purchase
-  int weekly[4] = {};       // purchases in each of the first four weeks
+  int longestGap = 0;   // levels played between two purchases
+  int mostAtOnce = 0;   // purchases after one payout
+  int daysWithout = 0;  // days without a purchase
+  int weekly[4] = {};   // purchases in each of the first four weeks
   std::printf("day  coins   bought  multiplier  next cost\n");
   for (int day = 1; day <= kDays; ++day) {
     const int before = player.bought;
@@ -98,9 +98,9 @@ TEST(EconomyBalance, AReplayingPlayerAffordsTheNextUpgradeAtASteadyPaceForAMonth
       mostAtOnce = std::max(mostAtOnce, player.BuyWhatCanBeAfforded());
     }
     const int streak = std::min(day, rules.dailyStreakCap);
-    player.coins = player.coins + BigValue(rules.dailyReward *
-                                           (1 + rules.dailyStreakBonus * (streak - 1)) *
-                                           player.Multiplier());
+    player.coins =
+        player.coins + BigValue(rules.dailyReward * (1 + rules.dailyStreakBonus * (streak - 1)) *
+                                player.Multiplier());
     for (int l = 0; l < kLevelsPerDay; ++l) {
       player.PlayLevel(rng);
       ++levelsSinceLast;
@@ -114,11 +114,11 @@ TEST(EconomyBalance, AReplayingPlayerAffordsTheNextUpgradeAtASteadyPaceForAMonth
     if (player.bought == before) ++daysWithout;
     if (day <= 28) weekly[(day - 1) / 7] += player.bought - before;
     const std::optional<size_t> next = player.Cheapest();
-    std::printf("%3d  %-7s %3d     x%-9.2f %s %s\n", day, CoinText(player.coins).c_str(),
-                player.bought - before, player.Multiplier(),
-                next ? CoinText(UpgradeCost(rules.upgrades[*next], player.levels[*next])).c_str()
-                     : "-",
-                next ? rules.upgrades[*next].title.c_str() : "");
+    std::printf(
+        "%3d  %-7s %3d     x%-9.2f %s %s\n", day, CoinText(player.coins).c_str(),
+        player.bought - before, player.Multiplier(),
+        next ? CoinText(UpgradeCost(rules.upgrades[*next], player.levels[*next])).c_str() : "-",
+        next ? rules.upgrades[*next].title.c_str() : "");
   }
   longestGap = std::max(longestGap, levelsSinceLast);
   std::printf("upgrades bought: %d; longest wait: %d levels; most at once: %d; days without: %d\n",

@@ -35,8 +35,8 @@ TEST(CoinText, ShowsThreeTruncatedDigitsAndTheUnitOfTheExponentTable) {
       {BigValue::FromCore(2.5, 330), "2.50db"},  // past the largest double
       {BigValue::FromCore(1.0, 2118), "1.00zz"},
       {BigValue::FromCore(1.0, 2121), "1.00.INF"},
-      {BigValue::FromCore(4.2, 7), "42.0M"},      // an exponent off the unit steps
-      {BigValue::MaxValue(), "10.0.INF"},  // 10^2147483647: ten of the unit 10^2147483646
+      {BigValue::FromCore(4.2, 7), "42.0M"},  // an exponent off the unit steps
+      {BigValue::MaxValue(), "10.0.INF"},     // 10^2147483647: ten of the unit 10^2147483646
       {BigValue(-5.0), "0"},
       {BigValue(std::nan("")), "0"},
   };
@@ -51,7 +51,8 @@ TEST(CoinText, AnUnnormalisedAmountReadsAsTheNumberItIs) {
 }
 
 UpgradeRule Endless() {
-  return UpgradeRule{.id = "coinMultiplier", .title = "", .maxLevel = 0, .baseCost = 100, .costGrowth = 1.2};
+  return UpgradeRule{
+      .id = "coinMultiplier", .title = "", .maxLevel = 0, .baseCost = 100, .costGrowth = 1.2};
 }
 
 // log10 of the price, worked out independently of BigValue.

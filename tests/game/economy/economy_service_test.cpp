@@ -38,9 +38,17 @@ struct EconomyAccess : GameEconomy {
 EconomyRules TestRules() {
   EconomyRules r;
   r.upgrades = {
-      {.id = "bladeSize", .title = "BLADE SIZE", .maxLevel = 2, .baseCost = 50, .costGrowth = 2,
+      {.id = "bladeSize",
+       .title = "BLADE SIZE",
+       .maxLevel = 2,
+       .baseCost = 50,
+       .costGrowth = 2,
        .effectPerLevel = 0.1f},
-      {.id = "coinMultiplier", .title = "COINS", .maxLevel = 0, .baseCost = 100, .costGrowth = 1.5,
+      {.id = "coinMultiplier",
+       .title = "COINS",
+       .maxLevel = 0,
+       .baseCost = 100,
+       .costGrowth = 1.5,
        .effectPerLevel = 0.5f},
   };
   r.workshopIncomePerHour = 40;
@@ -48,7 +56,10 @@ EconomyRules TestRules() {
   r.dailyReward = 100;
   r.dailyStreakBonus = 0.5f;
   r.dailyStreakCap = 3;
-  r.packs = {{.productId = "coins_small", .title = "POUCH", .coins = 1000, .price = 0.99,
+  r.packs = {{.productId = "coins_small",
+              .title = "POUCH",
+              .coins = 1000,
+              .price = 0.99,
               .currencyCode = "USD"}};
   return r;
 }
@@ -82,8 +93,8 @@ class EconomyCoreTest : public testing::AnalyticsCoreTest {
     running = 0;
     InstallClock();
     recorder = Platform("recorder");
-    analytics = std::make_shared<AnalyticsService>(&analyticsSettings,
-                                                   std::vector<std::shared_ptr<IAnalyticsPlatform>>{recorder});
+    analytics = std::make_shared<AnalyticsService>(
+        &analyticsSettings, std::vector<std::shared_ptr<IAnalyticsPlatform>>{recorder});
     analyticsCreator = std::make_unique<testing::FixedServiceCreator>(analytics);
     consentCreator.settings = &consentSettings;
     core->serviceCreators = {analyticsCreator.get(), &consentCreator, &settingsAsset,
@@ -112,9 +123,8 @@ class EconomyCoreTest : public testing::AnalyticsCoreTest {
   GameEconomy& economy() { return *GameEconomy::Running(); }
   double coins() { return economy().coins().ToDouble(); }
   int Sent(std::string_view op, std::string_view name) {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
-      return c.op == op && c.name == name;
-    }));
+    return static_cast<int>(std::count_if(
+        calls.begin(), calls.end(), [&](const auto& c) { return c.op == op && c.name == name; }));
   }
 
   std::optional<std::int64_t> network = kT0.Ticks();
@@ -247,7 +257,7 @@ TEST_F(EconomyCoreTest, TheDailyChallengeFollowsTheTrustedDateAndKeepsItsStreak)
   const std::optional<DailyChallenge> today = economy().Challenge();
   ASSERT_TRUE(today);
   EXPECT_EQ(today->date, "2027-03-01");
-  EXPECT_EQ(*today, ChallengeFor(DayOfTicks(kT0.Ticks()), {})) ;
+  EXPECT_EQ(*today, ChallengeFor(DayOfTicks(kT0.Ticks()), {}));
   auto reward = economy().CompleteDaily(*today);
   ASSERT_TRUE(reward) << reward.error();
   EXPECT_EQ(reward.value(), BigValue(100.0));
@@ -306,7 +316,8 @@ TEST_F(EconomyCoreTest, GoodReceiptsAreCreditedOnceAndRefusedOnesAreFailuresNotP
     const char* failure;
     const char* line;
   } refused[] = {
-      {StandInOutcome::NoTransactionId, "the store's receipt was refused", "Invalid transaction ID"},
+      {StandInOutcome::NoTransactionId, "the store's receipt was refused",
+       "Invalid transaction ID"},
       {StandInOutcome::Unsigned, "the store's receipt was refused", "Invalid Google Play Receipt"},
       {StandInOutcome::Unreadable, "unreadable receipt", ""},
   };
@@ -329,8 +340,7 @@ TEST_F(EconomyCoreTest, GoodReceiptsAreCreditedOnceAndRefusedOnesAreFailuresNotP
   Relaunch();
   EXPECT_EQ(economy().CompletePurchase("coins_small", good).error(),
             "this purchase was credited before");
-  EXPECT_EQ(economy().CompletePurchase("coins_huge", store.Buy(pack)).error(),
-            "no such coin pack");
+  EXPECT_EQ(economy().CompletePurchase("coins_huge", store.Buy(pack)).error(), "no such coin pack");
   EXPECT_EQ(coins(), 1000);
 }
 
