@@ -34,11 +34,14 @@ void Move(engine::Transform& t, const DailyChallenge& daily, int32_t index, floa
 }  // namespace
 
 void UpgradeEffects::Start() {
-  const GameEconomy* economy = GameEconomy::Running();
+  GameEconomy* economy = GameEconomy::Running();
   if (!economy) return;
-  const std::optional<DailyChallenge>& daily = economy->activeDaily();
+  const std::optional<DailyChallenge> daily = economy->activeDaily();
   const bool isDaily =
       daily && daily->buildIndex == engine::SceneManager::GetActiveScene().buildIndex();
+  // Another level was chosen: the challenge was left (TRY AGAIN reloads the same level and
+  // keeps it).
+  if (daily && !isDaily) economy->SetActiveDaily(std::nullopt);
   Apply(*economy, isDaily ? &*daily : nullptr);
 }
 
@@ -98,8 +101,7 @@ void UpgradeEffects::Apply(const GameEconomy& economy, const DailyChallenge* dai
 }
 
 void UpgradeEffects::Reflect(platform::TypeBuilder<UpgradeEffects>& t) {
-  t.Base<engine::Behaviour>()
-      .Field("dailyReach", &UpgradeEffects::dailyReach);
+  t.Base<engine::Behaviour>().Field("dailyReach", &UpgradeEffects::dailyReach);
 }
 
 }  // namespace velmora::game
