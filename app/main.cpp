@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/difficulty_report.h"
+#include "app/monkey.h"
 #include "app/replay_session.h"
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
@@ -194,6 +195,10 @@ int main(int argc, char** argv) {
     autoplay.levels = cl->levels;
     app::StartAutoplay(runtime, autoplay);
   }
+  if (cl->monkey > 0)
+    app::StartMonkey(runtime, {.runsPerLevel = cl->monkey,
+                               .secondsPerRun = cl->monkeySeconds,
+                               .seed = cl->seed.value_or(1)});
   app::StartScriptedInput(runtime, cl->script);
   if (cl->watch) runtime.AddSystem<engine::ContentWatch>();
 
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
   // A failure at the quit (the final save) comes after a runner may have settled its code.
   if (code == 0 && !runtime.fatalError().empty()) code = 1;
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
+  if (cl->monkey > 0 && code == 0) code = app::MonkeyExitCode(runtime);
   if (!cl->record.empty() && !app::FinishRecording(runtime)) {
     std::fprintf(stderr, "spinslice: %s: the recording could not be finished\n",
                  cl->record.c_str());
