@@ -147,8 +147,11 @@ void HttpAnalyticsPlatform::SetTrackingState(bool state) {
   }
   trackingRecorded_ = false;
   const bool held = queue_ && (queue_->Count() > 0 || queue_->RejectedCount() > 0);
+  // Consent that was on is withdrawn even when every record has arrived: the install id must go,
+  // or what this device sends after a new consent would be linked to what it sent before.
+  const bool withdrawn = tracking_;
   tracking_ = false;
-  if (!held && !inFlight_) return;
+  if (!held && !withdrawn && !inFlight_) return;
   // Withdrawn: what waits goes now, and the answer to a batch already on its way is ignored.
   inFlight_.reset();
   if (queue_) {
