@@ -7,7 +7,10 @@
 // fall between the two writes: that event was never queued, at most one per kill).
 //
 // The game runs on a copy of the shipped content whose delivering platform sends small batches
-// every second, so that a kill often finds a batch on its way.
+// every second. In the test of the game's kills it delivers through a slow network (a relay of the
+// test's own, 20 ms each way), so that kills find batches on their way: one that never reached
+// the collector must stay queued and come with a later run, one the collector stored but whose
+// answer never reached the game comes again, and the collector must keep one of each.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -20,7 +23,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -170,6 +175,7 @@ class CollectorProcess {
   }
 
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/events"; }
+  int port() const { return port_; }
   fs::path Store() const { return folder_ / "events.sqlite"; }
 
  private:
@@ -177,6 +183,56 @@ class CollectorProcess {
   int port_;
   int starts_ = 0;
   std::unique_ptr<Child> child_;
+};
+
+// A slow network between the game and the collector: a batch takes `delay` to reach the
+// collector and its answer `delay` to come back. Cut() plays the game's end: a batch still on its
+// way to the collector then never arrives (its connection is gone), one the collector has stored
+// is stored, but its answer reaches nobody.
+class SlowRelay {
+ public:
+  SlowRelay(int collectorPort, std::chrono::milliseconds delay) {
+    server_.Post("/v1/events", [=, this](const httplib::Request& req, httplib::Response& res) {
+      const int cuts = cuts_;
+      ++toCollector_;
+      std::this_thread::sleep_for(delay);
+      --toCollector_;
+      if (cuts != cuts_) {
+        res.status = 502;
+        return;
+      }
+      httplib::Client collector("127.0.0.1", collectorPort);
+      const auto answer = collector.Post("/v1/events", req.body,
+                                         req.get_header_value("Content-Type").c_str());
+      ++toGame_;
+      std::this_thread::sleep_for(delay);
+      --toGame_;
+      res.status = answer ? answer->status : 502;
+      if (answer) res.set_content(answer->body, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~SlowRelay() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/events"; }
+  // The game is about to go: whatever is on its way is cut off. Whether a batch was on its way
+  // to the collector, and whether an answer was on its way back.
+  std::pair<bool, bool> Cut() {
+    ++cuts_;
+    return {ToCollector(), ToGame()};
+  }
+  bool ToCollector() const { return toCollector_ > 0; }
+  bool ToGame() const { return toGame_ > 0; }
+
+ private:
+  httplib::Server server_;
+  std::atomic<int> cuts_{0}, toCollector_{0}, toGame_{0};
+  std::thread thread_;
+  int port_ = 0;
 };
 
 // What the game's queue file says: its install, the last sequence number it gave and how many
@@ -329,17 +385,30 @@ TEST_F(DeliveryProcesses, TheGameKilledAtRandomMomentsLosesNoRecordAndSendsNoneT
   CollectorProcess collector(collectorFolder_, 0);
   collector.Start();
   const int runMs = RunMilliseconds(content_, folder_.path());
+  SlowRelay relay(collector.port(), 20ms);
+  // Each kill comes at a random moment of the run, then as soon as a batch is on its way: to the
+  // collector for every other kill, back with the collector's answer for the rest.
   constexpr std::size_t kKills = 6;
-  std::int64_t atRisk = 0;  // records queued but not yet acknowledged when a kill came
-  for (std::size_t i = 0; i < kKills; ++i) {
-    auto game = StartGame(collector.Url(), static_cast<int>(i + 2));
-    std::this_thread::sleep_for(Moment(runMs));
+  std::size_t lostOnTheWay = 0, unanswered = 0;
+  for (std::size_t kill = 0; kill < kKills; ++kill) {
+    auto game = StartGame(relay.Url(), static_cast<int>(kill + 2));
+    std::this_thread::sleep_for(Moment(runMs * 4 / 5));
+    const bool towardsCollector = kill % 2 == 0;
+    for (int i = 0; i < 2000 && !game->WaitFor(0ms); ++i) {
+      if (towardsCollector ? relay.ToCollector() : relay.ToGame()) break;
+      std::this_thread::sleep_for(1ms);
+    }
+    const auto [toCollector, toGame] = relay.Cut();
     game->Kill();
-    if (fs::exists(data_ / "analytics-queue.sqlite"))
-      atRisk += ReadQueue(data_ / "analytics-queue.sqlite").waiting;
+    lostOnTheWay += toCollector;
+    unanswered += toGame;
   }
-  EXPECT_GT(atRisk, 0) << "the kills found records on their way";
-  auto last = StartGame(collector.Url(), 100);
+  std::printf("%zu kills: %zu with a batch on its way to the collector, %zu with a stored "
+              "batch's answer on its way back\n",
+              kKills, lostOnTheWay, unanswered);
+  EXPECT_GE(lostOnTheWay, 2u);
+  EXPECT_GE(unanswered, 2u);
+  auto last = StartGame(relay.Url(), 100);
   ASSERT_EQ(last->Wait(), 0) << ReadText(folder_.path() / "game.out");
   collector.Stop();
   const Figures figures = ExpectEveryQueuedRecordArrivedOnce(collector.Store(), data_, kKills);
