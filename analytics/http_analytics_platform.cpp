@@ -102,11 +102,16 @@ DeliveryRecord HttpAnalyticsPlatform::Stamp(DeliveryKind kind, const std::string
   if (r.data.dump().size() > kMaxRecordDataBytes)
     r.data = {{"truncated", true}};  // the collector would refuse the whole batch
   r.deviceMs = Plausible(DeviceMs());
+  r.clockMs = r.deviceMs;
   if (const UnbiasedTime* clock = UnbiasedTime::FindInstance()) {
-    r.clockMs = Plausible((clock->UtcNow().Ticks() - platform::DateTime::UnixEpochTicks) / 10'000);
-    r.clockTrusted = clock->ConfidenceIsHigh();
-  } else {
-    r.clockMs = r.deviceMs;
+    // A clock that has no time yet (0001-01-01 until its first cycle ends) says nothing: the
+    // record then carries the device's time, untrusted, rather than a made-up 2000-01-01.
+    const std::int64_t ms =
+        (clock->UtcNow().Ticks() - platform::DateTime::UnixEpochTicks) / 10'000;
+    if (ms >= kEarliestRecordMs && ms <= kLatestRecordMs) {
+      r.clockMs = ms;
+      r.clockTrusted = clock->ConfidenceIsHigh();
+    }
   }
   return r;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "tests/analytics/analytics_test_support.h"
 #include "tools/collection/collector_server.h"
 #include "tools/collection/event_store.h"
+#include "time/unbiased_time.h"
 
 namespace velmora {
 namespace {
@@ -287,6 +289,38 @@ TEST_F(HttpPlatformTest, WithdrawingConsentAfterEverythingArrivedStillForgetsThe
     if (r.install == platform->queue()->Install()) seqs.push_back(r.seq);
   std::sort(seqs.begin(), seqs.end());
   EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2, 3, 4})) << "its tracking record and 3 events";
+}
+
+TEST_F(HttpPlatformTest, RecordsMadeBeforeTheClockHasATimeCarryTheDeviceTimeUntrusted) {
+  // The clock's first network request never answers: it has no time at all yet.
+  std::vector<std::shared_ptr<std::promise<std::optional<std::int64_t>>>> pending;
+  UnbiasedTime::ResetProgramStateForTests();
+  UnbiasedTimeSettings waiting;
+  waiting.requestNetworkTime = [&](std::optional<std::string>, std::uint16_t, float) {
+    pending.push_back(std::make_shared<std::promise<std::optional<std::int64_t>>>());
+    return pending.back()->get_future();
+  };
+  UnbiasedTime::SetDefaultSettings(std::move(waiting));
+  auto platform = MakePlatform("http://127.0.0.1:9/v1/events");  // nothing listens: kept queued
+  StartWith(platform, true);
+  ASSERT_LT(UnbiasedTime::Instance().UtcNow().Ticks(), platform::DateTime::UnixEpochTicks);
+  SendEvents(2);
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  DeliveryRecord dropped;
+  auto batch = platform->queue()->Peek(10, dropped, now);
+  ASSERT_TRUE(batch);
+  auto records = ParseDeliveryBatch(batch.value().lines);
+  ASSERT_TRUE(records) << records.error();
+  ASSERT_EQ(records.value().size(), 3u);
+  for (const DeliveryRecord& r : records.value()) {
+    EXPECT_FALSE(r.clockTrusted);
+    EXPECT_NEAR(static_cast<double>(r.clockMs), static_cast<double>(now), 60'000)
+        << "the device's time, not the earliest time a record may carry";
+  }
+  UnbiasedTime::ResetProgramStateForTests();
+  UnbiasedTime::SetDefaultSettings({});
 }
 
 TEST_F(HttpPlatformTest, AnOutageDelaysDeliveryAndLosesNothing) {
