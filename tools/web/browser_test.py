@@ -26,6 +26,7 @@ import json
 import math
 import os
 import re
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -214,6 +215,7 @@ def run(options):
         collector, collector_url, store = start_collector(options.collector, collector_folder)
     except (OSError, RuntimeError) as error:
         server.terminate()
+        shutil.rmtree(collector_folder, ignore_errors=True)
         print(f"FAIL the collector starts: {error}", flush=True)
         return 1
     delivering = "&collector=" + urllib.parse.quote(collector_url, safe="")
@@ -369,6 +371,7 @@ def run(options):
         server.wait()
         collector.terminate()
         collector.wait()
+        shutil.rmtree(collector_folder, ignore_errors=True)
     print("browser test: " + ("passed" if checks.failed == 0 else f"{checks.failed} check(s) failed"), flush=True)
     return 0 if checks.failed == 0 else 1
 
