@@ -23,7 +23,7 @@ CONTENT = sys.argv[2]
 
 def form_of(doc):
     # The same rule as the content loader's check of a single file.
-    if "objects" in doc:
+    if "objects" in doc or "extends" in doc:
         return "scene"
     if "type" in doc:
         return "asset"
@@ -51,7 +51,17 @@ def components_of(doc):
 
     for root in doc.get("objects", [doc]):
         walk(root)
+    for change in doc.get("overrides", {}).values():
+        for child in change.get("children", []):
+            walk(child)
     return found
+
+
+def override_components(doc):
+    """(key, fields) of every component an extending scene's overrides change: the key is the
+    component's type or id."""
+    return [(key, fields) for change in doc.get("overrides", {}).values()
+            for key, fields in change.get("components", {}).items()]
 
 
 class ContentSchemas(unittest.TestCase):
@@ -152,6 +162,27 @@ class ContentSchemas(unittest.TestCase):
                 path, fault = self.planted(change)
                 self.assertTrue(self.errors(fault), f"{name} in {path} passed the schema")
 
+    def test_planted_faults_in_overrides_fail(self):
+        path, level = next((p, d) for p, d in self.docs.items() if override_components(d))
+        self.assertEqual([], self.errors(level))
+        for name, change in [
+                ("a misspelt field of a component type",
+                 lambda o: o.setdefault("components", {}).update({"Text": {"txet": "LEVEL"}})),
+                ("a number given as text",
+                 lambda o: o.setdefault("components", {}).update({"LevelGoals": {"parTime": "x"}})),
+                ("an unknown key", lambda o: o.update({"colour": 1})),
+                ("a transform of two numbers", lambda o: o.update({"transform": {"scale": [1, 2]}}))]:
+            with self.subTest(fault=name):
+                fault = copy.deepcopy(level)
+                change(next(iter(fault["overrides"].values())))
+                self.assertTrue(self.errors(fault), f"{name} in {path} passed the schema")
+        fault = copy.deepcopy(level)
+        del fault["extends"]
+        self.assertTrue(self.errors(fault), "overrides without a scene to extend passed")
+        fault = copy.deepcopy(level)
+        fault["objects"].append({"slot": "here"})
+        self.assertTrue(self.errors(fault), "a slot that is not true passed")
+
     def test_planted_faults_in_assets_and_templates_fail(self):
         asset = next(d for d in self.docs.values() if form_of(d) == "asset" and d.get("fields"))
         fault = copy.deepcopy(asset)
@@ -188,6 +219,9 @@ class Catalogue(unittest.TestCase):
             else:
                 for component in components_of(doc):
                     used.setdefault(component["type"], set()).update(component.get("fields", {}))
+                for key, fields in override_components(doc):
+                    if key in listed:  # a type; other keys are component ids
+                        used.setdefault(key, set()).update(fields)
         for type_name, fields in sorted(used.items()):
             with self.subTest(type=type_name):
                 self.assertIn(type_name, listed)
