@@ -19,7 +19,7 @@
 //                           "components": { "<Type or component id>": { <field>: <value> } },
 //                           "children": [ <object>, ... ] }               // added after the base's
 //                         fields given replace the base's (a list whole); a template instance in
-//                         the base takes tag, layer, active and transform only
+//                         the base takes no children, and its components by type only
 //   a template            <object>   (one root object with its children)
 //   an asset              { "type": "Core", "fields": { <field>: <value>, ... } }
 //   <object>              { "id": "player", "name": "Player", "tag": "Player", "layer": "Floor",
@@ -31,7 +31,10 @@
 //                           "children": [ <object>, ... ] }
 //                         or a template instance:
 //                         { "template": "templates/enemy.json", "id": "e1", "name": "Enemy 1",
-//                           "transform": {...}, "active": true, "tag": ..., "layer": ... }
+//                           "transform": {...}, "active": true, "tag": ..., "layer": ...,
+//                           "components": { "<Type>": { <field>: <value> } } }
+//                         (fields set on the component of that type of the copy's root, over the
+//                         template's; their references resolve among the file's ids)
 // Every key is optional except a component's "type" and an asset's "type". Ids are unique within
 // a file; "layer" is a layer name or number.
 // Field values by kind: bool true/false; integers and floats as numbers (integers must be whole

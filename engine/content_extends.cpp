@@ -67,20 +67,40 @@ void ApplyComponents(json& object, const json& components, Where where) {
   }
 }
 
+// A template copy names its root's components by type, in a map of its own ("components" of a
+// template instance): the override's fields join the copy's.
+void CopyComponents(json& object, const json& components, Where where) {
+  if (!components.is_object()) where.Fail("'components' of an override maps a component to fields");
+  json& mine = object["components"];
+  if (!mine.is_object()) mine = json::object();
+  for (auto it = components.begin(); it != components.end(); ++it) {
+    where.component = it.key();
+    if (!it.value().is_object()) where.Fail("an override of a component is an object of fields");
+    MergeMembers(mine[it.key()], it.value());
+  }
+}
+
 void ApplyOverride(json& object, const json& change, const std::string& base, const Where& where) {
   if (!change.is_object()) where.Fail("an override must be a JSON object");
   CheckKeys(change, {"tag", "layer", "active", "transform", "components", "children"}, where,
             "an override");
-  if (object.contains("template") && (change.contains("components") || change.contains("children")))
+  const bool copy = object.contains("template");
+  if (copy && change.contains("children"))
     where.Fail("the object is a copy of " + object["template"].dump() + " in " + base +
-               ": its components and children are the template's");
+               ": its children are the template's");
   for (const char* key : {"tag", "layer", "active"})
     if (change.contains(key)) object[key] = change[key];
   if (change.contains("transform")) {
     if (!change["transform"].is_object()) where.Fail("'transform' must be an object");
     MergeMembers(object["transform"], change["transform"]);
   }
-  if (change.contains("components")) ApplyComponents(object, change["components"], where);
+  if (change.contains("components")) {
+    if (copy) {
+      CopyComponents(object, change["components"], where);
+    } else {
+      ApplyComponents(object, change["components"], where);
+    }
+  }
   if (change.contains("children")) {
     if (!change["children"].is_array()) where.Fail("'children' must be a list");
     json& children = object["children"];

@@ -235,6 +235,11 @@ json ObjectDefs(const json& componentFields) {
                 {"required", json::array({"template"})},
                 {"additionalProperties", false}};
   instance["properties"]["template"] = {{"type", "string"}, {"minLength", 1}};
+  instance["properties"]["components"] = {
+      {"description", "a component type of the template's root -> the fields to set"},
+      {"type", "object"},
+      {"properties", componentFields},
+      {"additionalProperties", false}};
   // A scene that extends another changes the base's objects by their name paths; a component
   // is named by its type (its fields checked as the type's) or by its id.
   json components{{"description", "component type or id -> the fields to set"},

@@ -123,6 +123,8 @@ class Builder {
   int Layer(const json& j, const Where& where);
   void TransformValues(const json& j, Transform& t, const Where& where);
   void AddComponent(const json& j, GameObject& go, const Where& objectWhere);
+  // A template copy's "components": {type: fields} set on the components of the copy's root.
+  void CopyFields(const json& changes, GameObject& copy, const Where& objectWhere);
   // Adds `objects` to the file's count; fails the file past Content::kMaxObjectsPerFile.
   void Count(std::size_t objects, const Where& where);
 

@@ -39,12 +39,16 @@ def content_files():
                     yield os.path.join(base, name)
 
 
-def components_of(doc):
-    """Every component object in a scene or template document."""
+def components_of(doc, copies=True):
+    """Every component object in a scene or template document; with `copies`, also what template
+    copies set ({"type", "fields"} made up of their map of fields by component type)."""
     found = []
 
     def walk(obj):
-        for component in obj.get("components", []):
+        components = obj.get("components", [])
+        if isinstance(components, dict):
+            components = [{"type": t, "fields": f} for t, f in components.items()] if copies else []
+        for component in components:
             found.append(component)
         for child in obj.get("children", []):
             walk(child)
@@ -102,7 +106,7 @@ class ContentSchemas(unittest.TestCase):
             if form_of(doc) != "scene":
                 continue
             fault = copy.deepcopy(doc)
-            for component in components_of(fault):
+            for component in components_of(fault, copies=False):
                 fields = component.get("fields", {})
                 if change(component, fields):
                     return path, fault
@@ -195,6 +199,14 @@ class ContentSchemas(unittest.TestCase):
         fault = copy.deepcopy(template)
         fault["children"] = [{"template": "x.json", "components": []}]
         self.assertTrue(self.errors(fault), "a template copy cannot carry its own components")
+        # It sets fields of its root's components by type, checked as that type's.
+        sound = copy.deepcopy(template)
+        sound["children"] = [{"template": "x.json", "components": {"Slicer": {"moveBackSpeed": 12}}}]
+        self.assertEqual([], self.errors(sound))
+        for change in ({"NoSuchComponent": {}}, {"Slicer": {"noSuchField": 1}}):
+            fault = copy.deepcopy(template)
+            fault["children"] = [{"template": "x.json", "components": change}]
+            self.assertTrue(self.errors(fault), f"a template copy's {change} passed")
 
 
 class Catalogue(unittest.TestCase):

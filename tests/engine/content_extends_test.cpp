@@ -26,10 +26,13 @@ class Marker : public Behaviour {
   }
 };
 
+class Spare : public Behaviour {};
+
 void RegisterExtendsTestTypes(platform::TypeRegistry& r) {
   auto a = r.BeginAssembly("velmora.engine.extendstest");
   if (!a) return;
   a->Type<Marker>("Marker");
+  a->Type<Spare>("Spare").Base<Behaviour>();
 }
 
 class ContentDir {
@@ -83,7 +86,8 @@ TEST(ContentExtends, ALevelChangesWhatItNamesAndPutsItsObjectsIntoTheSlot) {
     "overrides": {
       "Floor": {"transform": {"scale": [14, 1, 23]},
                 "components": {"Marker": {"count": 5}}},
-      "Wall": {"transform": {"position": [7, 0, 0]}, "active": false},
+      "Wall": {"transform": {"position": [7, 0, 0]}, "active": false,
+               "components": {"Marker": {"count": 4}}},
       "Twins": {"components": {"right": {"count": 9}}},
       "Canvas/Title": {"components": {"Marker": {"label": "LEVEL 2", "other": {"ref": "target"}}}},
       "Canvas": {"children": [{"id": "gauge", "name": "Gauge"}]},
@@ -112,6 +116,7 @@ TEST(ContentExtends, ALevelChangesWhatItNamesAndPutsItsObjectsIntoTheSlot) {
   GameObject* wall = walls[1];
   EXPECT_FALSE(wall->activeSelf());
   EXPECT_EQ(wall->transform().localPosition(), Vector3(7, 0, 0));
+  EXPECT_EQ(wall->GetComponent<Marker>()->count, 4) << "a template copy's root component";
 
   auto twins = GameObject::Find("Twins")->GetComponents<Marker>();
   ASSERT_EQ(twins.size(), 2u);
@@ -193,14 +198,17 @@ TEST(ContentExtends, EveryFaultOfTheFormFailsTheLoadWithOneLine) {
        overriding(R"("Floor": {"colour": 1})"),
        {"unknown key 'colour' in an override"}},
       {"a component the object has not",
-       overriding(R"("Floor": {"components": {"BoxCollider": {}}})"),
-       {"object 'Floor' component 'BoxCollider'", "no component of that type or id"}},
+       overriding(R"("Floor": {"components": {"Spare": {}}})"),
+       {"object 'Floor' component 'Spare'", "no component of that type or id"}},
       {"a type of two components",
        overriding(R"("Twins": {"components": {"Marker": {"count": 1}}})"),
        {"component 'Marker'", "2 components of that type", "by its \"id\""}},
-      {"components of a template copy",
-       overriding(R"("Wall": {"components": {"Marker": {"count": 1}}})"),
-       {"object 'Wall'", "copy of \"templates/post.json\"", "the template's"}},
+      {"children of a template copy",
+       overriding(R"("Wall": {"children": [{"name": "Brick"}]})"),
+       {"object 'Wall'", "copy of \"templates/post.json\"", "its children are the template's"}},
+      {"a component a template copy has not",
+       overriding(R"("Wall": {"components": {"Spare": {}}})"),
+       {"object 'Wall' component 'Spare'", "the template's root has no component"}},
       {"a misspelt field",
        overriding(R"("Canvas/Title": {"components": {"Marker": {"lable": "x"}}})"),
        {"scenes/level.json: object 'Canvas/Title' component 'Marker' field 'lable'",
