@@ -6,12 +6,14 @@
 #include "game/screens/defeat_screen.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/hearts_view.h"
+#include "game/screens/hurt_flash.h"
 #include "game/screens/level_row.h"
 #include "game/screens/level_session.h"
 #include "game/screens/pause_controller.h"
 #include "game/screens/save_notice.h"
 #include "game/screens/settings_binding.h"
 #include "game/screens/settings_panel.h"
+#include "game/screens/victory_celebration.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -31,6 +33,8 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   screens->Type<GameMenu>("GameMenu");
   screens->Type<SettingsPanel>("SettingsPanel");
   screens->Type<SettingsBinding>("SettingsBinding");
+  screens->Type<HurtFlash>("HurtFlash");
+  screens->Type<VictoryCelebration>("VictoryCelebration");
 }
 
 }  // namespace velmora::game

@@ -63,7 +63,9 @@ struct SoundFeedback {
 };
 
 struct ParticleFeedback {
-  std::string effect;      ///< name of the effect's look, for the renderer
+  /// How the renderer throws the particles: "burst" (all round, falling), "ring" or "shockwave"
+  /// (an even ring racing out along the ground), "confetti" (tossed up, drifting down).
+  std::string effect;
   Handle<Transform> at{};  ///< where (empty: the player's object)
   Vector3 offset{0.0f};    ///< world offset from there
   int count = 12;
