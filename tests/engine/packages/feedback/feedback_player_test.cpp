@@ -148,5 +148,39 @@ TEST_F(FeedbackTest, DestroyingAPlayerThatHoldsSlowMotionEndsIt) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+// A cut's short hit-stop and the win's longer slow motion start together (the last cut): the
+// hit-stop ending, or its target being destroyed with it, leaves the win's slow motion running,
+// and time runs normally once the last of them ended.
+TEST_F(FeedbackTest, OverlappingSlowMotionsHoldTheSlowestUntilTheLastEnds) {
+  auto& manager = world_.Create("time").AddComponent<TimeScaleManager>();
+  manager.approachRate = 0.0f;
+  GameObject& target = world_.Create("target");
+  auto& hitStop = target.AddComponent<FeedbackPlayer>();
+  hitStop.slowMotion.push_back({.timeScale = 0.05f, .duration = 0.1f});
+  auto& win = world_.Create("victory").AddComponent<FeedbackPlayer>();
+  win.slowMotion.push_back({.timeScale = 0.35f, .duration = 0.8f});
+  world_.Step();
+  hitStop.Play();
+  win.Play();
+  world_.Step();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.05f) << "the slowest holds time";
+  Object::Destroy(target);  // the cut target goes at the end of the frame, hit-stop and all
+  world_.Step();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f) << "the win's slow motion goes on";
+  world_.StepSeconds(0.8);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+  // The same with the hit-stop ending by itself.
+  auto& hitStop2 = world_.Create("target 2").AddComponent<FeedbackPlayer>();
+  hitStop2.slowMotion.push_back({.timeScale = 0.05f, .duration = 0.1f});
+  world_.Step();
+  hitStop2.Play();
+  win.Play();
+  world_.StepSeconds(0.2);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f);
+  world_.StepSeconds(0.7);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
 }  // namespace
 }  // namespace velmora::engine
