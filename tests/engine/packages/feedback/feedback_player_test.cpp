@@ -165,7 +165,7 @@ TEST_F(FeedbackTest, OverlappingSlowMotionsHoldTheSlowestUntilTheLastEnds) {
   world_.Step();
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.05f) << "the slowest holds time";
   Object::Destroy(target);  // the cut target goes at the end of the frame, hit-stop and all
-  world_.Step();
+  world_.Step(2);           // the manager takes the new target in its next frame
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f) << "the win's slow motion goes on";
   world_.StepSeconds(0.8);
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
@@ -176,9 +176,9 @@ TEST_F(FeedbackTest, OverlappingSlowMotionsHoldTheSlowestUntilTheLastEnds) {
   world_.Step();
   hitStop2.Play();
   win.Play();
-  world_.StepSeconds(0.2);
+  world_.Step(12);  // a fifth of a second of real time
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f);
-  world_.StepSeconds(0.7);
+  world_.Step(42);
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
