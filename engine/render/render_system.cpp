@@ -51,6 +51,13 @@ void RenderSystem::EmitBurst(const ParticleBurst& burst) {
   }
 }
 
+std::vector<glm::vec3> RenderSystem::BurstPositions() const {
+  std::vector<glm::vec3> out;
+  out.reserve(bursts_.size());
+  for (const BurstParticle& p : bursts_) out.push_back(p.position);
+  return out;
+}
+
 void RenderSystem::StopBursts(std::int64_t owner) {
   std::erase_if(bursts_, [owner](const BurstParticle& p) { return p.owner == owner; });
 }

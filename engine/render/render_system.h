@@ -61,6 +61,8 @@ class RenderSystem : public System {
   // Drops the living particles of one owner.
   void StopBursts(std::int64_t owner);
   std::size_t burstParticleCount() const { return bursts_.size(); }
+  // Where the living burst particles are now (tests, the inspector).
+  std::vector<glm::vec3> BurstPositions() const;
 
   void AfterUpdate(Runtime& runtime) override;
   void Render(Runtime& runtime) override;
