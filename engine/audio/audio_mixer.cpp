@@ -54,8 +54,7 @@ void AudioMixer::SetOwnerVolume(std::int64_t owner, float volume) {
 
 void AudioMixer::StopAllBut(std::int64_t keepA, std::int64_t keepB) {
   std::lock_guard lock(mutex_);
-  std::erase_if(voices_,
-                [&](const Voice& v) { return v.owner != keepA && v.owner != keepB; });
+  std::erase_if(voices_, [&](const Voice& v) { return v.owner != keepA && v.owner != keepB; });
 }
 
 void AudioMixer::Stop(std::int64_t owner) {

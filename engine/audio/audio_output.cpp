@@ -55,9 +55,10 @@ AudioOutput::Level AudioOutput::TakeLevel() {
   Level level;
   level.samples = levelSamples_;
   level.peak = levelPeak_;
-  level.rms = levelSamples_ > 0
-                  ? static_cast<float>(std::sqrt(levelSquares_ / static_cast<double>(levelSamples_)))
-                  : 0.0f;
+  level.rms =
+      levelSamples_ > 0
+          ? static_cast<float>(std::sqrt(levelSquares_ / static_cast<double>(levelSamples_)))
+          : 0.0f;
   levelSquares_ = 0;
   levelPeak_ = 0;
   levelSamples_ = 0;

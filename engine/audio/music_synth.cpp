@@ -172,8 +172,7 @@ std::vector<float> SynthesizeMusic(int piece, int sampleRate) {
     for (int i = 0; i < steps; ++i) {
       const int tone = tones[pattern[i % 4]] + (i % 8 >= 4 ? 12 : 0);
       w.Note(at + beat * static_cast<float>(i) / static_cast<float>(p.arpPerBeat), 0.3f,
-             Midi(static_cast<float>(root + lift + tone)), 0.085f, 0.004f, 9.0f, 0.05f, 0.0f,
-             0.2f);
+             Midi(static_cast<float>(root + lift + tone)), 0.085f, 0.004f, 9.0f, 0.05f, 0.0f, 0.2f);
     }
     for (int i = 0; i < kBeats; ++i) {
       const float t = at + beat * static_cast<float>(i);

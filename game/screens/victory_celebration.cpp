@@ -1,11 +1,11 @@
 #include "game/screens/victory_celebration.h"
 
 #include "engine/instantiate.h"
+#include "engine/packages/feedback/feedback_player.h"
 #include "engine/transform.h"
 #include "game/feedback.h"
 #include "game/gameloop.h"
 #include "game/non_physics_character.h"
-#include "engine/packages/feedback/feedback_player.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -33,8 +33,8 @@ void VictoryCelebration::HandleWon() {
   if (!t || entranceSeconds <= 0) return;
   entrance_.Complete();
   t->SetLocalScale(engine::Vector3(entranceScale, entranceScale, 1.0f));
-  entrance_ = engine::Tweens::Scale(*t, engine::Vector3(1.0f), entranceSeconds,
-                                    engine::Ease::OutBack);
+  entrance_ =
+      engine::Tweens::Scale(*t, engine::Vector3(1.0f), entranceSeconds, engine::Ease::OutBack);
   entrance_.SetUpdateUnscaled(true);
 }
 

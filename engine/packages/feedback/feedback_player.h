@@ -16,8 +16,8 @@
 // punches (back to the rest scale), ends this player's slow motion and raises OnStop.
 // Delays run on game time, or unscaled time with `ignoreTimeScale`; slow motion always ends on
 // unscaled time. While the slow motions of several players run, time goes at the slowest of them,
-// and back to normal once the last of them ended. Delayed effects wait while the object is inactive. Destroying a player that
-// holds slow motion ends it.
+// and back to normal once the last of them ended. Delayed effects wait while the object is
+// inactive. Destroying a player that holds slow motion ends it.
 //
 // Content:
 //   { "type": "FeedbackPlayer", "fields": {

@@ -317,7 +317,8 @@ TEST(BurstShapes, ARingSpreadsEvenlyOnTheGroundAndConfettiDriftsDown) {
   testing::TestWorld world{{.registerTypes = {&RegisterRenderTypes}}};
   auto& render = world.runtime().AddSystem<RenderSystem>(true);  // never drawn: no GL needed
   const glm::vec3 at{2, 0.2f, -1};
-  render.EmitBurst({.position = at, .count = 48, .speed = 8, .lifetime = 1, .shape = BurstShape::Ring});
+  render.EmitBurst(
+      {.position = at, .count = 48, .speed = 8, .lifetime = 1, .shape = BurstShape::Ring});
   world.StepSeconds(0.25);
   const std::vector<glm::vec3> ring = render.BurstPositions();
   ASSERT_EQ(ring.size(), 48u);
@@ -330,11 +331,13 @@ TEST(BurstShapes, ARingSpreadsEvenlyOnTheGroundAndConfettiDriftsDown) {
   EXPECT_LT(glm::length(centre - glm::vec2(at.x, at.z)), 0.1f) << "evenly round";
   render.StopBursts(0);
 
-  render.EmitBurst({.position = at, .count = 40, .speed = 6, .lifetime = 3, .shape = BurstShape::Confetti});
+  render.EmitBurst(
+      {.position = at, .count = 40, .speed = 6, .lifetime = 3, .shape = BurstShape::Confetti});
   render.EmitBurst({.owner = 1, .position = at, .count = 40, .speed = 6, .lifetime = 3});
   world.StepSeconds(1.2);
   int confettiUp = 0, burstUp = 0, index = 0;
-  for (const glm::vec3& p : render.BurstPositions()) (index++ < 40 ? confettiUp : burstUp) += p.y > at.y;
+  for (const glm::vec3& p : render.BurstPositions())
+    (index++ < 40 ? confettiUp : burstUp) += p.y > at.y;
   EXPECT_GE(confettiUp, 30) << "confetti is still in the air";
   EXPECT_LE(burstUp, 10) << "a burst has fallen";
 }

@@ -324,7 +324,8 @@ TEST_F(KeptDataTest, AnOlderSettingsBlockKeepsEveryValueAndTakesTheAssetsMusic) 
     int version;
     SummonStyle style;
   };
-  for (const Case& c : {Case{&v2Xml, 2, SummonStyle::Release}, Case{&v1Xml, 1, SummonStyle::TapOrHold}}) {
+  for (const Case& c :
+       {Case{&v2Xml, 2, SummonStyle::Release}, Case{&v1Xml, 1, SummonStyle::TapOrHold}}) {
     GameSettings service;
     service.settings.summonStyle = SummonStyle::TapOrHold;
     service.settings.musicOn = false;
