@@ -21,8 +21,10 @@ class SineTable {
       table_[i] = std::sin(kTau * static_cast<float>(i) / static_cast<float>(kSize));
   }
   // `phase` in turns (any value; only its fraction counts).
-  float operator()(float phase) const {
-    const float x = (phase - std::floor(phase)) * static_cast<float>(kSize);
+  float operator()(float phase) const { return Turn(phase - std::floor(phase)); }
+  // `phase` in turns, from 0 up to 1.
+  float Turn(float phase) const {
+    const float x = phase * static_cast<float>(kSize);
     const auto i = static_cast<std::size_t>(x);
     const float t = x - static_cast<float>(i);
     return table_[i] + (table_[i + 1] - table_[i]) * t;
@@ -31,6 +33,11 @@ class SineTable {
  private:
   std::array<float, kSize + 1> table_{};
 };
+
+// A phase in turns (not negative) brought back from 0 up to 1.
+float Wrap(float phase) {
+  return phase - static_cast<float>(static_cast<int>(phase));
+}
 
 const SineTable& Sine() {
   static const SineTable table;
@@ -77,24 +84,42 @@ class LoopWriter {
 
   // A note of `seconds` from `start` (seconds) with harmonics 1..3 weighted `h2`, `h3`; it rises
   // over `attack` s, decays with `decay` per second and fades out over its last `release` s.
+  // `detune` adds a second voice that far off in pitch (a share of the frequency).
   void Note(float start, float seconds, float freq, float volume, float attack, float decay,
             float release, float h2 = 0.0f, float h3 = 0.0f, float detune = 0.0f) {
+    // Kept to additions and multiplications per sample: a piece is millions of samples, made
+    // while a level loads, in a debug build too.
     const SineTable& sine = Sine();
-    const auto first = static_cast<std::size_t>(start * static_cast<float>(rate_));
-    const auto n = static_cast<std::size_t>(seconds * static_cast<float>(rate_));
-    const float step = freq / static_cast<float>(rate_);
-    const float step2 = freq * (1.0f + detune) / static_cast<float>(rate_);
+    const float rate = static_cast<float>(rate_);
+    const auto first = static_cast<std::size_t>(start * rate);
+    const auto n = static_cast<std::size_t>(seconds * rate);
+    const auto attackEnd = static_cast<std::size_t>(attack * rate);
+    const auto releaseFrom = n - std::min(n, static_cast<std::size_t>(release * rate));
+    const float step = freq / rate, step2 = freq * (1.0f + detune) / rate;
+    const float fall = std::exp(-decay / rate);
+    const float mix = detune != 0.0f ? 0.5f : 1.0f;
+    // A harmonic at or over half the rate would fold back as a wrong, lower tone: leave it out.
+    if (2.0f * step >= 0.5f) h2 = 0.0f;
+    if (3.0f * step >= 0.5f) h3 = 0.0f;
     const std::size_t length = out_.size();
+    float p1 = 0, p2 = 0, p3 = 0, pd = 0, env = volume;
+    std::size_t at = first % length;
     for (std::size_t i = 0; i < n; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(rate_);
-      const float left = seconds - t;
-      float env = std::exp(-decay * t);
-      if (t < attack) env *= t / attack;
-      if (left < release) env *= left / release;
-      const float p = step * static_cast<float>(i);
-      float s = sine(p) + h2 * sine(2.0f * p) + h3 * sine(3.0f * p);
-      if (detune != 0.0f) s = 0.5f * (s + sine(step2 * static_cast<float>(i)));
-      out_[(first + i) % length] += volume * env * s;
+      float shape = 1.0f;
+      if (i < attackEnd) shape = static_cast<float>(i) / static_cast<float>(attackEnd);
+      if (i >= releaseFrom)
+        shape *= static_cast<float>(n - i) / static_cast<float>(n - releaseFrom);
+      float s = sine.Turn(p1);
+      if (h2 != 0.0f) s += h2 * sine.Turn(p2);
+      if (h3 != 0.0f) s += h3 * sine.Turn(p3);
+      if (detune != 0.0f) s += sine.Turn(pd);
+      out_[at] += env * shape * mix * s;
+      env *= fall;
+      p1 = Wrap(p1 + step);
+      p2 = Wrap(p2 + 2.0f * step);
+      p3 = Wrap(p3 + 3.0f * step);
+      pd = Wrap(pd + step2);
+      if (++at == length) at = 0;
     }
   }
 
