@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ class Soundscape : public ::testing::Test {
     world.StepSeconds(0.5);
     const engine::AudioOutput::Level level = Listen(1.0);
     EXPECT_GE(level.rms, kAudible) << screen << ": rms " << level.rms << ", peak " << level.peak;
+    // What each screen measured, for whoever listens next (--gtest_output=json).
+    RecordProperty(screen, std::to_string(20.0 * std::log10(std::max(level.rms, 1e-9f))) + " dBFS");
     EXPECT_GT(level.samples, 40000) << screen;
   }
 
