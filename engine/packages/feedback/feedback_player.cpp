@@ -300,6 +300,13 @@ void FeedbackPlayer::Update() {
 }
 
 void FeedbackPlayer::OnDestroy() {
+  // A loop has no end of its own: left playing, it would outlive its scene (a level restarted
+  // from the pause overlay at full charge kept humming forever). One-shot sounds and bursts may
+  // finish: a cut target goes at once, its sparks still fly.
+  if (looping_) {
+    looping_ = false;
+    OnStop.Raise(instanceId());
+  }
   EndSlowMotion();
   for (TweenHandle& punch : punches_) punch.Complete();
 }

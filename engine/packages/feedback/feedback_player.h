@@ -17,7 +17,8 @@
 // Delays run on game time, or unscaled time with `ignoreTimeScale`; slow motion always ends on
 // unscaled time. While the slow motions of several players run, time goes at the slowest of them,
 // and back to normal once the last of them ended. Delayed effects wait while the object is
-// inactive. Destroying a player that holds slow motion ends it.
+// inactive. Destroying a player that holds slow motion ends it; destroying one whose looping sound
+// plays raises OnStop, so the loop does not outlive it.
 //
 // Content:
 //   { "type": "FeedbackPlayer", "fields": {

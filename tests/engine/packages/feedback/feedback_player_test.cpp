@@ -148,6 +148,28 @@ TEST_F(FeedbackTest, DestroyingAPlayerThatHoldsSlowMotionEndsIt) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+// A loop ends with its player (a scene left at full charge, its hum still going); a player of
+// one-shot effects that goes lets them finish.
+TEST_F(FeedbackTest, DestroyingAPlayerEndsItsLoopButLetsOneShotsFinish) {
+  GameObject& charged = world_.Create("charged");
+  auto& hum = charged.AddComponent<FeedbackPlayer>();
+  hum.sounds.push_back({.clip = "hum", .loop = true});
+  GameObject& cut = world_.Create("cut");
+  auto& sparks = cut.AddComponent<FeedbackPlayer>();
+  sparks.sounds.push_back({.clip = "cut"});
+  sparks.particles.push_back({.effect = "burst"});
+  world_.Step();
+  hum.Play();
+  sparks.Play();
+  events_.clear();
+  Object::Destroy(cut);
+  world_.Step();
+  EXPECT_TRUE(events_.empty()) << "the sparks fly on";
+  Object::Destroy(charged);
+  world_.Step();
+  EXPECT_EQ(events_, (std::vector<std::string>{"stop"})) << "the hum ends";
+}
+
 // A cut's short hit-stop and the win's longer slow motion start together (the last cut): the
 // hit-stop ending, or its target being destroyed with it, leaves the win's slow motion running,
 // and time runs normally once the last of them ended.
