@@ -17,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "game/arena_floor.h"
 #include "game/feedback.h"
 #include "game/gameloop.h"
 #include "game/slice_catcher.h"
@@ -233,13 +234,7 @@ void NonPhysicsCharacter::LateUpdate() {
   transform().SetPosition(p);
 }
 
-bool NonPhysicsCharacter::OverFloor(engine::Vector3 p) const {
-  const int floor = engine::LayerMask::NameToLayer("Floor");
-  if (floor < 0) return true;
-  return engine::Physics::Raycast(p + engine::Vector3(0, 0.5f, 0), engine::Vector3(0, -1, 0), 2.0f,
-                                  1u << floor, engine::QueryTriggerInteraction::Ignore)
-      .has_value();
-}
+bool NonPhysicsCharacter::OverFloor(engine::Vector3 p) const { return OverArenaFloor(p, 1.5f); }
 
 void NonPhysicsCharacter::Reflect(platform::TypeBuilder<NonPhysicsCharacter>& t) {
   t.Base<engine::Behaviour>()

@@ -19,6 +19,7 @@
 #include "game/bumper.h"
 #include "game/enemy.h"
 #include "game/feedback.h"
+#include "game/arena_floor.h"
 #include "game/non_physics_character.h"
 #include "game/slice_catcher.h"
 #include "game/slice_thrower.h"
@@ -54,19 +55,12 @@ void Slicer::Awake() {
 }
 
 void Slicer::Start() {
-  const int floor = engine::LayerMask::NameToLayer("Floor");
-  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>())
-    if (floor >= 0 && c->gameObject().layer() == floor && !c->isTrigger()) sceneHasFloor_ = true;
+  sceneHasFloor_ = SceneHasArenaFloor();
   StartRoutine(AutoMove());
 }
 
 bool Slicer::InPlayableArea(engine::Vector3 position) const {
-  if (!sceneHasFloor_) return true;
-  const int floor = engine::LayerMask::NameToLayer("Floor");
-  const engine::Vector3 from = position + engine::Vector3(0, 0.5f, 0);
-  return engine::Physics::Raycast(from, engine::Vector3(0, -1, 0), kPlayableHeight + 1.5f,
-                                  1u << floor, engine::QueryTriggerInteraction::Ignore)
-      .has_value();
+  return !sceneHasFloor_ || OverArenaFloor(position, kPlayableHeight + 1.0f);
 }
 
 engine::Routine Slicer::AutoMove() {

@@ -2,7 +2,8 @@
 // beyond it, no throw from any wall in any direction leaves the blade out of reach, a blade out
 // of the arena comes back to the player by itself at once, one kept moving too fast to be
 // summoned comes back after a few seconds, and one that reaches its summoner is caught even when
-// it set off touching it. Nor is the player lost: pushed off the floor, it is put back.
+// it set off touching it. Nor is the player lost: pushed off the floor, it is put back; nor a
+// target: knocked over a wall, it comes back to where it stood.
 
 #include <cmath>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "engine/packages/touch/touch.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/testing/test_world.h"
+#include "game/arena_floor.h"
 #include "game/gameloop.h"
 #include "game/non_physics_character.h"
 #include "game/slice_catcher.h"
@@ -218,6 +220,30 @@ TEST_F(StrayBladeTest, APlayerPushedOffTheFloorIsPutBackWhereItLastStood) {
   player().transform().SetPosition({2, 0, kHalfDepth + 1.8f});  // beyond the north wall
   world.Step();
   EXPECT_LT(glm::distance(player().transform().position(), inside), 0.01f);
+}
+
+// A knock-back that lifts a target over the wall would leave a level no blade can finish: the
+// target comes back to where it stood, at rest, once it has been off the floor a moment.
+TEST_F(StrayBladeTest, ATargetKnockedOverTheWallComesBackToWhereItStood) {
+  ASSERT_TRUE(world.LoadScene(3));  // the heavy crates: targets with bodies, knocked back
+  world.Step();
+  Sliceable* target = nullptr;
+  for (Sliceable* s : engine::FindObjectsOfType<Sliceable>())
+    if (s->rigidbody && !s->rigidbody->isKinematic()) target = s;
+  ASSERT_NE(target, nullptr) << "level 3 has a target with a body";
+  const engine::Vector3 home = target->transform().position();
+  // Landed beyond the east wall, where a hard knock sent a crate (a teleport of a dynamic body).
+  target->transform().SetPosition(home + engine::Vector3(30, 0, 0));
+  world.Step();
+  ASSERT_FALSE(OverArenaFloor(target->transform().position(), 50.0f));
+  world.StepSeconds(target->strayReturnDelay * 0.5f);
+  ASSERT_FALSE(OverArenaFloor(target->transform().position(), 50.0f)) << "not at once";
+  world.StepSeconds(target->strayReturnDelay + 1.0f);
+  const engine::Vector3 back = target->transform().position();
+  EXPECT_TRUE(OverArenaFloor(back, 1.0f));
+  EXPECT_NEAR(back.x, home.x, 0.3f);
+  EXPECT_NEAR(back.z, home.z, 0.3f);
+  EXPECT_FALSE(target->isSliced());
 }
 
 }  // namespace

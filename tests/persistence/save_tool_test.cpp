@@ -278,5 +278,23 @@ TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   EXPECT_FALSE(std::filesystem::exists(data));
 }
 
+// The Core asset the tool is pointed at is read as content is: a FIFO in its place is refused at
+// once instead of holding the tool in its open.
+TEST_F(SaveToolTest, ACoreAssetThatIsAFifoIsRefusedWithoutWaiting) {
+  const auto fifo = dir.path() / "core-fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto call = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = save_tool::Run({"--data-dir", data.string(), "--core-asset", fifo.string(),
+                                       "decode"},
+                                      in, out, err);
+    return std::to_string(status) + " " + err.str();
+  });
+  ASSERT_TRUE(call.finished) << "the tool waited on the FIFO named as the Core asset";
+  EXPECT_NE(call.result.find("a FIFO, not a regular file"), std::string::npos) << call.result;
+  EXPECT_NE(call.result.rfind("0 ", 0), 0u) << call.result;
+}
+
 }  // namespace
 }  // namespace velmora

@@ -106,11 +106,14 @@ const Json* FindStorageSettings(const Json& json) {
 }
 
 SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
-  std::ifstream file(coreAsset);
-  if (!file) throw ToolError("cannot read the Core asset " + coreAsset.string());
+  // Read as the game reads content: a FIFO named as the asset must not hold the tool in its open.
+  constexpr std::size_t kMaxAssetBytes = std::size_t{4} << 20;
+  const platform::Result<std::string> text =
+      platform::ReadRegularFile(coreAsset, kMaxAssetBytes, platform::Links::Follow);
+  if (!text) throw ToolError("cannot read the Core asset " + coreAsset.string() + ": " + text.error());
   Json json;
   try {
-    json = Json::parse(file);
+    json = Json::parse(text.value());
   } catch (const Json::exception& e) {
     throw ToolError("the Core asset " + coreAsset.string() + " is not JSON: " + e.what());
   }
