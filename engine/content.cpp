@@ -215,12 +215,11 @@ platform::Result<void> Content::LoadSettings() {
       }
     }
     if (!root_.empty() && std::filesystem::exists(root_ / "physics_layers.json")) {
-      std::string layerError;
-      std::optional<PhysicsLayers> layers =
-          PhysicsLayers::Load(root_ / "physics_layers.json", layerError);
+      platform::Result<PhysicsLayers> layers = PhysicsLayers::Load(root_ / "physics_layers.json");
       if (!layers)
-        throw LoadError{"physics_layers.json: " + layerError.substr(layerError.find(": ") + 2)};
-      layers_ = *layers;
+        throw LoadError{"physics_layers.json: " +
+                        layers.error().substr(layers.error().find(": ") + 2)};
+      layers_ = std::move(layers).value();
     }
   } catch (const LoadError& e) {
     return platform::Fail(e.line);

@@ -5,14 +5,14 @@
 // that a run without a window loads no SDL at all and both runs hear the same samples.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
+
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
-/// The file's samples, or empty and `error` when it cannot be read or is not a WAV of those forms.
-[[nodiscard]] std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
-                                                            int sampleRate, std::string& error);
+/// The file's samples, or a failure when it cannot be read or is not a WAV of those forms.
+[[nodiscard]] platform::Result<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
+                                                               int sampleRate);
 
 }  // namespace velmora::engine

@@ -19,9 +19,10 @@ int RunScreenshot(Runtime& runtime, const ScreenshotOptions& options) {
   }
   Screen::SetSize(options.width, options.height);
   Presentation presentation;
-  std::string error;
-  if (!AttachPresentation(runtime, true, presentation, options.links, error)) {
-    Debug::Write(LogType::Error, "Screenshot", error);
+  if (platform::Result<void> attached =
+          AttachPresentation(runtime, true, presentation, options.links);
+      !attached) {
+    Debug::Write(LogType::Error, "Screenshot", attached.error());
     ReleasePresentation(presentation, options.links);
     return 2;
   }

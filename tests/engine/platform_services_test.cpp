@@ -424,7 +424,6 @@ TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
   TempDir temp;
   const auto root = temp / "";
   const std::string own = "velmora-" + std::to_string(::getuid());
-  std::string error;
   struct Case {
     const char* name;
     const char *xdg, *home, *passwordHome;
@@ -438,13 +437,15 @@ TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
       {"then a private folder in the temporary one", nullptr, "", nullptr, root / own / "spinslice"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root, error), c.expected)
-        << c.name;
+    const auto folder = Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root);
+    ASSERT_TRUE(folder.ok()) << c.name << ": " << folder.error();
+    EXPECT_EQ(folder.value(), c.expected) << c.name;
   }
   EXPECT_EQ(ModeOf(root / own), 0700u);
   ::chmod((root / own).c_str(), 0777);  // as if someone else had made it open
-  EXPECT_EQ(Application::DataFolderFor(nullptr, nullptr, nullptr, root, error), "");
-  EXPECT_NE(error.find(own), std::string::npos) << error;
+  const auto refused = Application::DataFolderFor(nullptr, nullptr, nullptr, root);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find(own), std::string::npos) << refused.error();
 }
 
 TEST(InstanceLock, OneHolderPerFolderUntilItGoes) {

@@ -60,8 +60,7 @@ class BenchScene {
     runtime_ = std::make_unique<Runtime>(options);
     context_ = GlContext::CreateOffscreen(540, 960);
     Screen::SetSize(540, 960);
-    std::string error;
-    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, &links_, error)) return;
+    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, &links_).ok()) return;
     Build();
     runtime_->Frame();  // uploads the meshes once
     ok_ = true;

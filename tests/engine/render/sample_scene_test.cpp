@@ -63,9 +63,10 @@ class SampleSceneRender : public ::testing::Test {
     context_ = GlContext::CreateOffscreen(kWidth, kHeight);
     if (!context_) GTEST_SKIP() << "no offscreen GL: " << GlContext::LastError();
     Screen::SetSize(kWidth, kHeight);
-    std::string error;
-    ASSERT_TRUE(AttachPresentation(*runtime_, true, presentation_, &links_, error)) << error;
-    ASSERT_TRUE(error.empty()) << error;
+    const platform::Result<void> attached =
+        AttachPresentation(*runtime_, true, presentation_, &links_);
+    ASSERT_TRUE(attached.ok()) << attached.error();
+    ASSERT_TRUE(presentation_.warning.empty()) << presentation_.warning;
     scene_ = BuildSampleScene(*runtime_);
   }
   void TearDown() override {
