@@ -59,11 +59,12 @@ int main(int argc, char** argv) {
   }
   std::optional<engine::ReplayRecord> replay;
   if (!cl->replay.empty()) {
-    replay = engine::LoadReplay(cl->replay, error);
-    if (!replay) {
-      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+    platform::Result<engine::ReplayRecord> loaded = engine::LoadReplay(cl->replay);
+    if (!loaded) {
+      std::fprintf(stderr, "spinslice: %s\n", loaded.error().c_str());
       return 2;
     }
+    replay = std::move(loaded).value();
     // A window's own devices would add their input to the recorded one.
     if (!cl->headless) {
       std::fputs("spinslice: --replay plays headless (a replay in a window is not supported yet); "
@@ -141,17 +142,17 @@ int main(int argc, char** argv) {
     // The recorded deltas drive the frames, whatever clock the recorded run had.
     options.clock = engine::ClockMode::Fixed;
     options.frameSeconds = replay->frameSeconds;
-    std::optional<std::uint64_t> content = engine::HashContent(options.contentRoot, error);
+    platform::Result<std::uint64_t> content = engine::HashContent(options.contentRoot);
     if (!content) {
-      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+      std::fprintf(stderr, "spinslice: %s\n", content.error().c_str());
       return 1;
     }
-    if (*content != replay->contentHash) {
+    if (content.value() != replay->contentHash) {
       std::fprintf(stderr,
                    "spinslice: %s was recorded with other content (content hash %s, this "
                    "content %s)%s\n",
                    cl->replay.c_str(), engine::HashText(replay->contentHash).c_str(),
-                   engine::HashText(*content).c_str(),
+                   engine::HashText(content.value()).c_str(),
                    cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
       if (!cl->ignoreContent) return 1;
     }
