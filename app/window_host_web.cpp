@@ -172,11 +172,12 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std:
   run->runtime = &runtime;
   run->autoplay = options.autoplay;
   run->framesPerTick = std::max(1, EM_ASM_INT({ return Module.framesPerTick | 0; }));
-  run->context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
-  if (!run->context) {
-    engine::Debug::Write(engine::LogType::Error, "Window", engine::GlContext::LastError());
+  engine::GlContext::Made context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
+  if (!context) {
+    engine::Debug::Write(engine::LogType::Error, "Window", context.error());
     return 2;
   }
+  run->context = std::move(context).value();
   FollowCanvasSize(*run);
   if (platform::Result<void> attached =
           engine::AttachPresentation(runtime, false, run->presentation, &run->links);

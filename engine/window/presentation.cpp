@@ -12,8 +12,8 @@ platform::Result<void> AttachPresentation(Runtime& runtime, bool offscreen, Pres
   if (links) links->Prepare(runtime);
   RenderSystem* render = runtime.GetSystem<RenderSystem>();
   if (!render) render = &runtime.AddSystem<RenderSystem>(offscreen);
-  if (!render->Initialize())
-    return platform::Fail("the renderer could not start: " + render->errorText());
+  if (platform::Result<void> started = render->Initialize(); !started)
+    return platform::Fail("the renderer could not start: " + started.error());
   UiSystem& ui = UiSystem::Of(runtime);
   if (!ui.InitializeGraphics()) out.warning = "the user interface could not start its renderer";
   ui.console().SetCounter("Bodies", [&runtime]() -> long {

@@ -34,12 +34,12 @@ void FollowWindowSize(const GlContext& context, InputDevices& devices, UiSystem*
 }  // namespace
 
 int RunWindow(Runtime& runtime, const WindowOptions& options) {
-  std::unique_ptr<GlContext> context =
-      GlContext::CreateWindowed(options.title, options.width, options.height);
-  if (!context) {
-    Debug::Write(LogType::Error, "Window", GlContext::LastError());
+  GlContext::Made made = GlContext::CreateWindowed(options.title, options.width, options.height);
+  if (!made) {
+    Debug::Write(LogType::Error, "Window", made.error());
     return 2;
   }
+  std::unique_ptr<GlContext> context = std::move(made).value();
   InputDevices devices;
   FollowWindowSize(*context, devices, nullptr);
   Presentation presentation;

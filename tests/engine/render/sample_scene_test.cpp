@@ -60,8 +60,9 @@ class SampleSceneRender : public ::testing::Test {
     RuntimeOptions options;
     options.registry = &registry_;
     runtime_ = std::make_unique<Runtime>(options);
-    context_ = GlContext::CreateOffscreen(kWidth, kHeight);
-    if (!context_) GTEST_SKIP() << "no offscreen GL: " << GlContext::LastError();
+    GlContext::Made context = GlContext::CreateOffscreen(kWidth, kHeight);
+    if (!context) GTEST_SKIP() << "no offscreen GL: " << context.error();
+    context_ = std::move(context).value();
     Screen::SetSize(kWidth, kHeight);
     const platform::Result<void> attached =
         AttachPresentation(*runtime_, true, presentation_, &links_);
