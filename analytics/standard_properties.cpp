@@ -8,7 +8,7 @@
 #include "analytics/analytics_service.h"
 #include "analytics/standard_names.h"
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/xml_utility.h"
 
 namespace velmora {

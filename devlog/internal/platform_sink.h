@@ -1,12 +1,12 @@
 #pragma once
 // The few platform facilities DevLog writes through: the engine's log and the application's
-// identifier. Internal to core/log.
+// identifier. Internal to devlog/.
 
 #include <exception>
 #include <string>
 #include <string_view>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora::log_sink {
 
