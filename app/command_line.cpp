@@ -19,13 +19,16 @@ std::optional<int> ParseLevel(const std::string& text) {
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
-         "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
-         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
+         "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at "
+         "start|cut|victory]\n"
+         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape "
+         "FRAME]...\n"
          "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
          "                 [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
-         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]\n"
+         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content "
+         "DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
          "           (an error keeps the last good content and shows its line on screen)\n"
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
@@ -42,7 +45,11 @@ std::string Usage() {
          "  --ignore-content with --replay: play a recording of other content anyway\n"
          "  --difficulty-report  play every level N times (--seeds, 20) with the bot and with a\n"
          "                   handicapped bot; print win rate, median time, throws and hearts lost\n"
-         "                   per level, in the chapters' order, and whether difficulty rises\n";
+         "                   per level, in the chapters' order, and whether difficulty rises\n"
+         "       spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]\n"
+         "  --monkey N       play every level N times with random human-like input and report\n"
+         "                   every softlock (exit 1 on any); --monkey-seconds: game seconds\n"
+         "                   of each run (30)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -95,6 +102,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.level = ParseLevel(v);
       if (!cl.level) {
         error = "--level needs a whole number >= 0, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--monkey") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.monkey) || cl.monkey < 1) {
+        error = "--monkey needs a whole number >= 1, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--monkey-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, cl.monkeySeconds) || !(cl.monkeySeconds > 0)) {
+        error = "--monkey-seconds needs a number of seconds > 0, got '" + v + "'";
         return std::nullopt;
       }
     } else if (a == "--levels") {
@@ -189,6 +208,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
   } else if (seedsGiven) {
     error = "--seeds goes with --difficulty-report";
+    return std::nullopt;
+  }
+  if (cl.monkey > 0 && (cl.autoplay || !cl.replay.empty() || !cl.headless || cl.difficultyReport)) {
+    error =
+        "--monkey plays headless, on its own (without --autoplay, --replay or --difficulty-report)";
     return std::nullopt;
   }
   if (!cl.replay.empty()) {

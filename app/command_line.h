@@ -1,11 +1,13 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
+//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot
+//             FILE]
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
 //             [--screen WxH] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 //   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
+//   spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +46,10 @@ struct CommandLine {
     int width = 540, height = 960;
   };
   std::optional<ScreenSize> screen;
+  /// Runs per level of the monkey (app/monkey.h); 0: no monkey.
+  int monkey = 0;
+  /// Game seconds of each monkey run.
+  double monkeySeconds = 30;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
   struct ScriptedInput {

@@ -1,8 +1,5 @@
 #include "engine/layers.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/content.h"
@@ -19,15 +16,9 @@ PhysicsLayers::PhysicsLayers() {
   collides_.fill(0xFFFFFFFFu);
 }
 
-platform::Result<PhysicsLayers> PhysicsLayers::Load(const std::filesystem::path& file) {
-  const std::string where = file.generic_string() + ": ";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return platform::Fail(where + "cannot be read");
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+platform::Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::string_view file) {
+  const std::string where = std::string(file) + ": ";
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     return platform::Fail(where + "is not a JSON object");
   }

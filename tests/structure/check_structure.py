@@ -35,7 +35,6 @@ CODEC_FOLDERS = ('platform/registry/',)
 # Out-parameter APIs still to turn into Results, until the programs' argument handling is redone.
 ERROR_PARAMETERS_STILL_TO_TURN = {
     'app/command_line.h', 'app/command_line.cpp', 'app/replay_session.h', 'app/replay_session.cpp',
-    'engine/instance_lock.h', 'engine/instance_lock.cpp',
 }
 # Includes of the core engine targets that still reach a package, until they are turned round.
 PACKAGE_INCLUDES_STILL_TO_TURN = {
