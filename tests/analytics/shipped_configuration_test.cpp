@@ -44,7 +44,7 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
   engine::testing::TestWorld world(ShippedContent());
   Core* core = world.runtime().content().Asset<Core>("assets/core/core.json");
   ASSERT_NE(core, nullptr) << world.runtime().content().CheckFile("assets/core/core.json");
-  ASSERT_EQ(core->serviceCreators.size(), 5u);
+  ASSERT_EQ(core->serviceCreators.size(), 6u);
   auto* analytics = dynamic_cast<AnalyticsServiceCreator*>(core->serviceCreators[0]);
   ASSERT_NE(analytics, nullptr);
   ASSERT_NE(analytics->settings, nullptr);
@@ -55,10 +55,11 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
   EXPECT_NE(consent->settings->GdprText, "GdprText") << "the shipped text is written";
   EXPECT_NE(dynamic_cast<FacebookService*>(core->serviceCreators[2]), nullptr);
   // The game's services come after the framework's, so they can use them when they start.
-  for (std::size_t i : {3u, 4u}) {
+  const char* gameKeys[] = {"GameSettings", "GameProgress", "GameEconomy"};
+  for (std::size_t i : {3u, 4u, 5u}) {
     auto* gameService = dynamic_cast<BaseVelmoraService<>*>(core->serviceCreators[i]);
     ASSERT_NE(gameService, nullptr);
-    EXPECT_EQ(gameService->ServiceKey(), i == 3 ? "GameSettings" : "GameProgress");
+    EXPECT_EQ(gameService->ServiceKey(), gameKeys[i - 3]);
   }
   ASSERT_EQ(core->onInitialize.size(), 1u);
   EXPECT_NE(dynamic_cast<CoreSaveUpgradeListener*>(core->onInitialize[0]), nullptr);
