@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/key_input.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/screen.h"
@@ -55,6 +56,21 @@ TEST(RuntimeOwnedState, EachRuntimeDrawsFromTheSeedSetBeforeIt) {
   }
   Runtime last;
   EXPECT_EQ(Draws(), first);
+}
+
+TEST(RuntimeOwnedState, AKeyHandlerHearsOnlyItsOwnRuntimesPresses) {
+  int heard = 0;
+  auto listen = [&heard](Key) { ++heard; };
+  {
+    Runtime first;
+    KeyInput::Pressed.Add(listen);  // never taken off: it goes with its runtime
+    KeyInput::Press(Key::Escape);
+    EXPECT_EQ(heard, 1);
+  }
+  Runtime second;
+  KeyInput::Press(Key::Escape);
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(KeyInput::Pressed.Empty());
 }
 
 }  // namespace
