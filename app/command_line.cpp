@@ -19,21 +19,20 @@ std::optional<int> ParseLevel(const std::string& text) {
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
-         "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at "
-         "start|cut|victory]\n"
-         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape "
-         "FRAME]...\n"
+         "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
+         "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
          "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
-         "                 [--verbose]\n"
+         "                 [--collector URL] [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
-         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content "
-         "DIR]\n"
+         "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]\n"
          "  --watch  a scene, template or asset file saved while the game runs reloads in it\n"
          "           (an error keeps the last good content and shows its line on screen)\n"
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
          "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
          "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --collector URL  analytics go to the collector at URL (velmora-collector; the\n"
+         "                   development configuration, with analytics-events.jsonl as well)\n"
          "  --verbose        Log lines on stderr too (otherwise warnings and errors only)\n"
          "  --screen WxH     the screen the game lays out for, in pixels (default 540x960)\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
@@ -129,6 +128,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.stopAt = v;
+    } else if (a == "--collector") {
+      if (!value(v)) return std::nullopt;
+      if (!v.starts_with("http://") && !v.starts_with("https://")) {
+        error = "--collector needs an http:// or https:// address, got '" + v + "'";
+        return std::nullopt;
+      }
+      cl.collector = v;
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       cl.dataDir = v;
@@ -211,8 +217,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   if (cl.monkey > 0 && (cl.autoplay || !cl.replay.empty() || !cl.headless || cl.difficultyReport)) {
-    error =
-        "--monkey plays headless, on its own (without --autoplay, --replay or --difficulty-report)";
+    error = "--monkey plays headless, on its own (without --autoplay, --replay or --difficulty-report)";
     return std::nullopt;
   }
   if (!cl.replay.empty()) {

@@ -1,10 +1,9 @@
 #pragma once
 // The spinslice command line:
 //   spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR] [--real-time]
-//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot
-//             FILE]
+//             [--level N] [--autoplay [--stop-at start|cut|victory] [--levels N]] [--screenshot FILE]
 //             [--tap FRAME:X:Y]... [--escape FRAME]... [--watch] [--inspect OBJECT] [--record FILE]
-//             [--screen WxH] [--verbose] [--help]
+//             [--screen WxH] [--collector URL] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 //   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
 //   spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]
@@ -68,6 +67,10 @@ struct CommandLine {
   bool difficultyReport = false;
   /// With --difficulty-report: attempts per level and bot.
   int seeds = 20;
+  /// Analytics for this run go to the collector at this address (http:// or https://), with the
+  /// development configuration's JSON-lines sink beside them (analytics/development_delivery.h).
+  /// Empty: the shipped configuration.
+  std::string collector;
   /// With --replay: play even when the content differs from the recording's (to find where a
   /// content change makes the run diverge).
   bool ignoreContent = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analytics/development_delivery.h"
+#include "analytics/json_lines_analytics_platform.h"
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/difficulty_report.h"
@@ -14,8 +16,10 @@
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
 #include "app/window_host.h"
+#include "core/core.h"
 #include "engine/application.h"
 #include "engine/audio/offline_audio.h"
+#include "engine/content.h"
 #include "engine/headless_runner.h"
 #include "engine/instance_lock.h"
 #include "engine/log.h"
@@ -83,10 +87,8 @@ int main(int argc, char** argv) {
   const bool screenshot = !cl->screenshot.empty();
   const bool windowed = !cl->headless && !screenshot;
   if (!cl->inspect.empty() && !windowed && !screenshot) {
-    std::fputs(
-        "spinslice: --inspect opens the inspector in a window or a screenshot; a headless "
-        "run has none\n",
-        stderr);
+    std::fputs("spinslice: --inspect opens the inspector in a window or a screenshot; a headless "
+               "run has none\n", stderr);
     return 2;
   }
   // Before anything is opened or locked: the window host takes the whole run over.
@@ -182,6 +184,19 @@ int main(int argc, char** argv) {
   // A window or a screenshot sets the screen when its surface opens; a headless run has none.
   if (cl->screen) engine::Screen::SetSize(cl->screen->width, cl->screen->height);
   engine::Runtime runtime(options);
+  if (!cl->collector.empty()) {
+    // Before the loader scene boots the Core, which reads its creators once.
+    Core* core = runtime.content().Asset<Core>("assets/core/core.json");
+    auto* development = runtime.content().Asset<DevelopmentAnalyticsServiceCreator>(
+        "assets/analytics/development_analytics_service_creator.json");
+    const platform::Result<void> used =
+        core && development ? UseDevelopmentDelivery(*core, *development, cl->collector)
+                            : platform::Fail("the content has no development analytics configuration");
+    if (!used) {
+      std::fprintf(stderr, "spinslice: --collector: %s\n", used.error().c_str());
+      return 2;
+    }
+  }
   if (cl->level) game::GameLoader::firstScene = *cl->level;
   if (replay) app::StartReplay(runtime, *replay);
   if (!cl->record.empty() &&

@@ -78,12 +78,11 @@ int RunScreenshot(engine::Runtime& runtime, const CommandLine& options, long fra
   if (NoInspector(options)) return 2;
 #endif
   const CommandLine::ScreenSize screen = options.screen.value_or(CommandLine::ScreenSize{});
-  const int code =
-      engine::RunScreenshot(runtime, engine::ScreenshotOptions{.path = options.screenshot,
-                                                               .frames = frames,
-                                                               .width = screen.width,
-                                                               .height = screen.height,
-                                                               .links = wired});
+  const int code = engine::RunScreenshot(runtime, engine::ScreenshotOptions{.path = options.screenshot,
+                                                                            .frames = frames,
+                                                                            .width = screen.width,
+                                                                            .height = screen.height,
+                                                                            .links = wired});
 #ifdef VELMORA_HAS_INSPECTOR
   return Inspected(code, inspector);
 #else

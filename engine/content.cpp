@@ -201,17 +201,15 @@ platform::Result<std::string> Content::ReadText(std::string_view path) const {
   std::error_code ec;
   const std::filesystem::path real = std::filesystem::canonical(root_ / relative, ec);
   if (ec) {
-    if (ec == std::errc::no_such_file_or_directory)
-      return platform::Fail("the file does not exist");
+    if (ec == std::errc::no_such_file_or_directory) return platform::Fail("the file does not exist");
     return platform::Fail(CannotRead(ec.message()));
   }
   std::error_code rootError, topError;
   const std::filesystem::path realRoot = std::filesystem::canonical(root_, rootError);
-  const std::filesystem::path realTop =
-      std::filesystem::canonical(root_ / *relative.begin(), topError);
+  const std::filesystem::path realTop = std::filesystem::canonical(root_ / *relative.begin(), topError);
   if ((rootError || !Within(real, realRoot)) && (topError || !Within(real, realTop))) {
-    return platform::Fail("the path leaves the content folder (through a link, to " +
-                          real.string() + ")");
+    return platform::Fail("the path leaves the content folder (through a link, to " + real.string() +
+                          ")");
   }
   // The resolved path, not followed again: what was checked is what is read.
   platform::Result<std::string> text =
@@ -248,8 +246,8 @@ platform::Result<void> Content::LoadSettings() {
         scenes_.push_back(path);
       }
     }
-    if (!root_.empty() && std::filesystem::exists(
-                              std::filesystem::symlink_status(root_ / "physics_layers.json", ec))) {
+    if (!root_.empty() && std::filesystem::exists(std::filesystem::symlink_status(
+                              root_ / "physics_layers.json", ec))) {
       platform::Result<std::string> text = ReadText("physics_layers.json");
       if (!text) throw LoadError{"physics_layers.json: " + text.error()};
       platform::Result<PhysicsLayers> layers =
@@ -407,9 +405,8 @@ platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
   platform::Result<void> done = Transaction(
       store,
       [&] {
-        json doc = ParseFile(*this, path);
+        json doc = detail::ResolveScene(*this, path);
         Where where{path, "", "", ""};
-        CheckKeys(doc, {"name", "objects"}, where, "a scene");
         std::string name = FileStem(path);
         if (doc.contains("name")) {
           if (!doc["name"].is_string()) where.Fail("\"name\" must be a string");
@@ -429,6 +426,14 @@ platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
   if (!done) return platform::Fail(done.error());
   WakeAssets(toWake);
   return built;
+}
+
+platform::Result<std::vector<std::string>> Content::SceneBases(std::string_view path) const {
+  try {
+    return detail::SceneBases(*this, Normalize(path));
+  } catch (const LoadError& e) {
+    return platform::Fail(e.line);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,7 +495,8 @@ std::string Content::CheckFile(std::string_view pathView) {
   std::string kind;
   try {
     json doc = ParseFile(*this, path);
-    kind = doc.contains("objects") ? "scene" : doc.contains("type") ? "asset" : "template";
+    const bool scene = doc.contains("objects") || doc.contains("extends");
+    kind = scene ? "scene" : doc.contains("type") ? "asset" : "template";
   } catch (const LoadError& e) {
     return e.line;
   }
@@ -536,8 +542,8 @@ std::vector<std::string> Content::CheckAll() {
       }
     }
     if (ec) {
-      const std::string at =
-          it != end ? it->path().lexically_relative(root_).generic_string() : std::string(folder);
+      const std::string at = it != end ? it->path().lexically_relative(root_).generic_string()
+                                       : std::string(folder);
       errors.push_back(at + ": the folder cannot be read: " + ec.message());
     }
   }

@@ -33,8 +33,8 @@ platform::Result<void> CreatePrivateFolders(const std::filesystem::path& folder)
 }
 
 platform::Result<int> OpenPrivateAppend(const std::filesystem::path& file) {
-  platform::Result<int> opened =
-      platform::OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, platform::Links::Refuse, 0600);
+  platform::Result<int> opened = platform::OpenRegularFile(
+      file, O_WRONLY | O_APPEND | O_CREAT, platform::Links::Refuse, 0600);
   if (!opened) return platform::Fail("cannot open " + file.string() + ": " + opened.error());
   return opened;
 }

@@ -1,8 +1,8 @@
 #include "game/arena_floor.h"
 
+#include "engine/layers.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
-#include "engine/layers.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
@@ -20,8 +20,7 @@ bool OverArenaFloor(engine::Vector3 position, float height) {
   const int floor = engine::LayerMask::NameToLayer("Floor");
   if (floor < 0) return true;
   return engine::Physics::Raycast(position + engine::Vector3(0, 0.5f, 0), engine::Vector3(0, -1, 0),
-                                  height + 0.5f, 1u << floor,
-                                  engine::QueryTriggerInteraction::Ignore)
+                                  height + 0.5f, 1u << floor, engine::QueryTriggerInteraction::Ignore)
       .has_value();
 }
 

@@ -234,9 +234,7 @@ void NonPhysicsCharacter::LateUpdate() {
   transform().SetPosition(p);
 }
 
-bool NonPhysicsCharacter::OverFloor(engine::Vector3 p) const {
-  return OverArenaFloor(p, 1.5f);
-}
+bool NonPhysicsCharacter::OverFloor(engine::Vector3 p) const { return OverArenaFloor(p, 1.5f); }
 
 void NonPhysicsCharacter::Reflect(platform::TypeBuilder<NonPhysicsCharacter>& t) {
   t.Base<engine::Behaviour>()

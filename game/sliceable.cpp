@@ -37,9 +37,7 @@ void Sliceable::Awake() {
   homeRotation_ = transform().rotation();
 }
 
-void Sliceable::Start() {
-  sceneHasFloor_ = SceneHasArenaFloor();
-}
+void Sliceable::Start() { sceneHasFloor_ = SceneHasArenaFloor(); }
 
 // A knock-back is a push of the whole body: a hard one can lift a crate over the arena's wall,
 // where no blade reaches it. Such a target goes back to where it stood, at rest.

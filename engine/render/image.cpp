@@ -37,8 +37,8 @@ Image Image::ReadPng(const std::string& path) {
   if (!bytes || bytes.value().size() > static_cast<std::size_t>(INT32_MAX)) return {};
   int channels = 0;
   unsigned char* pixels = stbi_load_from_memory(
-      reinterpret_cast<const stbi_uc*>(bytes.value().data()),
-      static_cast<int>(bytes.value().size()), &image.width, &image.height, &channels, 4);
+      reinterpret_cast<const stbi_uc*>(bytes.value().data()), static_cast<int>(bytes.value().size()),
+      &image.width, &image.height, &channels, 4);
   if (!pixels) return {};
   image.rgba.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 4);
   stbi_image_free(pixels);

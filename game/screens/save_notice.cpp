@@ -22,9 +22,7 @@ void SaveNotice::Dismiss() {
 }
 
 void SaveNotice::Reflect(platform::TypeBuilder<SaveNotice>& t) {
-  t.Base<engine::Behaviour>()
-      .Field("panel", &SaveNotice::panel)
-      .Method("Dismiss", &SaveNotice::Dismiss);
+  t.Base<engine::Behaviour>().Field("panel", &SaveNotice::panel).Method("Dismiss", &SaveNotice::Dismiss);
 }
 
 }  // namespace velmora::game

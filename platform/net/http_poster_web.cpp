@@ -21,18 +21,13 @@ EM_JS(void, velmora_http_post, (int id, const char* url, const char* body, int l
   var timer = controller ? setTimeout(function() { controller.abort(); }, timeoutMs) : 0;
   table[id] = null;
   fetch(UTF8ToString(url), {
-    method : 'POST',
-    body : bytes,
-    headers : {'Content-Type' : UTF8ToString(contentType)},
-    signal : controller ? controller.signal : undefined,
-    keepalive : length < 60000
-  })
-      .then(function(r) {
-        return r.text().then(
-            function(t) { table[id] = {status : r.status, body : t, error : ""}; });
-      })
-      .catch(function(e) { table[id] = {status : 0, body : "", error : String(e)}; })
-      .finally(function() { clearTimeout(timer); });
+    method: 'POST', body: bytes, headers: {'Content-Type': UTF8ToString(contentType)},
+    signal: controller ? controller.signal : undefined, keepalive: length < 60000
+  }).then(function(r) {
+    return r.text().then(function(t) { table[id] = {status: r.status, body: t, error: ""}; });
+  }).catch(function(e) {
+    table[id] = {status: 0, body: "", error: String(e)};
+  }).finally(function() { clearTimeout(timer); });
 });
 
 // 0: not in yet; else the status (or -1 for no answer); body and error copied out as C texts.

@@ -29,7 +29,7 @@ TEST(SpecialFiles, EveryProgramEndsBySelfAndSaysWhatItMet) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;  // in the case's folder
-    std::string command;                        // {dir} stands for that folder
+    std::string command;                         // {dir} stands for that folder
     int status;
     std::string expected;
   };
@@ -89,8 +89,8 @@ TEST(SpecialFiles, EveryProgramEndsBySelfAndSaysWhatItMet) {
         text.replace(at, 5, here.string());
       return text;
     };
-    const auto run =
-        velmora::engine::testing::Shell("timeout -s KILL 60 " + place(c.command) + " 2>&1");
+    const auto run = velmora::engine::testing::Shell("timeout -s KILL 60 " + place(c.command) +
+                                                     " 2>&1");
     ASSERT_NE(run.status, kKilled) << "still running after 60 s:\n" << run.out;
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_THAT(run.out, HasSubstr(place(c.expected)));

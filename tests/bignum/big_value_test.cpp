@@ -402,14 +402,12 @@ TEST(BigValueTest, MantissasJustAboveTheSmallestNormalDoubleAreRoundedOnce) {
     const double d = divide ? 1 + 999999 * unit(random) : (1 + 9 * unit(random)) * 1e-6;
     const BigValue a = Core(m, 0);
     const BigValue b = Core(d, divide ? 240 : -240);
-    const Exactly exact =
-        divide ? reference::Divide<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent})
-               : reference::Multiply<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent});
+    const Exactly exact = divide ? reference::Divide<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent})
+                                 : reference::Multiply<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent});
     if (abs(exact.m) < smallestNormal || abs(exact.m) >= band) continue;
     ++checked;
     const BigValue got = divide ? a / b : a * b;
-    const std::string what =
-        ::testing::PrintToString(a) + (divide ? " / " : " * ") + ::testing::PrintToString(b);
+    const std::string what = ::testing::PrintToString(a) + (divide ? " / " : " * ") + ::testing::PrintToString(b);
     ASSERT_EQ(got.coreExponent, exact.e) << what;
     ASSERT_EQ(got.coreValue, Nearest(exact.m)) << what;
   }

@@ -253,10 +253,8 @@ TEST_F(HostileContentTest, LinksSpecialFilesAndSizesAreOneLineAndNothingOutsideI
        },
        "scenes/s.json", "templates/t.json: the path leaves the content folder"},
       {"a link up and out, relative",
-       [&] {
-         fs::create_symlink("../../" + outside.filename().string() + "/template.json",
-                            root_ / "templates/t.json");
-       },
+       [&] { fs::create_symlink("../../" + outside.filename().string() + "/template.json",
+                                root_ / "templates/t.json"); },
        "templates/t.json", "templates/t.json: the path leaves the content folder"},
       {"a link that stays inside",
        [&] {
@@ -264,16 +262,16 @@ TEST_F(HostileContentTest, LinksSpecialFilesAndSizesAreOneLineAndNothingOutsideI
          fs::create_symlink("real.json", root_ / "templates/t.json");
        },
        "templates/t.json", ""},
-      {"a link loop", [&] { fs::create_symlink("t.json", root_ / "templates/t.json"); },
-       "templates/t.json",
-       "templates/t.json: the file cannot be read: Too many levels of symbolic links"},
-      {"a FIFO", [&] { ::mkfifo((root_ / "templates/t.json").c_str(), 0600); }, "templates/t.json",
-       "templates/t.json: the file cannot be read: a FIFO, not a regular file"},
-      {"a folder", [&] { fs::create_directory(root_ / "templates/t.json"); }, "templates/t.json",
-       "templates/t.json: the file cannot be read: a folder, not a regular file"},
-      {"a path through a file", [&] { Write("templates/t.json", kTemplate); },
-       "templates/t.json/u.json",
-       "templates/t.json/u.json: the file cannot be read: Not a directory"},
+      {"a link loop",
+       [&] { fs::create_symlink("t.json", root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the file cannot be read: Too many levels of symbolic links"},
+      {"a FIFO", [&] { ::mkfifo((root_ / "templates/t.json").c_str(), 0600); },
+       "templates/t.json", "templates/t.json: the file cannot be read: a FIFO, not a regular file"},
+      {"a folder", [&] { fs::create_directory(root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the file cannot be read: a folder, not a regular file"},
+      {"a path through a file",
+       [&] { Write("templates/t.json", kTemplate); },
+       "templates/t.json/u.json", "templates/t.json/u.json: the file cannot be read: Not a directory"},
       // Used to be read whole: 774 MB resident for a file of 100 MB.
       {"a file over the cap",
        [&] {
@@ -305,8 +303,7 @@ TEST_F(HostileContentTest, LinksSpecialFilesAndSizesAreOneLineAndNothingOutsideI
       EXPECT_THAT(call.result, ::testing::HasSubstr(c.expected));
       EXPECT_EQ(call.result.find('\n'), std::string::npos) << call.result;
     }
-    for (const char* f : {"templates/t.json", "templates/real.json", "scenes/s.json"})
-      fs::remove_all(root_ / f);
+    for (const char* f : {"templates/t.json", "templates/real.json", "scenes/s.json"}) fs::remove_all(root_ / f);
   }
   fs::remove_all(outside);
 }

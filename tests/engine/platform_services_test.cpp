@@ -463,9 +463,7 @@ TEST(PrivateFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
       {"a FIFO as the instance lock", fifo(InstanceLock::kFileName), lock,
        "unavailable: cannot open {dir}/instance.lock: a FIFO, not a regular file"},
       {"a folder as the instance lock",
-       [](const std::filesystem::path& d) {
-         std::filesystem::create_directory(d / "instance.lock");
-       },
+       [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "instance.lock"); },
        lock, "unavailable: cannot open {dir}/instance.lock: a folder, not a regular file"},
       {"a FIFO as an events file", fifo("events.jsonl"), append,
        "cannot open {dir}/events.jsonl: a FIFO, not a regular file"},

@@ -518,11 +518,11 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
 }
 
 glm::dvec2 CapTriangulator::At(uint32_t index) const {
-  const glm::dvec2 p = index < points_.size() ? points_[index]
-                                              : (points_[(*centroids_)[index - points_.size()].a] +
-                                                 points_[(*centroids_)[index - points_.size()].b] +
-                                                 points_[(*centroids_)[index - points_.size()].c]) /
-                                                    3.0;
+  const glm::dvec2 p = index < points_.size()
+                           ? points_[index]
+                           : (points_[(*centroids_)[index - points_.size()].a] +
+                              points_[(*centroids_)[index - points_.size()].b] +
+                              points_[(*centroids_)[index - points_.size()].c]) / 3.0;
   return {p.x * mirror_, p.y};  // counter-clockwise like the loops
 }
 
@@ -535,9 +535,8 @@ glm::dvec2 CapTriangulator::At(uint32_t index) const {
 // the Delaunay triangulation of the points, with the loop edges kept (Lawson's flips): it has the
 // largest smallest angle there is, so it fans every short loop edge from a point well off its line
 // where there is one. A flip is made only where both new triangles are wound like the loops (so
-// the triangles still cover the region exactly once) and neither is flat; where loops touch
-// (triangles with two corners at one place) nothing is flipped. Costs one look at each triangle
-// when none is flat.
+// the triangles still cover the region exactly once) and neither is flat; where loops touch (triangles with two corners
+// at one place) nothing is flipped. Costs one look at each triangle when none is flat.
 void CapTriangulator::FlipThinTriangles(size_t first) {
   std::vector<uint32_t>& tri = *triangles_;
   const size_t count = (tri.size() - first) / 3;
@@ -574,8 +573,7 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
     if (joint(t)) continue;
     for (size_t e = 0; e < 3; ++e) {
       const uint64_t a = corner(t, e), b = corner(t, e + 1);
-      halfEdges_.push_back(
-          {(std::min(a, b) << 32) | std::max(a, b), static_cast<int32_t>(3 * t + e)});
+      halfEdges_.push_back({(std::min(a, b) << 32) | std::max(a, b), static_cast<int32_t>(3 * t + e)});
     }
   }
   std::sort(halfEdges_.begin(), halfEdges_.end());
@@ -604,15 +602,11 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
       if (g < 0) continue;
       // (x, y, p) and (y, x, q) become (x, q, p) and (q, y, p).
       const int32_t t = h / 3, e = h % 3, u = g / 3, f = g % 3;
-      const uint32_t x = corner(t, e), y = corner(t, e + 1), p = corner(t, e + 2),
-                     q = corner(u, f + 2);
+      const uint32_t x = corner(t, e), y = corner(t, e + 1), p = corner(t, e + 2), q = corner(u, f + 2);
       const glm::dvec2 a = At(x), b = At(y), c = At(p), d = At(q);
       // Both new triangles wound like the loops and not flat at the points' rounding.
-      if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_))
-        continue;
-      if (!(std::min(measure(a, d, c), measure(d, b, c)) >
-            std::min(measure(a, b, c), measure(b, a, d))))
-        continue;
+      if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_)) continue;
+      if (!(std::min(measure(a, d, c), measure(d, b, c)) > std::min(measure(a, b, c), measure(b, a, d)))) continue;
       --budget;
       const int32_t xq = twin_[3 * u + (f + 1) % 3], qy = twin_[3 * u + (f + 2) % 3];
       const int32_t yp = twin_[3 * t + (e + 1) % 3], px = twin_[3 * t + (e + 2) % 3];

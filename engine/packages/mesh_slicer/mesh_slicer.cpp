@@ -168,8 +168,8 @@ bool MeshSlicer::EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm
       const bool aOn = std::abs(glm::dot(glm::dvec3(a) - planeOrigin_, unit)) <= onPlane;
       const bool bOn = std::abs(glm::dot(glm::dvec3(b) - planeOrigin_, unit)) <= onPlane;
       if (aOn && bOn) continue;
-      const std::array<uint32_t, 8> key = {edgeStamp_, t.hull,    Bits(a.x), Bits(a.y),
-                                           Bits(a.z),  Bits(b.x), Bits(b.y), Bits(b.z)};
+      const std::array<uint32_t, 8> key = {edgeStamp_, t.hull, Bits(a.x), Bits(a.y), Bits(a.z),
+                                           Bits(b.x), Bits(b.y), Bits(b.z)};
       uint64_t h = 0;
       for (size_t k = 1; k < key.size(); ++k) h = Mix(h ^ key[k]);
       for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -448,13 +448,11 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
         Mesh& yMesh = xUp ? lower : upper;
         auto& xMap = xUp ? upperMap_ : lowerMap_;
         auto& yMap = xUp ? lowerMap_ : upperMap_;
-        if (EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh),
-                         MapVertex(source, x, xMap, xMesh),
+        if (EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
                          xUp ? cut.upperVertex : cut.lowerVertex)) {
           Touched(xMesh, s);
         }
-        if (EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh),
-                         xUp ? cut.lowerVertex : cut.upperVertex,
+        if (EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
                          MapVertex(source, y, yMap, yMesh))) {
           Touched(yMesh, s);
         }
@@ -480,8 +478,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t l20 = loneUp ? e20.upperVertex : e20.lowerVertex;
       const uint32_t o01 = loneUp ? e01.lowerVertex : e01.upperVertex;
       const uint32_t o20 = loneUp ? e20.lowerVertex : e20.upperVertex;
-      if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20))
-        Touched(loneMesh, s);
+      if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20)) Touched(loneMesh, s);
       const uint32_t m1 = MapVertex(source, v1, otherMap, otherMesh);
       const uint32_t m2 = MapVertex(source, v2, otherMap, otherMesh);
       if (EmitTriangle(otherMesh, s, o01, m1, m2)) Touched(otherMesh, s);
@@ -507,8 +504,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
   const auto& cap = upper.submeshes.back();
   for (size_t t = 0; t + 2 < cap.size(); t += 3) {
-    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]],
-                       upper.positions[cap[t + 2]]) <= flat) {
+    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
       upper.Clear();
       lower.Clear();
       return false;

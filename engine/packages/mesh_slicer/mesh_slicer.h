@@ -55,13 +55,13 @@ class MeshSlicer {
   // Distance to the plane, relative to the mesh's size, within which a vertex counts as on the plane.
   static constexpr double kOnPlane = 1e-5;
 
-  // Cuts `source` by `plane`. Returns true and fills `upper` and `lower` (their previous contents
-  // are replaced; `source` must not be one of them) when the plane passes through the mesh with
-  // some of it on each side. Returns false and leaves both untouched when the plane misses, touches
-  // only a face or a vertex, or the mesh is empty or invalid. Also refuses (returns false, both
-  // emptied) a cut where the surface folds onto itself along the plane -- two sheets of it meeting
-  // there, as when a mesh is snapped to a coarse grid -- since no closed hulls can be made of it;
-  // and likewise a cut whose cap would keep a triangle flat at the mesh's scale.
+  // Cuts `source` by `plane`. Returns true and fills `upper` and `lower` (their previous contents are
+  // replaced; `source` must not be one of them) when the plane passes through the mesh with some of it
+  // on each side. Returns false and leaves both untouched when the plane misses, touches only a face or
+  // a vertex, or the mesh is empty or invalid. Also refuses (returns false, both emptied) a cut where
+  // the surface folds onto itself along the plane -- two sheets of it meeting there, as when a mesh
+  // is snapped to a coarse grid -- since no closed hulls can be made of it; and likewise a cut whose
+  // cap would keep a triangle flat at the mesh's scale.
   [[nodiscard]] bool Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
                            Mesh& upper, Mesh& lower);
 
@@ -93,8 +93,7 @@ class MeshSlicer {
   void TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals, bool uvs,
                        Mesh& upper, Mesh& lower);
   void Touched(const Mesh& hull, size_t submesh);
-  bool EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit,
-                       double onPlane);
+  bool EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit, double onPlane);
   void GrowEdgeTable(size_t wanted);
   void GrowPointTable(size_t wanted);
 

@@ -159,8 +159,7 @@ TEST(WavFile, AFifoOrAFileOverTheCapIsRefusedAtOnce) {
     std::string expected;
   } cases[] = {
       {dir / "fifo.wav", "cannot be read: a FIFO, not a regular file"},
-      {dir / "huge.wav",
-       "cannot be read: " + std::to_string(kMaxWavBytes + 1) + " bytes, more than"},
+      {dir / "huge.wav", "cannot be read: " + std::to_string(kMaxWavBytes + 1) + " bytes, more than"},
   };
   for (const auto& c : cases) {
     const auto call = velmora::engine::testing::CallWithin(std::chrono::seconds(10), [&] {

@@ -76,9 +76,8 @@ TEST_F(RegularFilesTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto call = CallWithin(std::chrono::seconds(10), [&] {
-      return Outcome(OpenRegularFile(c.file, c.flags, c.links));
-    });
+    const auto call = CallWithin(std::chrono::seconds(10),
+                                 [&] { return Outcome(OpenRegularFile(c.file, c.flags, c.links)); });
     ASSERT_TRUE(call.finished) << "still waiting after 10 s";
     EXPECT_EQ(call.result, c.expected);
   }
@@ -95,7 +94,9 @@ TEST_F(RegularFilesTest, AReadIsCappedAndSaysWhatWentWrong) {
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error(), "4 bytes, more than the 3 bytes allowed");
   // A file as large as it likes costs nothing to refuse: it is never read.
-  { std::ofstream(dir_ / "huge") << "x"; }
+  {
+    std::ofstream(dir_ / "huge") << "x";
+  }
   fs::resize_file(dir_ / "huge", std::uintmax_t{1} << 31);
   const auto huge = ReadRegularFile(dir_ / "huge", 1 << 20, Links::Refuse);
   ASSERT_FALSE(huge);

@@ -383,22 +383,19 @@ TEST(MeshSlicer, CapsOfPlanesThroughTorusVerticesLieInThePlaneAndCoverTheSection
     for (size_t v = 0; v < torus.positions.size(); v += step) {
       for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) {
-          const double polar = std::numbers::pi * (i + 0.5) / 8,
-                       azimuth = 2 * std::numbers::pi * j / 8;
+          const double polar = std::numbers::pi * (i + 0.5) / 8, azimuth = 2 * std::numbers::pi * j / 8;
           const glm::vec3 normal(std::sin(polar) * std::cos(azimuth), std::cos(polar),
                                  std::sin(polar) * std::sin(azimuth));
           const SlicePlane plane{torus.positions[v], normal};
           if (!slicer.Slice(torus, plane, {}, upper, lower)) continue;
           ++cuts;
-          SCOPED_TRACE(::testing::Message()
-                       << size.major << " x " << size.minor << " torus, vertex " << v
-                       << ", orientation " << i << " " << j);
+          SCOPED_TRACE(::testing::Message() << size.major << " x " << size.minor << " torus, vertex " << v
+                                            << ", orientation " << i << " " << j);
           const glm::dvec3 unit = glm::normalize(glm::dvec3(normal));
           double farthest = 0;
           for (const Mesh* hull : {&upper, &lower}) {
             for (uint32_t k : hull->submeshes.back()) {
-              const double d =
-                  glm::dot(glm::dvec3(hull->positions[k]) - glm::dvec3(plane.point), unit);
+              const double d = glm::dot(glm::dvec3(hull->positions[k]) - glm::dvec3(plane.point), unit);
               farthest = std::max(farthest, std::abs(d));
             }
           }
