@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "analytics/purchase_event_data.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/errors/assert.h"
 #include "platform/errors/errors.h"
 

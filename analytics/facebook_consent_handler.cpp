@@ -5,7 +5,7 @@
 #include "analytics/facebook_service.h"
 #include "analytics/user_consent_service.h"
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "sdk/facebook/fb.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "analytics/facebook_service.h"
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/object.h"
 #include "platform/registry/type_registry.h"
 #include "sdk/facebook/fb.h"

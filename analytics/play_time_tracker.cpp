@@ -7,7 +7,7 @@
 #include "analytics/analytics_handler.h"
 #include "analytics/standard_names.h"
 #include "analytics/standard_properties.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora {
 namespace {

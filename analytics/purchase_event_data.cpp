@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/errors/errors.h"
 #include "platform/format/culture.h"
 #include "platform/format/format.h"

@@ -8,7 +8,7 @@
 #include "analytics/analytics_service.h"
 #include "analytics/standard_names.h"
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora {
 namespace {
@@ -24,46 +24,44 @@ std::string DateText(const platform::DateTime& value) {
   return value.ToString(platform::kIsoDateTimeFormat, platform::Culture::Invariant());
 }
 
+// Each reader leaves `out` alone when the key is missing.
 template <class T>
-bool ReadInteger(const Json& json, const char* key, T& out, std::string& error) {
+platform::Result<void> ReadInteger(const Json& json, const char* key, T& out) {
   const auto it = json.find(key);
-  if (it == json.end()) return true;
+  if (it == json.end()) return {};
   if (it->is_number_integer()) {
     const auto value = it->get<int64_t>();
     if (value >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
         value <= static_cast<int64_t>(std::numeric_limits<T>::max())) {
       out = static_cast<T>(value);
-      return true;
+      return {};
     }
   }
-  error = std::string("'") + key + "' is not a valid integer";
-  return false;
+  return platform::Fail(std::string("'") + key + "' is not a valid integer");
 }
 
-bool ReadDouble(const Json& json, const char* key, double& out, std::string& error) {
+platform::Result<void> ReadDouble(const Json& json, const char* key, double& out) {
   const auto it = json.find(key);
-  if (it == json.end()) return true;
+  if (it == json.end()) return {};
   if (it->is_number()) {
     out = it->get<double>();
-    return true;
+    return {};
   }
-  error = std::string("'") + key + "' is not a number";
-  return false;
+  return platform::Fail(std::string("'") + key + "' is not a number");
 }
 
-bool ReadDate(const Json& json, const char* key, platform::DateTime& out, std::string& error) {
+platform::Result<void> ReadDate(const Json& json, const char* key, platform::DateTime& out) {
   const auto it = json.find(key);
-  if (it == json.end()) return true;
+  if (it == json.end()) return {};
   if (it->is_string()) {
     if (auto parsed = platform::DateTime::ParseIso8601(it->get_ref<const std::string&>())) {
       // A text with an offset reads as local time; the record keeps UTC so that session checks
       // compare like with like.
       out = parsed->Kind() == platform::DateTimeKind::Local ? parsed->ToUniversalTime() : *parsed;
-      return true;
+      return {};
     }
   }
-  error = std::string("'") + key + "' is not an ISO 8601 date-time";
-  return false;
+  return platform::Fail(std::string("'") + key + "' is not an ISO 8601 date-time");
 }
 
 }  // namespace
@@ -80,24 +78,22 @@ std::string PropertiesSaveData::ToJson() const {
   return json.dump();
 }
 
-std::optional<PropertiesSaveData> PropertiesSaveData::FromJson(std::string_view text,
-                                                               std::string* error) {
-  std::string problem;
+platform::Result<PropertiesSaveData> PropertiesSaveData::FromJson(std::string_view text) {
   const Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object()) return platform::Fail("the block is not a JSON object");
   PropertiesSaveData data;
-  if (!json.is_object()) {
-    problem = "the block is not a JSON object";
-  } else if (ReadInteger(json, "LaunchCount", data.LaunchCount, problem) &&
-             ReadDate(json, "SessionStart", data.SessionStart, problem) &&
-             ReadDate(json, "FirstSeen", data.FirstSeen, problem) &&
-             ReadDate(json, "LastSeen", data.LastSeen, problem) &&
-             ReadDouble(json, "SecondsPlayed", data.SecondsPlayed, problem) &&
-             ReadInteger(json, "NextLoggedMinute", data.NextLoggedMinute, problem) &&
-             ReadInteger(json, "RvCount", data.RvCount, problem)) {
-    return data;
+  for (const platform::Result<void>& read : {
+           ReadInteger(json, "LaunchCount", data.LaunchCount),
+           ReadDate(json, "SessionStart", data.SessionStart),
+           ReadDate(json, "FirstSeen", data.FirstSeen),
+           ReadDate(json, "LastSeen", data.LastSeen),
+           ReadDouble(json, "SecondsPlayed", data.SecondsPlayed),
+           ReadInteger(json, "NextLoggedMinute", data.NextLoggedMinute),
+           ReadInteger(json, "RvCount", data.RvCount),
+       }) {
+    if (!read) return platform::Fail(read.error());
   }
-  if (error != nullptr) *error = problem;
-  return std::nullopt;
+  return data;
 }
 
 void StandardProperties::SetStartAppVersion(std::optional<std::string_view> appVersion) {
@@ -169,17 +165,16 @@ void StandardProperties::LoadSaveDataWrapper(const std::optional<SaveDataWrapper
     CreateNewSaveData();
     return;
   }
-  std::string error;
-  const std::optional<PropertiesSaveData> stored =
-      PropertiesSaveData::FromJson(*loaded->data, &error);
+  const platform::Result<PropertiesSaveData> stored = PropertiesSaveData::FromJson(*loaded->data);
   if (!stored) {
-    DevLog::LogError(AnalyticsService::PROPERTIES_SAVE_KEY,
-                     "Unable to read the stored play record, starting a new one: " + error);
+    DevLog::LogError(
+        AnalyticsService::PROPERTIES_SAVE_KEY,
+        "Unable to read the stored play record, starting a new one: " + stored.error());
     CreateNewSaveData();
     return;
   }
   const uint32_t rvCount = data_.RvCount;
-  data_ = *stored;
+  data_ = stored.value();
   // Version 1 blocks had no rewarded-video count; keep the one held.
   if (loaded->version <= 1) data_.RvCount = rvCount;
   // A record saved while no network time was known; the clock may have one by now.

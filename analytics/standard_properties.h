@@ -16,6 +16,7 @@
 
 #include "persistence/save_data_handler.h"
 #include "platform/datetime/date_time.h"
+#include "platform/errors/result.h"
 
 namespace velmora {
 
@@ -33,10 +34,9 @@ struct PropertiesSaveData {
   uint32_t RvCount = 0;
 
   [[nodiscard]] std::string ToJson() const;
-  // Missing keys keep their zero values. Nullopt, with `error` set, when the text is not a JSON
+  // Missing keys keep their zero values. A failure, naming the key, when the text is not a JSON
   // object or a value has the wrong kind.
-  [[nodiscard]] static std::optional<PropertiesSaveData> FromJson(std::string_view text,
-                                                                  std::string* error = nullptr);
+  [[nodiscard]] static platform::Result<PropertiesSaveData> FromJson(std::string_view text);
 };
 
 class StandardProperties : public ISaveDataHandler {

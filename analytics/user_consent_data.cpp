@@ -31,13 +31,9 @@ std::string UserConsentData::ToJson() const {
   return json.dump();
 }
 
-std::optional<UserConsentData> UserConsentData::FromJson(std::string_view text,
-                                                         std::string* error) {
+platform::Result<UserConsentData> UserConsentData::FromJson(std::string_view text) {
   Json json = Json::parse(text, nullptr, false);
-  if (!json.is_object()) {
-    if (error != nullptr) *error = "the consent record is not a JSON object";
-    return std::nullopt;
-  }
+  if (!json.is_object()) return platform::Fail("the consent record is not a JSON object");
   UserConsentData data;
   data.GdprAccepted = ReadStatus(json, "GdprAccepted");
   data.AgeRestrictedAccepted = ReadStatus(json, "AgeRestrictedAccepted");

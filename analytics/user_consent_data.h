@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "analytics/consent_types.h"
+#include "platform/errors/result.h"
 
 namespace velmora {
 
@@ -17,10 +17,8 @@ struct UserConsentData {
   [[nodiscard]] std::string ToJson() const;
 
   // Reads a stored record. A missing key, null, or a value that is no status (-1, 0, 1, or the
-  // member names) reads as Undefined. Nullopt, with `error` set, when the text is not a JSON
-  // object.
-  [[nodiscard]] static std::optional<UserConsentData> FromJson(std::string_view text,
-                                                               std::string* error = nullptr);
+  // member names) reads as Undefined. A failure when the text is not a JSON object.
+  [[nodiscard]] static platform::Result<UserConsentData> FromJson(std::string_view text);
 
   friend bool operator==(const UserConsentData&, const UserConsentData&) = default;
 };

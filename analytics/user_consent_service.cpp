@@ -1,7 +1,7 @@
 #include "analytics/user_consent_service.h"
 
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/errors/errors.h"
 
 namespace velmora {
@@ -87,14 +87,14 @@ void UserConsentService::LoadSaveDataWrapper(const std::optional<SaveDataWrapper
     CreateNewSaveData();
     return;
   }
-  std::string error;
-  std::optional<UserConsentData> data = UserConsentData::FromJson(*loaded->data, &error);
+  platform::Result<UserConsentData> data = UserConsentData::FromJson(*loaded->data);
   if (!data) {
-    DevLog::LogError(kSaveDataKey, "Unable to read the stored consent, asking again: " + error);
+    DevLog::LogError(kSaveDataKey,
+                     "Unable to read the stored consent, asking again: " + data.error());
     CreateNewSaveData();
     return;
   }
-  userConsentData_ = *data;
+  userConsentData_ = data.value();
   CheckNecessaryConsent();
 }
 

@@ -64,11 +64,12 @@ int main(int argc, char** argv) {
   }
   std::optional<engine::ReplayRecord> replay;
   if (!cl->replay.empty()) {
-    replay = engine::LoadReplay(cl->replay, error);
-    if (!replay) {
-      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+    platform::Result<engine::ReplayRecord> loaded = engine::LoadReplay(cl->replay);
+    if (!loaded) {
+      std::fprintf(stderr, "spinslice: %s\n", loaded.error().c_str());
       return 2;
     }
+    replay = std::move(loaded).value();
     // A window's own devices would add their input to the recorded one.
     if (!cl->headless) {
       std::fputs("spinslice: --replay plays headless (a replay in a window is not supported yet); "
@@ -117,13 +118,15 @@ int main(int argc, char** argv) {
   std::optional<engine::InstanceLock> lock;
   bool saving = false;
   if (!dataDir.empty()) {
-    engine::InstanceLock::Failure failure{};
-    lock = engine::InstanceLock::Acquire(dataDir, failure, error);
-    if (!lock && failure == engine::InstanceLock::Failure::Busy) {
-      std::fprintf(stderr, "spinslice: %s; not starting a second one\n", error.c_str());
+    engine::InstanceLock::Attempt attempt = engine::InstanceLock::Acquire(dataDir);
+    if (!attempt && attempt.failure == engine::InstanceLock::Failure::Busy) {
+      std::fprintf(stderr, "spinslice: %s; not starting a second one\n",
+                   attempt.lock.error().c_str());
       return 1;
     }
-    if (lock) {
+    if (!attempt) error = attempt.lock.error();
+    if (attempt) {
+      lock = std::move(attempt.lock).value();
       const auto opened = engine::Preferences::OpenShared(dataDir / "preferences.sqlite");
       saving = opened.ok();
       if (!saving) error = opened.error();
@@ -151,17 +154,17 @@ int main(int argc, char** argv) {
     // The recorded deltas drive the frames, whatever clock the recorded run had.
     options.clock = engine::ClockMode::Fixed;
     options.frameSeconds = replay->frameSeconds;
-    std::optional<std::uint64_t> content = engine::HashContent(options.contentRoot, error);
+    platform::Result<std::uint64_t> content = engine::HashContent(options.contentRoot);
     if (!content) {
-      std::fprintf(stderr, "spinslice: %s\n", error.c_str());
+      std::fprintf(stderr, "spinslice: %s\n", content.error().c_str());
       return 1;
     }
-    if (*content != replay->contentHash) {
+    if (content.value() != replay->contentHash) {
       std::fprintf(stderr,
                    "spinslice: %s was recorded with other content (content hash %s, this "
                    "content %s)%s\n",
                    cl->replay.c_str(), engine::HashText(replay->contentHash).c_str(),
-                   engine::HashText(*content).c_str(),
+                   engine::HashText(content.value()).c_str(),
                    cl->ignoreContent ? "; playing anyway (--ignore-content)" : "; not playing it");
       if (!cl->ignoreContent) return 1;
     }

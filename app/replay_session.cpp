@@ -98,9 +98,12 @@ bool StartRecording(engine::Runtime& runtime, const std::filesystem::path& path,
   header.seed = seed;
   header.frameSeconds = runtime.options().frameSeconds;
   header.settings = std::move(settings);
-  std::optional<std::uint64_t> content = engine::HashContent(runtime.options().contentRoot, error);
-  if (!content) return false;
-  header.contentHash = *content;
+  platform::Result<std::uint64_t> content = engine::HashContent(runtime.options().contentRoot);
+  if (!content) {
+    error = content.error();
+    return false;
+  }
+  header.contentHash = content.value();
   PlaceAfterInput(runtime);
   auto& recorder = runtime.AddSystem<engine::ReplayRecorder>(runtime, path, header);
   if (!recorder.ok()) {

@@ -70,9 +70,8 @@ void FollowCanvasSize(PageRun& run) {
 
 void StartSound(PageRun& run) {
   run.audioTried = true;
-  std::string error;
-  if (!run.audio.Open(run.sounds, error))
-    engine::Debug::Write(engine::LogType::Warning, "Audio", error + " (playing silent)");
+  if (platform::Result<void> opened = run.audio.Open(run.sounds); !opened)
+    engine::Debug::Write(engine::LogType::Warning, "Audio", opened.error() + " (playing silent)");
   else
     run.links.AttachAudio(run.audio);
 }
@@ -173,19 +172,22 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std:
   run->runtime = &runtime;
   run->autoplay = options.autoplay;
   run->framesPerTick = std::max(1, EM_ASM_INT({ return Module.framesPerTick | 0; }));
-  run->context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
-  if (!run->context) {
-    engine::Debug::Write(engine::LogType::Error, "Window", engine::GlContext::LastError());
+  engine::GlContext::Made context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
+  if (!context) {
+    engine::Debug::Write(engine::LogType::Error, "Window", context.error());
     return 2;
   }
+  run->context = std::move(context).value();
   FollowCanvasSize(*run);
-  std::string error;
-  if (!engine::AttachPresentation(runtime, false, run->presentation, &run->links, error)) {
-    engine::Debug::Write(engine::LogType::Error, "Window", error);
+  if (platform::Result<void> attached =
+          engine::AttachPresentation(runtime, false, run->presentation, &run->links);
+      !attached) {
+    engine::Debug::Write(engine::LogType::Error, "Window", attached.error());
     engine::ReleasePresentation(run->presentation, &run->links);
     return 2;
   }
-  if (!error.empty()) engine::Debug::Write(engine::LogType::Warning, "Window", error);
+  if (!run->presentation.warning.empty())
+    engine::Debug::Write(engine::LogType::Warning, "Window", run->presentation.warning);
   FollowCanvasSize(*run);
   if (!engine::BootFirstScene(runtime, 0)) {
     engine::ReleasePresentation(run->presentation, &run->links);

@@ -36,21 +36,21 @@ class TypeBuilder;
 class TypeRegistry;
 }  // namespace platform
 
-// Plain integer operands of BigInt (bool and character types excluded).
+/// Plain integer operands of BigInt (bool and character types excluded).
 template <class T>
 concept BigIntOperand = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
                         !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
                         !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 class BigInt;
-// Anything that may stand right of a BigInt operator.
+/// Anything that may stand right of a BigInt operator.
 template <class R>
 concept BigIntRightOperand = std::same_as<R, BigInt> || BigIntOperand<R>;
 
 class BigInt {
  public:
-  // Decimal text of the value while the engine saves the object and after it has loaded it;
-  // engine-serialised under the name "saveString". Not kept up to date otherwise.
+  /// Decimal text of the value while the engine saves the object and after it has loaded it;
+  /// engine-serialised under the name "saveString". Not kept up to date otherwise.
   std::string saveString;
 
   BigInt() = default;
@@ -65,16 +65,16 @@ class BigInt {
     }
   }
 
-  // The wrapped integer.
+  /// The wrapped integer.
   [[nodiscard]] const mpz_class& Value() const { return value_; }
   operator const mpz_class&() const { return value_; }  // NOLINT(google-explicit-constructor)
 
-  // ---- arithmetic into the left operand ----
+  /// ---- arithmetic into the left operand ----
   friend BigInt& operator+(BigInt& me, const BigInt& other);
   friend BigInt& operator-(BigInt& me, const BigInt& other);
   friend BigInt& operator*(BigInt& me, const BigInt& other);
-  // Quotient truncated toward zero. Throws platform::DivideByZeroError for a zero divisor; `me`
-  // is unchanged then.
+  /// Quotient truncated toward zero. Throws platform::DivideByZeroError for a zero divisor; `me`
+  /// is unchanged then.
   friend BigInt& operator/(BigInt& me, const BigInt& other);
 
   template <BigIntOperand T>
@@ -94,7 +94,7 @@ class BigInt {
     return me.Apply(Op::Divide, other);
   }
 
-  // Temporaries on the left: the same operation, the temporary moved out as the result.
+  /// Temporaries on the left: the same operation, the temporary moved out as the result.
   template <BigIntRightOperand R>
   friend BigInt operator+(BigInt&& me, const R& other) {
     return std::move(me + other);
@@ -112,11 +112,11 @@ class BigInt {
     return std::move(me / other);
   }
 
-  // `me` raised to `other`, written into `me`. Throws platform::ArgumentOutOfRangeError for a
-  // negative exponent; `me` is unchanged then.
+  /// `me` raised to `other`, written into `me`. Throws platform::ArgumentOutOfRangeError for a
+  /// negative exponent; `me` is unchanged then.
   static BigInt& Pow(BigInt& me, int32_t other);
 
-  // ---- comparison ----
+  /// ---- comparison ----
   friend std::strong_ordering operator<=>(const BigInt& a, const BigInt& b);
   friend bool operator==(const BigInt& a, const BigInt& b);
   template <BigIntOperand T>
@@ -128,60 +128,60 @@ class BigInt {
     return a.CompareTo(BigInt(b)) == 0;
   }
 
-  // -1, 0 or 1.
+  /// -1, 0 or 1.
   [[nodiscard]] int32_t CompareTo(const BigInt& other) const;
   [[nodiscard]] bool Equals(const BigInt& other) const { return CompareTo(other) == 0; }
-  // False for null.
+  /// False for null.
   [[nodiscard]] bool Equals(const BigInt* other) const {
     return other != nullptr && Equals(*other);
   }
-  // A hash of the value, equal for equal values.
+  /// A hash of the value, equal for equal values.
   [[nodiscard]] size_t GetHashCode() const;
 
   // ---- digits and texts ----
 
-  // Number of decimal digits of the magnitude: 0 and 9 have 1, 10 has 2, 10^20 has 21, -123
-  // has 3. Exact for every size.
+  /// Number of decimal digits of the magnitude: 0 and 9 have 1, 10 has 2, 10^20 has 21, -123
+  /// has 3. Exact for every size.
   [[nodiscard]] int32_t DigitCount() const;
 
-  // Decimal digits with a leading "-" when negative; culture-independent.
+  /// Decimal digits with a leading "-" when negative; culture-independent.
   [[nodiscard]] std::string ToString() const;
-  // The value with a standard or custom number format ("N0", "E4", "#,##0") in the current
-  // culture. Hexadecimal ("X") is not offered. Throws platform::FormatError for a bad format.
+  /// The value with a standard or custom number format ("N0", "E4", "#,##0") in the current
+  /// culture. Hexadecimal ("X") is not offered. Throws platform::FormatError for a bad format.
   [[nodiscard]] std::string ToString(std::string_view format) const;
-  // The same in `culture`; also makes BigInt a composite-format argument.
+  /// The same in `culture`; also makes BigInt a composite-format argument.
   [[nodiscard]] std::string ToString(std::string_view format,
                                      const platform::Culture& culture) const;
 
-  // Short text with a unit suffix, current culture: below 1000 (negative values included) the
-  // whole number with group separators ("999", "-5,000,000"); otherwise thousands truncated to two
-  // decimals and the short unit name of their power: 123456 -> "123.45K", 1234567 -> "1.23M",
-  // 999999999 -> "999.99M"; from 10^309 the unit is ".INF".
+  /// Short text with a unit suffix, current culture: below 1000 (negative values included) the
+  /// whole number with group separators ("999", "-5,000,000"); otherwise thousands truncated to two
+  /// decimals and the short unit name of their power: 123456 -> "123.45K", 1234567 -> "1.23M",
+  /// 999999999 -> "999.99M"; from 10^309 the unit is ".INF".
   [[nodiscard]] std::string ToFormattedString() const;
 
-  // Letter notation (Exponent::To_aa_Notation, exact decimal form) of the value's scientific
-  // form with five significant digits in the current culture: 12345678901 with "{0}{1}" gives
-  // "12.34B".
+  /// Letter notation (Exponent::To_aa_Notation, exact decimal form) of the value's scientific
+  /// form with five significant digits in the current culture: 12345678901 with "{0}{1}" gives
+  /// "12.34B".
   [[nodiscard]] std::string GetSimpleExponent(std::string_view format,
                                               const platform::Culture* formatProvider) const;
 
   // ---- text forms for saving ----
 
-  // XML form: the element's text is ToString().
+  /// XML form: the element's text is ToString().
   [[nodiscard]] std::string WriteXml() const { return ToString(); }
-  // Reads an element's text: optional blanks and sign around decimal digits. Throws
-  // platform::FormatError for any other text; the value is unchanged then.
+  /// Reads an element's text: optional blanks and sign around decimal digits. Throws
+  /// platform::FormatError for any other text; the value is unchanged then.
   void ReadXml(std::string_view text);
 
-  // Engine serialisation callbacks: before saving saveString = ToString(); after loading the
-  // value = saveString parsed as ReadXml does (FormatError on bad text, value unchanged).
+  /// Engine serialisation callbacks: before saving saveString = ToString(); after loading the
+  /// value = saveString parsed as ReadXml does (FormatError on bad text, value unchanged).
   void OnBeforeSerialize();
   void OnAfterDeserialize();
 
-  // The text form shared by ReadXml and OnAfterDeserialize; throws platform::FormatError.
+  /// The text form shared by ReadXml and OnAfterDeserialize; throws platform::FormatError.
   [[nodiscard]] static BigInt Parse(std::string_view text);
 
-  // Type registry declaration: the field "saveString" and the two callbacks by name.
+  /// Type registry declaration: the field "saveString" and the two callbacks by name.
   static void Reflect(platform::TypeBuilder<BigInt>& type);
 
  private:

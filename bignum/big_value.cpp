@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bignum/exponent.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/format/culture.h"
 #include "platform/format/number_format.h"
 #include "platform/registry/type_registry.h"

@@ -1,7 +1,7 @@
 #include "core/base_velmora_service.h"
 
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/errors/errors.h"
 
 namespace velmora::detail {

@@ -28,18 +28,18 @@ namespace velmora {
 template <class... T>
 class BaseVelmoraService;
 
-// The plain layer.
+/// The plain layer.
 template <>
 class BaseVelmoraService<> : public ServiceCreator, public IVelmoraService {
  public:
-  // The service's key; the third layer uses it as its save-data key and log category.
+  /// The service's key; the third layer uses it as its save-data key and log category.
   [[nodiscard]] virtual std::string ServiceKey() const = 0;
 
   [[nodiscard]] bool IsInitialized() const override { return isInitialized; }
   void Initialize() override { SetIsInitialized(true); }
   void Disable() override { SetIsInitialized(false); }
 
-  // The asset itself, not owned by the locator.
+  /// The asset itself, not owned by the locator.
   [[nodiscard]] std::shared_ptr<IVelmoraService> CreateService() override { return Borrow(*this); }
 
  protected:
@@ -51,16 +51,16 @@ class BaseVelmoraService<> : public ServiceCreator, public IVelmoraService {
   bool isInitialized = false;
 };
 
-// The settings layer. TSettings is a value (a record, or a pointer to a settings asset).
+/// The settings layer. TSettings is a value (a record, or a pointer to a settings asset).
 template <class TSettings>
 class BaseVelmoraService<TSettings> : public BaseVelmoraService<> {
  public:
   [[nodiscard]] virtual const TSettings& Settings() const { return settings; }
 
-  // Replaces the settings through the virtual setter (tests and tools).
+  /// Replaces the settings through the virtual setter (tests and tools).
   void OverrideSettings(TSettings value) { SetSettings(std::move(value)); }
 
-  // Edited configuration.
+  /// Edited configuration.
   TSettings settings{};
 
  protected:
@@ -68,14 +68,14 @@ class BaseVelmoraService<TSettings> : public BaseVelmoraService<> {
 };
 
 namespace detail {
-// Registers `handler` with the running Core's save-game manager (base_velmora_service.cpp), so
-// that this header need not see the Core.
+/// Registers `handler` with the running Core's save-game manager (base_velmora_service.cpp), so
+/// that this header need not see the Core.
 void RegisterWithRunningCore(ISaveDataHandler& handler);
 void LogUndecodableSaveData(std::string_view serviceKey);
 }  // namespace detail
 
-// The save-data layer. TSaveData is a record with a public parameterless constructor that
-// implements IVelmoraSaveData and is XML-serialisable (registered with its fields).
+/// The save-data layer. TSaveData is a record with a public parameterless constructor that
+/// implements IVelmoraSaveData and is XML-serialisable (registered with its fields).
 template <class TSettings, class TSaveData>
 class BaseVelmoraService<TSettings, TSaveData> : public BaseVelmoraService<TSettings>,
                                                  public ISaveDataHandler {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/time.h"

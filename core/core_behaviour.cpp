@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"

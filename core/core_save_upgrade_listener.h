@@ -5,9 +5,9 @@
 
 namespace velmora {
 
-// The save upgrade as an initialise listener of the Core: content lists it in the Core's
-// `onInitialize` under the type name "CoreSaveUpgrade_4_0_0". It runs the upgrade (persistence/)
-// on the Core's save-game manager: load the storage, migrate a legacy save once, save.
+/// The save upgrade as an initialise listener of the Core: content lists it in the Core's
+/// `onInitialize` under the type name "CoreSaveUpgrade_4_0_0". It runs the upgrade (persistence/)
+/// on the Core's save-game manager: load the storage, migrate a legacy save once, save.
 class CoreSaveUpgradeListener final : public CoreInitializedEventListener {
  public:
   void OnInitialize(Core& core) override;

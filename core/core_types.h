@@ -16,13 +16,14 @@ namespace velmora {
 
 void RegisterCoreTypes(platform::TypeRegistry& registry);
 
-// Registers a closed form of the service base that a service derives from, in the service's own
-// assembly and before the service itself, e.g.
-//   RegisterBaseVelmoraService<FacebookSettings>(*assembly, registry,
-//   "BaseVelmoraService<FacebookSettings>"); assembly->Type<FacebookService>("FacebookService"); //
-//   Reflect: t.Base<BaseVelmoraService<FacebookSettings>>()
-// The settings layer exposes the content field "settings" when TSettings has a value codec; the
-// save-data layer needs the settings layer of the same TSettings registered first.
+/// Registers a closed form of the service base that a service derives from, in the service's own
+/// assembly and before the service itself, e.g.
+///   RegisterBaseVelmoraService<FacebookSettings>(*assembly, registry,
+///                                                "BaseVelmoraService<FacebookSettings>");
+///   assembly->Type<FacebookService>("FacebookService");
+///   // and in FacebookService's Reflect: t.Base<BaseVelmoraService<FacebookSettings>>()
+/// The settings layer exposes the content field "settings" when TSettings has a value codec; the
+/// save-data layer needs the settings layer of the same TSettings registered first.
 template <class... T>
 platform::TypeBuilder<BaseVelmoraService<T...>> RegisterBaseVelmoraService(
     platform::AssemblyBuilder& assembly, const platform::TypeRegistry& registry, std::string name) {

@@ -9,11 +9,11 @@
 
 namespace velmora {
 
-// A handle to one Java class of the Android runtime; released when destroyed.
+/// A handle to one Java class of the Android runtime; released when destroyed.
 class AndroidJavaClass {
  public:
   virtual ~AndroidJavaClass() = default;
-  // The static text field `fieldName` of the class. Raises on a bridge error.
+  /// The static text field `fieldName` of the class. Raises on a bridge error.
   [[nodiscard]] virtual std::string GetStaticString(std::string_view fieldName) = 0;
 };
 
@@ -21,16 +21,16 @@ class NativePlatform {
  public:
   virtual ~NativePlatform() = default;
 
-  // A handle to the Java class `className` ("android.os.Build$VERSION"). The desktop platform has
-  // no Android runtime and raises NotSupportedError.
+  /// A handle to the Java class `className` ("android.os.Build$VERSION"). The desktop platform has
+  /// no Android runtime and raises NotSupportedError.
   [[nodiscard]] virtual std::unique_ptr<AndroidJavaClass> FindAndroidClass(
       std::string_view className);
 
-  // The device's model name. Desktop: the machine's product name when the system reports one,
-  // else "Unknown".
+  /// The device's model name. Desktop: the machine's product name when the system reports one,
+  /// else "Unknown".
   [[nodiscard]] virtual std::string DeviceModel();
 
-  // The platform in use; SetCurrent(nullptr) goes back to the default. Not owned.
+  /// The platform in use; SetCurrent(nullptr) goes back to the default. Not owned.
   [[nodiscard]] static NativePlatform& Current();
   static void SetCurrent(NativePlatform* platform);
 };

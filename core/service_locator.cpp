@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/log/dev_log.h"
 #include "core/type_name.h"
+#include "devlog/dev_log.h"
 #include "platform/errors/errors.h"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 
 namespace velmora {
 
-// The stack-trace mode the platform log attaches to lines of each severity: 0 none, 1 script frames
-// only, 2 full. Edited configuration of the Core; a new record has every mode at 1.
+/// The stack-trace mode the platform log attaches to lines of each severity: 0 none, 1 script
+/// frames only, 2 full. Edited configuration of the Core; a new record has every mode at 1.
 struct StackTraceVerbosity {
   int32_t log = 1;
   int32_t warning = 1;

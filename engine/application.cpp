@@ -39,13 +39,15 @@ std::filesystem::path DefaultDataPath() {
   const passwd* user = getpwuid(getuid());
   std::error_code ec;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  std::string error;
-  std::filesystem::path chosen =
+  platform::Result<std::filesystem::path> chosen =
       Application::DataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
-                                 user ? user->pw_dir : nullptr, ec ? "/tmp" : temp, error);
-  if (chosen.empty())
-    Debug::LogError("Application: no private data folder (" + error + "); nothing is saved");
-  return chosen;
+                                 user ? user->pw_dir : nullptr, ec ? "/tmp" : temp);
+  if (!chosen) {
+    Debug::LogError("Application: no private data folder (" + chosen.error() +
+                    "); nothing is saved");
+    return {};
+  }
+  return std::move(chosen).value();
 }
 
 bool AllowedUrl(std::string_view url) {
@@ -124,10 +126,9 @@ void Application::SetDebugBuild(bool debug) {
   State().debug = debug;
 }
 
-std::filesystem::path Application::DataFolderFor(const char* xdgDataHome, const char* home,
-                                                 const char* passwordHome,
-                                                 const std::filesystem::path& temp,
-                                                 std::string& error) {
+platform::Result<std::filesystem::path> Application::DataFolderFor(
+    const char* xdgDataHome, const char* home, const char* passwordHome,
+    const std::filesystem::path& temp) {
   if (xdgDataHome && *xdgDataHome) return std::filesystem::path(xdgDataHome) / "velmora" / "spinslice";
   if (home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "velmora" / "spinslice";
@@ -137,8 +138,7 @@ std::filesystem::path Application::DataFolderFor(const char* xdgDataHome, const 
     return std::filesystem::path(passwordHome) / ".local" / "share" / "velmora" / "spinslice";
   platform::Result<std::filesystem::path> folder = PrivateFolderIn(temp);
   if (folder) return folder.value() / "spinslice";
-  error = folder.error();
-  return {};
+  return platform::Fail(folder.error());
 }
 
 const std::filesystem::path& Application::persistentDataPath() {

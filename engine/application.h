@@ -53,12 +53,11 @@ class Application {
   static const std::filesystem::path& persistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path path);
   /// The choice behind persistentDataPath, from the environment's XDG_DATA_HOME and HOME, the
-  /// password database's home and the temporary folder (any may be null or empty). Empty with
-  /// `error` when only the temporary folder is left and no private folder can be had there.
-  static std::filesystem::path DataFolderFor(const char* xdgDataHome, const char* home,
-                                             const char* passwordHome,
-                                             const std::filesystem::path& temp,
-                                             std::string& error);
+  /// password database's home and the temporary folder (any may be null or empty). A failure when
+  /// only the temporary folder is left and no private folder can be had there.
+  [[nodiscard]] static platform::Result<std::filesystem::path> DataFolderFor(
+      const char* xdgDataHome, const char* home, const char* passwordHome,
+      const std::filesystem::path& temp);
 
   /// Opens a URL with the desktop's handler (xdg-open, started directly without a shell; the URL
   /// is one argument). Only http, https and mailto URLs are opened; others log an error and are

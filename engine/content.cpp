@@ -250,11 +250,10 @@ platform::Result<void> Content::LoadSettings() {
                               root_ / "physics_layers.json", ec))) {
       platform::Result<std::string> text = ReadText("physics_layers.json");
       if (!text) throw LoadError{"physics_layers.json: " + text.error()};
-      std::string layerError;
-      std::optional<PhysicsLayers> layers =
-          PhysicsLayers::Parse(text.value(), "physics_layers.json", layerError);
-      if (!layers) throw LoadError{layerError};
-      layers_ = *layers;
+      platform::Result<PhysicsLayers> layers =
+          PhysicsLayers::Parse(text.value(), "physics_layers.json");
+      if (!layers) throw LoadError{layers.error()};
+      layers_ = std::move(layers).value();
     }
   } catch (const LoadError& e) {
     return platform::Fail(e.line);

@@ -10,32 +10,27 @@
 
 namespace velmora::engine {
 
-std::optional<InstanceLock> InstanceLock::Acquire(const std::filesystem::path& folder,
-                                                  Failure& failure, std::string& error) {
-  failure = Failure::Unavailable;
-  if (platform::Result<void> made = CreatePrivateFolders(folder); !made) {
-    error = made.error();
-    return std::nullopt;
-  }
+InstanceLock::Attempt InstanceLock::Acquire(const std::filesystem::path& folder) {
+  auto refused = [](Failure failure, std::string error) {
+    return Attempt{platform::Fail(std::move(error)), failure};
+  };
+  if (platform::Result<void> made = CreatePrivateFolders(folder); !made)
+    return refused(Failure::Unavailable, made.error());
   const std::filesystem::path file = folder / kFileName;
   platform::Result<int> opened = OpenPrivateAppend(file);
-  if (!opened) {
-    error = opened.error();
-    return std::nullopt;
-  }
+  if (!opened) return refused(Failure::Unavailable, opened.error());
   const int fd = opened.value();
   // flock, not fcntl: an fcntl lock would be dropped whenever any descriptor of the file closes in
   // this process, and SQLite keeps its own fcntl locks on the store apart from this file.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     ::close(fd);
-    failure = busy ? Failure::Busy : Failure::Unavailable;
-    error = busy ? "another instance is running on " + folder.string() + " (it holds " +
-                       file.string() + ")"
-                 : "cannot lock " + file.string();
-    return std::nullopt;
+    if (busy)
+      return refused(Failure::Busy, "another instance is running on " + folder.string() +
+                                        " (it holds " + file.string() + ")");
+    return refused(Failure::Unavailable, "cannot lock " + file.string());
   }
-  return InstanceLock(fd);
+  return Attempt{InstanceLock(fd)};
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

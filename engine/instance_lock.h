@@ -4,20 +4,20 @@
 // the other's, and one run's progress would be lost without a word.
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
 class InstanceLock {
  public:
   enum class Failure { Busy, Unavailable };
+  struct Attempt;
 
-  /// Takes the lock of `folder` (created privately when missing) at once, never waiting. No value
-  /// with `failure` and `error`: Busy when another process holds it, Unavailable when the lock
+  /// Takes the lock of `folder` (created privately when missing) at once, never waiting. Without
+  /// the lock, the attempt says why: Busy when another process holds it, Unavailable when the lock
   /// file cannot be made (a read-only or missing folder: nothing can be saved there either).
-  [[nodiscard]] static std::optional<InstanceLock> Acquire(const std::filesystem::path& folder,
-                                                           Failure& failure, std::string& error);
+  [[nodiscard]] static Attempt Acquire(const std::filesystem::path& folder);
 
   InstanceLock(InstanceLock&& other) noexcept;
   InstanceLock& operator=(InstanceLock&& other) noexcept;
@@ -30,6 +30,14 @@ class InstanceLock {
  private:
   explicit InstanceLock(int fd) : fd_(fd) {}
   int fd_ = -1;
+};
+
+/// The outcome of Acquire: a Result that also tells a lock held elsewhere from one that cannot be.
+struct [[nodiscard]] InstanceLock::Attempt {
+  platform::Result<InstanceLock> lock;
+  Failure failure = Failure::Unavailable;  ///< meaningful only without the lock
+
+  explicit operator bool() const { return lock.ok(); }
 };
 
 }  // namespace velmora::engine

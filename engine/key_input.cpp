@@ -1,7 +1,19 @@
 #include "engine/key_input.h"
 
-namespace velmora::engine {
+#include "engine/runtime_owned.h"
+#include "engine/system.h"
 
-platform::Event<Key> KeyInput::Pressed;
+namespace velmora::engine {
+namespace {
+
+// The key events of one runtime.
+struct KeyEvents : System {
+  platform::Event<Key> pressed;
+};
+
+}  // namespace
+
+const platform::EventFront<Key> KeyInput::Pressed{
+    []() -> auto& { return RuntimeOwned<KeyEvents>().pressed; }};
 
 }  // namespace velmora::engine

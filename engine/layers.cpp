@@ -16,18 +16,15 @@ PhysicsLayers::PhysicsLayers() {
   collides_.fill(0xFFFFFFFFu);
 }
 
-std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::string_view file,
-                                                  std::string& error) {
+platform::Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::string_view file) {
   const std::string where = std::string(file) + ": ";
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    error = where + "is not a JSON object";
-    return std::nullopt;
+    return platform::Fail(where + "is not a JSON object");
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (it.key() != "layers" && it.key() != "ignoreCollisions") {
-      error = where + "unknown key '" + it.key() + "'";
-      return std::nullopt;
+      return platform::Fail(where + "unknown key '" + it.key() + "'");
     }
   }
   PhysicsLayers layers;
@@ -35,8 +32,7 @@ std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::st
   if (doc.contains("layers")) {
     const nlohmann::json& l = doc["layers"];
     if (!l.is_object()) {
-      error = where + "'layers' must map layer numbers to names";
-      return std::nullopt;
+      return platform::Fail(where + "'layers' must map layer numbers to names");
     }
     for (auto it = l.begin(); it != l.end(); ++it) {
       int index = -1;
@@ -48,17 +44,15 @@ std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::st
         index = -1;
       }
       if (index < 0 || index >= kLayerCount) {
-        error = where + "layer '" + it.key() + "': the layer number must be 0..31";
-        return std::nullopt;
+        return platform::Fail(where + "layer '" + it.key() + "': the layer number must be 0..31");
       }
       if (!it.value().is_string()) {
-        error = where + "layer '" + it.key() + "': the name must be a string";
-        return std::nullopt;
+        return platform::Fail(where + "layer '" + it.key() + "': the name must be a string");
       }
       std::string name = it.value().get<std::string>();
       if (!name.empty() && layers.NameToLayer(name) >= 0) {
-        error = where + "layer '" + it.key() + "': the name '" + name + "' is used twice";
-        return std::nullopt;
+        return platform::Fail(where + "layer '" + it.key() + "': the name '" + name +
+                              "' is used twice");
       }
       layers.names_[index] = name;
     }
@@ -68,20 +62,17 @@ std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::st
   if (doc.contains("ignoreCollisions")) {
     const nlohmann::json& pairs = doc["ignoreCollisions"];
     if (!pairs.is_array()) {
-      error = where + "'ignoreCollisions' must be a list of [name, name] pairs";
-      return std::nullopt;
+      return platform::Fail(where + "'ignoreCollisions' must be a list of [name, name] pairs");
     }
     for (const nlohmann::json& p : pairs) {
       if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string()) {
-        error = where + "'ignoreCollisions' must be a list of [name, name] pairs";
-        return std::nullopt;
+        return platform::Fail(where + "'ignoreCollisions' must be a list of [name, name] pairs");
       }
       int a = layers.NameToLayer(p[0].get<std::string>());
       int b = layers.NameToLayer(p[1].get<std::string>());
       if (a < 0 || b < 0) {
-        error = where + "'ignoreCollisions': unknown layer '" +
-                (a < 0 ? p[0].get<std::string>() : p[1].get<std::string>()) + "'";
-        return std::nullopt;
+        return platform::Fail(where + "'ignoreCollisions': unknown layer '" +
+                              (a < 0 ? p[0].get<std::string>() : p[1].get<std::string>()) + "'");
       }
       layers.SetCollides(a, b, false);
     }

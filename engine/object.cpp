@@ -90,42 +90,25 @@ void Object::DontDestroyOnLoad(Object& object) {
 
 namespace detail {
 
-Object* ResolveReference(const platform::Value& in, const std::type_info& type,
-                         bool (*isA)(Object*), std::string& error, bool& ok) {
-  ok = false;
-  if (in.IsNone()) {
-    ok = true;
-    return nullptr;
-  }
+platform::Result<Object*> ResolveReference(const platform::Value& in, const std::type_info& type,
+                                           bool (*isA)(Object*)) {
+  if (in.IsNone()) return nullptr;
   const platform::ObjectReference* ref = in.As<platform::ObjectReference>();
-  if (!ref) {
-    error = platform::detail::KindMismatch(platform::ValueKind::Reference, in);
-    return nullptr;
-  }
+  if (!ref)
+    return platform::Fail(platform::detail::KindMismatch(platform::ValueKind::Reference, in));
   Object* target = static_cast<Object*>(ref->target);
-  if (!target) {
-    ok = true;
-    return nullptr;
-  }
-  if (isA(target)) {
-    ok = true;
-    return target;
-  }
+  if (!target || isA(target)) return target;
   // An object stands for its component of the wanted type.
   if (auto* go = dynamic_cast<GameObject*>(target)) {
-    for (Component* c : go->components()) {
-      if (isA(c)) {
-        ok = true;
-        return c;
-      }
-    }
+    for (Component* c : go->components())
+      if (isA(c)) return static_cast<Object*>(c);
   }
   std::string wanted = type.name();
   if (Runtime* rt = Runtime::Current())
     if (const platform::TypeInfo* t = rt->registry().Find(type)) wanted = t->Name();
-  error = "'" + target->name() + "' is not a " + wanted;
+  std::string error = "'" + target->name() + "' is not a " + wanted;
   if (dynamic_cast<GameObject*>(target)) error += " and has no " + wanted + " component";
-  return nullptr;
+  return platform::Fail(std::move(error));
 }
 
 platform::Value MakeReference(const Object* object) {

@@ -12,8 +12,9 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "platform/registry/value_codec.h"
 #include "platform/errors/assert.h"
+#include "platform/errors/result.h"
+#include "platform/registry/value_codec.h"
 
 namespace velmora::engine {
 
@@ -104,8 +105,8 @@ class Handle {
 namespace detail {
 // Codec helpers (object.cpp): the type-checked conversion of a reference value to an object of
 // C++ type `type` (for a component type and a GameObject target, that object's component).
-Object* ResolveReference(const platform::Value& in, const std::type_info& type,
-                         bool (*isA)(Object*), std::string& error, bool& ok);
+platform::Result<Object*> ResolveReference(const platform::Value& in, const std::type_info& type,
+                                           bool (*isA)(Object*));
 platform::Value MakeReference(const Object* object);
 }  // namespace detail
 
@@ -125,10 +126,13 @@ struct ValueCodec<engine::Handle<T>> {
   }
   static bool Read(engine::Handle<T>& out, const Value& in, const TypeRegistry&,
                    std::string& error) {
-    bool ok = false;
-    engine::Object* o = engine::detail::ResolveReference(
-        in, typeid(T), [](engine::Object* p) { return dynamic_cast<T*>(p) != nullptr; }, error, ok);
-    if (!ok) return false;
+    const Result<engine::Object*> resolved = engine::detail::ResolveReference(
+        in, typeid(T), [](engine::Object* p) { return dynamic_cast<T*>(p) != nullptr; });
+    if (!resolved) {
+      error = resolved.error();
+      return false;
+    }
+    engine::Object* o = resolved.value();
     out = engine::Handle<T>(o ? dynamic_cast<T*>(o) : nullptr);
     return true;
   }
@@ -142,10 +146,13 @@ struct ValueCodec<T*> {
   static ValueShape Shape() { return ValueShape{ValueKind::Reference, &typeid(T), nullptr}; }
   static Value Write(T* v, const TypeRegistry&) { return engine::detail::MakeReference(v); }
   static bool Read(T*& out, const Value& in, const TypeRegistry&, std::string& error) {
-    bool ok = false;
-    engine::Object* o = engine::detail::ResolveReference(
-        in, typeid(T), [](engine::Object* p) { return dynamic_cast<T*>(p) != nullptr; }, error, ok);
-    if (!ok) return false;
+    const Result<engine::Object*> resolved = engine::detail::ResolveReference(
+        in, typeid(T), [](engine::Object* p) { return dynamic_cast<T*>(p) != nullptr; });
+    if (!resolved) {
+      error = resolved.error();
+      return false;
+    }
+    engine::Object* o = resolved.value();
     out = o ? dynamic_cast<T*>(o) : nullptr;
     return true;
   }

@@ -69,12 +69,12 @@ std::string ErrorDetail(sqlite3* db) {
   return detail;
 }
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
+platform::Result<void> Exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+  std::string error = message ? message : sqlite3_errmsg(db);
   sqlite3_free(message);
-  return false;
+  return platform::Fail(std::move(error));
 }
 
 struct Statement {
@@ -101,44 +101,39 @@ bool SyncPath(const std::filesystem::path& path, int flags) {
 // finished store), so it is built without one: two syncs of the file and one of the folder,
 // where building it in place costs seven (the rollback journal's four to switch the empty file
 // to a write-ahead log, then the log's own for the table).
-bool CreateStore(const std::filesystem::path& file, std::string& error) {
+platform::Result<void> CreateStore(const std::filesystem::path& file) {
   std::filesystem::path building = file;
   building += ".new";
   std::error_code ec;
   std::filesystem::remove(building, ec);  // left by a run that died while building
   // Made here with mode 0600 rather than by SQLite (0644): the save is the player's alone, and
   // SQLite gives its journal the database file's mode.
-  if (platform::Result<void> made = CreatePrivateFile(building); !made) {
-    error = made.error();
-    return false;
-  }
+  if (platform::Result<void> made = CreatePrivateFile(building); !made) return made;
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                            nullptr) == SQLITE_OK;
+  platform::Result<void> built;
+  if (sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK)
+    built = platform::Fail(SqliteError(db, "sqlite"));
   // Each commit still syncs the file (synchronous FULL): the rename must find it on the disk.
-  ok = ok && Exec(db, "PRAGMA journal_mode = OFF", error) &&
-       Exec(db, "PRAGMA synchronous = FULL", error) && Exec(db, kCreateTable, error) &&
-       Exec(db, "PRAGMA journal_mode = WAL", error);
-  if (!ok && error.empty()) error = SqliteError(db, "sqlite");
-  if (sqlite3_close_v2(db) != SQLITE_OK && ok) {
-    ok = false;
-    error = "cannot close " + building.generic_string();
+  for (const char* sql : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = FULL", kCreateTable,
+                          "PRAGMA journal_mode = WAL"}) {
+    if (built) built = Exec(db, sql);
   }
-  if (ok && std::rename(building.c_str(), file.c_str()) != 0) {
-    ok = false;
-    error = "cannot rename " + building.generic_string() + ": " + std::strerror(errno);
-  }
-  if (!ok) {
+  if (sqlite3_close_v2(db) != SQLITE_OK && built)
+    built = platform::Fail("cannot close " + building.generic_string());
+  if (built && std::rename(building.c_str(), file.c_str()) != 0)
+    built =
+        platform::Fail("cannot rename " + building.generic_string() + ": " + std::strerror(errno));
+  if (!built) {
     std::filesystem::remove(building, ec);
-    return false;
+    return built;
   }
   // Without this the rename may not survive a power cut, and the first save with it.
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  if (!SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
-    error = "cannot sync the folder " + folder.generic_string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (!SyncPath(folder, O_RDONLY | O_DIRECTORY))
+    return platform::Fail("cannot sync the folder " + folder.generic_string() + ": " +
+                          std::strerror(errno));
+  return {};
 }
 
 std::unique_ptr<Preferences>& SharedSlot() {
@@ -164,8 +159,7 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   // each is looked at first, so that the save is never written through a link someone planted
   // in the data folder (SQLITE_OPEN_NOFOLLOW below closes the gap for the store itself).
   const platform::Result<bool> present = platform::RegularFileExists(file);
-  if (!present)
-    return platform::Fail("the preference store " + name + " is " + present.error());
+  if (!present) return platform::Fail("the preference store " + name + " is " + present.error());
   for (const char* companion : {"-wal", "-shm", "-journal"}) {
     const std::string companionName = name + companion;
     if (platform::Result<bool> there = platform::RegularFileExists(companionName); !there) {
@@ -177,17 +171,14 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
     const platform::Result<void> folders = file.has_parent_path()
                                                ? CreatePrivateFolders(file.parent_path())
                                                : platform::Result<void>{};
-    std::string why;
-    if (!folders || !CreateStore(file, why)) {
-      if (!folders) why = folders.error();
-      return platform::Fail("cannot create the preference store " + name + ": " + why);
-    }
+    if (const platform::Result<void> created = folders ? CreateStore(file) : folders; !created)
+      return platform::Fail("cannot create the preference store " + name + ": " + created.error());
   }
   sqlite3* db = nullptr;
   // The file exists by now: it is opened read-write without create, and checked before anything
   // is written.
-  if (const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                                     nullptr);
+  if (const int rc =
+          sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
       rc != SQLITE_OK) {
     std::string error = DescribeStoreFailure(name, rc, ErrorDetail(db));
     sqlite3_close_v2(db);
@@ -231,19 +222,15 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   // journal's four (journal twice, folder, database); the log goes back into the file when the
   // store closes. Switching rewrites the file's header, so a new store switches before its table
   // is made and an existing one only once it has proved sound (a refused file stays untouched).
-  auto useWriteAheadLog = [&](std::string& why) {
-    return Exec(db, "PRAGMA journal_mode = WAL", why);
-  };
+  auto useWriteAheadLog = [&] { return Exec(db, "PRAGMA journal_mode = WAL"); };
   if (!hasTable) {
-    std::string why;
-    if (!useWriteAheadLog(why)) return failed();
-    if (!Exec(db, kCreateTable, why)) {
+    if (!useWriteAheadLog()) return failed();
+    if (const platform::Result<void> made = Exec(db, kCreateTable); !made) {
       sqlite3_close_v2(db);
-      return platform::Fail("cannot create the preference store " + name + ": " + why);
+      return platform::Fail("cannot create the preference store " + name + ": " + made.error());
     }
   }
-  std::string why;
-  if (!Exec(db, "PRAGMA synchronous = FULL", why)) return failed();
+  if (!Exec(db, "PRAGMA synchronous = FULL")) return failed();
 
   auto prefs = std::make_unique<Preferences>();
   {
@@ -272,10 +259,7 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
     }
     if (rc != SQLITE_DONE) return failed();
   }
-  if (hasTable) {
-    std::string why;
-    if (!useWriteAheadLog(why)) return failed();
-  }
+  if (hasTable && !useWriteAheadLog()) return failed();
   prefs->file_ = file;
   prefs->db_ = db;
   return prefs;
@@ -376,13 +360,18 @@ bool Preferences::Flush() {
     return true;
   }
   if (dirty_.empty() && !clearAll_) return true;
-  std::string error;
-  if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+  std::string error;  // the first statement's failure
+  auto exec = [&](const char* sql) {
+    const platform::Result<void> done = Exec(db_, sql);
+    if (!done && error.empty()) error = done.error();
+    return done.ok();
+  };
+  if (!exec("BEGIN IMMEDIATE")) {
     Debug::LogError("Preferences: cannot write " + file_.generic_string() + ": " + error);
     return false;
   }
   bool ok = true;
-  if (clearAll_) ok = Exec(db_, "DELETE FROM preferences", error);
+  if (clearAll_) ok = exec("DELETE FROM preferences");
   Statement put(db_, "INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?, ?, ?)");
   Statement del(db_, "DELETE FROM preferences WHERE key = ?");
   ok = ok && put && del;
@@ -406,11 +395,11 @@ bool Preferences::Flush() {
     }
     ok = sqlite3_step(s) == SQLITE_DONE;
   }
-  if (ok) ok = Exec(db_, "COMMIT", error);
+  if (ok) ok = exec("COMMIT");
   if (!ok) {
     if (error.empty()) error = sqlite3_errmsg(db_);
-    std::string ignored;
-    Exec(db_, "ROLLBACK", ignored);
+    // Nothing is left to do when the rollback fails too: the change was never committed.
+    static_cast<void>(Exec(db_, "ROLLBACK"));
     Debug::LogError("Preferences: cannot write " + file_.generic_string() + ": " + error);
     return false;
   }

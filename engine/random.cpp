@@ -6,6 +6,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/runtime_owned.h"
+
 namespace velmora::engine {
 namespace {
 std::uint64_t SplitMix(std::uint64_t& x) {
@@ -106,9 +108,14 @@ Quaternion RandomGenerator::rotation() {
       Quaternion(b * std::cos(u3), a * std::sin(u2), a * std::cos(u2), b * std::sin(u3)));
 }
 
+namespace {
+struct GlobalRandom : System {
+  RandomGenerator generator;
+};
+}  // namespace
+
 RandomGenerator& Random::Global() {
-  static RandomGenerator generator;
-  return generator;
+  return RuntimeOwnedSetting<GlobalRandom>().generator;
 }
 
 void Random::InitState(std::uint64_t seed) {

@@ -1,6 +1,8 @@
 #pragma once
 // Random numbers. RandomGenerator is an object a caller owns (seeded or not); Random is the
-// engine's global generator (unseeded by default, seeded with --seed S or InitState).
+// running runtime's generator (unseeded by default, seeded with --seed S or InitState). Each
+// runtime draws from its own (runtime_owned.h): seeded while no runtime runs, it is where the
+// runtimes made afterwards start.
 //   Range(int min, int max)     -> [min, max)
 //   Range(float min, float max) -> [min, max], both ends included
 //   value()                     -> [0, 1], both ends included
@@ -44,7 +46,7 @@ class Random {
   static Vector3 onUnitSphere() { return Global().onUnitSphere(); }
   static Vector2 insideUnitCircle() { return Global().insideUnitCircle(); }
   static Quaternion rotation() { return Global().rotation(); }
-  /// The global generator itself. Main thread only.
+  /// The running runtime's generator itself. Main thread only.
   static RandomGenerator& Global();
 };
 

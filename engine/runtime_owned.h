@@ -20,4 +20,17 @@ T& RuntimeOwned() {
   return outside;
 }
 
+/// As RuntimeOwned, for a setting a program makes before its runtime exists (the screen it plays
+/// on, the seed of its random numbers): a runtime's T starts as a copy of the one set while no
+/// runtime ran, and what the runtime changes goes with it.
+template <class T>
+T& RuntimeOwnedSetting() {
+  static T outside;
+  if (Runtime* runtime = Runtime::Current()) {
+    if (T* state = runtime->GetSystem<T>()) return *state;
+    if (!runtime->closing()) return runtime->AddSystem<T>(outside);
+  }
+  return outside;
+}
+
 }  // namespace velmora::engine

@@ -2,20 +2,35 @@
 
 #include <algorithm>
 
+#include "engine/runtime_owned.h"
+
 namespace velmora::engine {
 namespace {
-int g_width = Screen::kDefaultWidth;
-int g_height = Screen::kDefaultHeight;
-float g_dpi = 160.0f;
+struct ScreenState : System {
+  int width = Screen::kDefaultWidth;
+  int height = Screen::kDefaultHeight;
+  float dpi = 160.0f;
+};
+ScreenState& State() {
+  return RuntimeOwnedSetting<ScreenState>();
+}
 }  // namespace
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
-float Screen::dpi() { return g_dpi; }
-void Screen::SetSize(int width, int height) {
-  g_width = std::max(width, 1);
-  g_height = std::max(height, 1);
+int Screen::width() {
+  return State().width;
 }
-void Screen::SetDpi(float dpi) { g_dpi = dpi > 0 ? dpi : 160.0f; }
+int Screen::height() {
+  return State().height;
+}
+float Screen::dpi() {
+  return State().dpi;
+}
+void Screen::SetSize(int width, int height) {
+  State().width = std::max(width, 1);
+  State().height = std::max(height, 1);
+}
+void Screen::SetDpi(float dpi) {
+  State().dpi = dpi > 0 ? dpi : 160.0f;
+}
 
 }  // namespace velmora::engine

@@ -1,7 +1,9 @@
 #pragma once
 // Screen: the size of the drawing surface in pixels, for UI layout and touch input. The window
-// layer sets it when the window opens or resizes; headless runs keep the default portrait phone size.
-// Screen coordinates have their origin at the top left, x to the right, y downwards.
+// layer sets it when the window opens or resizes; headless runs keep the default portrait phone
+// size. Each runtime has its own (runtime_owned.h): set while no runtime runs, it is where the
+// runtimes made afterwards start. Screen coordinates have their origin at the top left, x to the
+// right, y downwards.
 
 namespace velmora::engine {
 

@@ -9,15 +9,15 @@
 
 namespace velmora {
 
-// The key-value interface the save-game manager works against. Objects are kept as Base64 of their
-// XML form, without compression or encryption (the whole store is compressed and encrypted on
-// save).
+/// The key-value interface the save-game manager works against. Objects are kept as Base64 of their
+/// XML form, without compression or encryption (the whole store is compressed and encrypted on
+/// save).
 class BaseSaveController {
  public:
   virtual ~BaseSaveController() = default;
 
   virtual void Initialize() = 0;
-  // Writes the store; false when nothing was written.
+  /// Writes the store; false when nothing was written.
   [[nodiscard]] virtual bool Save(bool useBackup) = 0;
 
   [[nodiscard]] virtual int32_t GetInt(std::string_view key, int32_t defaultValue) const = 0;
@@ -26,7 +26,7 @@ class BaseSaveController {
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   virtual void SetString(std::string_view key, std::string value) = 0;
 
-  // The object stored under `key`, or `defaultT` when absent or undecodable.
+  /// The object stored under `key`, or `defaultT` when absent or undecodable.
   template <XmlSerializable T>
   [[nodiscard]] std::optional<T> GetObject(std::string_view key, std::optional<T> defaultT) const {
     const std::string text = GetString(key, "");
@@ -35,8 +35,8 @@ class BaseSaveController {
                                                           nullptr);
   }
 
-  // Stores `obj` under `key`. When it cannot be serialised (already logged) the stored value is
-  // kept and the result is false.
+  /// Stores `obj` under `key`. When it cannot be serialised (already logged) the stored value is
+  /// kept and the result is false.
   template <XmlSerializable T>
   bool SetObject(std::string_view key, const T& obj) {
     std::string text = SerializationUtility::ToStringBase64(

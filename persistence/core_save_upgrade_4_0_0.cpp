@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/json_storage.h"
 #include "persistence/save_data_extensions.h"
 #include "persistence/save_data_wrapper_xml.h"

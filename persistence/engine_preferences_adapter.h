@@ -5,14 +5,14 @@
 
 namespace velmora {
 
-// The engine's SQLite preference store seen as the save game's IPreferenceStore. Writes go to the
-// store's memory and report success; Flush commits them durably and reports the commit's result.
-// Either over a given store, which must outlive the adapter, or over the process store
-// (engine::Preferences::Shared()), looked up at every call so that a store opened later (the game's
-// --data-dir) is the one used.
+/// The engine's SQLite preference store seen as the save game's IPreferenceStore. Writes go to the
+/// store's memory and report success; Flush commits them durably and reports the commit's result.
+/// Either over a given store, which must outlive the adapter, or over the process store
+/// (engine::Preferences::Shared()), looked up at every call so that a store opened later (the
+/// game's --data-dir) is the one used.
 class EnginePreferencesAdapter final : public IPreferenceStore {
  public:
-  // Over the process store.
+  /// Over the process store.
   EnginePreferencesAdapter() = default;
   explicit EnginePreferencesAdapter(engine::Preferences& preferences) : preferences_(&preferences) {}
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora {
 namespace {

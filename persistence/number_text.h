@@ -7,13 +7,13 @@
 
 namespace velmora::number_text {
 
-// Decimal integers as the save game writes and reads them: surrounding ASCII white space and a
-// leading
-// '+' or '-' are accepted; anything else, or a value out of range, gives nullopt.
+/// Decimal integers as the save game writes and reads them: surrounding ASCII white space and a
+/// leading
+/// '+' or '-' are accepted; anything else, or a value out of range, gives nullopt.
 [[nodiscard]] std::optional<int32_t> ParseInt32(std::string_view text);
 [[nodiscard]] std::optional<int64_t> ParseInt64(std::string_view text);
 
-// Shortest text that reads back to the same value; "INF", "-INF" and "NaN" for the special values.
+/// Shortest text that reads back to the same value; "INF", "-INF" and "NaN" for the special values.
 [[nodiscard]] std::string FormatDouble(double value);
 [[nodiscard]] std::string FormatFloat(float value);
 [[nodiscard]] std::optional<double> ParseDouble(std::string_view text);

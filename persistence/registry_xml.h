@@ -16,12 +16,12 @@ namespace velmora::registry_xml {
 // to engine objects cannot be stored. Reading matches elements by name, ignores unknown ones and
 // keeps the defaults of missing ones.
 
-// The type's registered name. Throws std::runtime_error when the type is not registered.
+/// The type's registered name. Throws std::runtime_error when the type is not registered.
 [[nodiscard]] std::string RootName(const std::type_info& type);
-// Fills `element` with the fields of `instance` (a pointer to the exact registered type). Throws
-// std::runtime_error for unregistered types and fields that cannot be stored.
+/// Fills `element` with the fields of `instance` (a pointer to the exact registered type). Throws
+/// std::runtime_error for unregistered types and fields that cannot be stored.
 void WriteRecord(const std::type_info& type, const void* instance, pugi::xml_node element);
-// Reads `element` into `instance`; false when a value does not fit its field.
+/// Reads `element` into `instance`; false when a value does not fit its field.
 [[nodiscard]] bool ReadRecord(const std::type_info& type, void* instance, pugi::xml_node element);
 
 }  // namespace velmora::registry_xml

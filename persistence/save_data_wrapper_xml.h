@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-// <SaveDataWrapper><data>text</data><version>1</version></SaveDataWrapper>; absent data is left
-// out.
+/// <SaveDataWrapper><data>text</data><version>1</version></SaveDataWrapper>; absent data is left
+/// out.
 template <>
 struct XmlForm<SaveDataWrapper> {
   static constexpr std::string_view kTypeName = "SaveDataWrapper";

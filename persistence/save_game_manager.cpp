@@ -4,7 +4,7 @@
 #include <chrono>
 #include <limits>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/save_data_extensions.h"
 #include "persistence/save_data_wrapper_xml.h"
 

@@ -13,11 +13,11 @@ namespace velmora::save_inspector {
 // as "CoreVersion") as its text. Encoding the result again with the same keys gives the same stored
 // text.
 
-// Fails with the reason when `stored` does not decode with these settings.
+/// Fails with the reason when `stored` does not decode with these settings.
 platform::Result<std::string> DecodeToJson(std::string_view stored, bool compressed,
                                            const AesCipher* cipher);
 
-// The stored text for such a JSON object; fails with the reason when the JSON is not of that form.
+/// The stored text for such a JSON object; fails with the reason when the JSON is not of that form.
 platform::Result<std::string> EncodeFromJson(std::string_view json, bool compressed,
                                              const AesCipher* cipher);
 

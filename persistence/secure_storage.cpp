@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/number_text.h"
 
 namespace velmora {

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/xml_utility.h"
 
 namespace velmora {
 
-// A dictionary that keeps insertion order and writes and reads its own XML form: inside the root
-// element one <item> per entry, in order, holding <key> with the key's XML form and <value> with
-// the value's XML form. The root element is "SerializableDictionaryOf" + key type name + value type
-// name (SerializableDictionaryOfStringString for text to text). Replacing a value keeps the entry's
-// place.
+/// A dictionary that keeps insertion order and writes and reads its own XML form: inside the root
+/// element one <item> per entry, in order, holding <key> with the key's XML form and <value> with
+/// the value's XML form. The root element is "SerializableDictionaryOf" + key type name + value
+/// type name (SerializableDictionaryOfStringString for text to text). Replacing a value keeps the
+/// entry's place.
 template <class TKey, class TValue>
 class SerializableDictionary {
  public:
@@ -39,12 +39,12 @@ class SerializableDictionary {
   [[nodiscard]] const_iterator end() const { return entries_.end(); }
 
   [[nodiscard]] bool Contains(const TKey& key) const { return index_.contains(key); }
-  // The value under `key`, or nullptr.
+  /// The value under `key`, or nullptr.
   [[nodiscard]] const TValue* Find(const TKey& key) const {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : &entries_[it->second].second;
   }
-  // Adds or replaces.
+  /// Adds or replaces.
   void Set(const TKey& key, TValue value) {
     auto it = index_.find(key);
     if (it != index_.end()) {
@@ -54,7 +54,7 @@ class SerializableDictionary {
     index_.emplace(key, entries_.size());
     entries_.emplace_back(key, std::move(value));
   }
-  // Adds a new entry; throws std::invalid_argument when the key is already present.
+  /// Adds a new entry; throws std::invalid_argument when the key is already present.
   void Add(const TKey& key, TValue value) {
     if (Contains(key))
       throw std::invalid_argument("An item with the same key has already been added.");
@@ -69,8 +69,8 @@ class SerializableDictionary {
     return a.entries_ == b.entries_;
   }
 
-  // Writes the items into the (already named) root element, then WriteMoreXML. Errors are logged as
-  // "[SDIC] Write Exception ..." and end the writing.
+  /// Writes the items into the (already named) root element, then WriteMoreXML. Errors are logged
+  /// as "[SDIC] Write Exception ..." and end the writing.
   void WriteXml(pugi::xml_node writer) const {
     try {
       for (const auto& [key, value] : entries_) {
@@ -88,9 +88,9 @@ class SerializableDictionary {
     }
   }
 
-  // Reads the items of the root element `reader` and adds them, then ReadMoreXML. Reading stops at
-  // the first element that is not an <item>. A malformed item or a repeated key is logged as
-  // "[SDIC] Read Exception ..." and ends the reading; the entries read so far stay.
+  /// Reads the items of the root element `reader` and adds them, then ReadMoreXML. Reading stops at
+  /// the first element that is not an <item>. A malformed item or a repeated key is logged as
+  /// "[SDIC] Read Exception ..." and ends the reading; the entries read so far stay.
   void ReadXml(pugi::xml_node reader) {
     try {
       for (const pugi::xml_node& item : XmlUtility::ChildElements(reader)) {
@@ -112,7 +112,7 @@ class SerializableDictionary {
     }
   }
 
-  // No schema.
+  /// No schema.
   [[nodiscard]] std::nullptr_t GetSchema() const { return nullptr; }
 
  protected:
@@ -152,8 +152,8 @@ struct XmlForm<SerializableDictionary<TKey, TValue>> {
   }
 };
 
-// The text-to-text dictionary of the save game writes itself directly; a subclass, which may add
-// its own XML, goes through WriteXml.
+/// The text-to-text dictionary of the save game writes itself directly; a subclass, which may add
+/// its own XML, goes through WriteXml.
 template <>
 struct XmlForm<SerializableDictionary<std::string, std::string>> {
   using Dictionary = SerializableDictionary<std::string, std::string>;
@@ -166,7 +166,7 @@ struct XmlForm<SerializableDictionary<std::string, std::string>> {
   static void WriteText(const Dictionary& value, XmlTextWriter& writer);
 };
 
-// The text-to-text dictionary the secure storage keeps.
+/// The text-to-text dictionary the secure storage keeps.
 using StringDictionary = SerializableDictionary<std::string, std::string>;
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/zip_utility.h"
 
 namespace velmora {

@@ -17,11 +17,11 @@
 
 namespace velmora {
 
-// The byte pipeline: object -> XML (UTF-8) -> GZip (optional) -> AES-CBC (optional) -> Base64, and
-// back. Serialising never throws: a failure logs "Error on Serialization: ..." under
-// "Serialization" and gives an empty result. Deserialising never throws and never logs: any failure
-// (bad Base64, wrong key or padding, not GZip, bad XML, no element of T) gives `defaultValue`. Pass
-// nullptr for no cipher. Stateless; safe from any thread.
+/// The byte pipeline: object -> XML (UTF-8) -> GZip (optional) -> AES-CBC (optional) -> Base64, and
+/// back. Serialising never throws: a failure logs "Error on Serialization: ..." under
+/// "Serialization" and gives an empty result. Deserialising never throws and never logs: any
+/// failure (bad Base64, wrong key or padding, not GZip, bad XML, no element of T) gives
+/// `defaultValue`. Pass nullptr for no cipher. Stateless; safe from any thread.
 class SerializationUtility {
  public:
   template <XmlSerializable T>
@@ -43,8 +43,8 @@ class SerializationUtility {
     return ToStringBase64(SerializeToByteArray(obj, compress, encryption));
   }
 
-  // `maxBytes` bounds the decompressed XML (see ZipUtility::InflationLimit for the ratio that
-  // applies as well); a text that would inflate past it gives `defaultValue`.
+  /// `maxBytes` bounds the decompressed XML (see ZipUtility::InflationLimit for the ratio that
+  /// applies as well); a text that would inflate past it gives `defaultValue`.
   template <XmlSerializable T>
   [[nodiscard]] static std::optional<T> DeserializeFromByteArray(
       std::span<const uint8_t> serializedData, std::optional<T> defaultValue, bool compressed,
@@ -64,24 +64,24 @@ class SerializationUtility {
                                maxBytes);
   }
 
-  // Base64 with the standard alphabet and padding, no line breaks (RFC 4648).
+  /// Base64 with the standard alphabet and padding, no line breaks (RFC 4648).
   [[nodiscard]] static std::string ToStringBase64(std::span<const uint8_t> buffer);
-  // Strict Base64: ASCII white space is skipped, everything else must be the standard alphabet with
-  // correct padding. nullopt when it is not Base64.
+  /// Strict Base64: ASCII white space is skipped, everything else must be the standard alphabet
+  /// with correct padding. nullopt when it is not Base64.
   [[nodiscard]] static std::optional<std::vector<uint8_t>> FromStringBase64(std::string_view data);
 
-  // MD5 (RFC 1321).
+  /// MD5 (RFC 1321).
   [[nodiscard]] static std::array<uint8_t, 16> GetMD5(std::span<const uint8_t> data);
-  // Base64 of the MD5: 24 characters.
+  /// Base64 of the MD5: 24 characters.
   [[nodiscard]] static std::string GetMD5asBase64(std::span<const uint8_t> buffer);
 
-  // The steps after the XML: GZip when `compress`, then encryption when a cipher is given. Logs and
-  // returns empty bytes on failure.
+  /// The steps after the XML: GZip when `compress`, then encryption when a cipher is given. Logs
+  /// and returns empty bytes on failure.
   [[nodiscard]] static std::vector<uint8_t> FinishSerialization(std::vector<uint8_t> xml,
                                                                 bool compress,
                                                                 const AesCipher* encryption);
-  // The reverse: decrypt when a cipher is given, then decompress when `compressed`. nullopt on
-  // failure, or when the GZip stream inflates past ZipUtility::InflationLimit(size, maxBytes).
+  /// The reverse: decrypt when a cipher is given, then decompress when `compressed`. nullopt on
+  /// failure, or when the GZip stream inflates past ZipUtility::InflationLimit(size, maxBytes).
   [[nodiscard]] static std::optional<std::vector<uint8_t>> OpenBytes(
       std::vector<uint8_t> data, bool compressed, const AesCipher* encryption,
       std::size_t maxBytes = ZipUtility::kMaxUnzippedBytes);

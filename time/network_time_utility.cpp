@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "platform/datetime/date_time.h"
 #include "platform/errors/assert.h"
 #include "platform/errors/errors.h"

@@ -12,7 +12,7 @@
 #include "core/core.h"
 #include "core/core_save_upgrade_listener.h"
 #include "core/core_types.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/runtime.h"

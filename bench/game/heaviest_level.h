@@ -4,14 +4,13 @@
 // still. CutTargetAt adds one more cut target during the timed frames.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "bench/game/pieces_at_rest.h"
 #include "engine/engine.h"
 #include "engine/testing/test_world.h"
 #include "game/sliceable.h"
 #include "game/slicer.h"
+#include "platform/errors/result.h"
 
 namespace velmora::bench {
 
@@ -31,19 +30,12 @@ struct HeaviestLevel {
   double settledSeconds = 0;  // game time the 300 pieces took to come to rest (SetUpHeaviestLevel)
 };
 
-// Loads the level into `world` with the target template; no value (and `error`) when the level or
-// the template does not load.
-inline std::optional<HeaviestLevel> LoadHeaviestLevel(engine::testing::TestWorld& world,
-                                                      std::string& error) {
-  if (!world.LoadScene(kHeaviestLevel)) {
-    error = "the level does not load";
-    return std::nullopt;
-  }
+// Loads the level into `world` with the target template; a failure when the level or the
+// template does not load.
+inline platform::Result<HeaviestLevel> LoadHeaviestLevel(engine::testing::TestWorld& world) {
+  if (!world.LoadScene(kHeaviestLevel)) return platform::Fail("the level does not load");
   auto loaded = world.runtime().content().LoadTemplate("templates/target.json");
-  if (!loaded) {
-    error = "the target template does not load";
-    return std::nullopt;
-  }
+  if (!loaded) return platform::Fail("the target template does not load");
   HeaviestLevel level;
   level.target = loaded.value;
   level.impact = engine::FindObjectOfType<game::Slicer>()->impactData;
@@ -51,15 +43,15 @@ inline std::optional<HeaviestLevel> LoadHeaviestLevel(engine::testing::TestWorld
 }
 
 // LoadHeaviestLevel, then the 300 pieces laid down and left until they lie still.
-inline std::optional<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorld& world,
-                                                       std::string& error) {
-  std::optional<HeaviestLevel> level = LoadHeaviestLevel(world, error);
-  if (!level) return level;
+inline platform::Result<HeaviestLevel> SetUpHeaviestLevel(engine::testing::TestWorld& world) {
+  platform::Result<HeaviestLevel> loaded = LoadHeaviestLevel(world);
+  if (!loaded) return loaded;
+  HeaviestLevel& level = loaded.value();
   for (int i = 0; i < 150; ++i)
-    CutTargetAt(*level->target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)},
-                level->impact);
-  level->settledSeconds = StepUntilPiecesRest(world);
-  return level;
+    CutTargetAt(*level.target, {-6.0f + 0.8f * (i % 15), 0.5f, -8.0f + 1.6f * (i / 15)},
+                level.impact);
+  level.settledSeconds = StepUntilPiecesRest(world);
+  return loaded;
 }
 
 }  // namespace velmora::bench

@@ -41,12 +41,12 @@ engine::testing::TestWorldOptions LevelOptions() {
 
 void RunLevelFrames(benchmark::State& state, int cutEvery) {
   engine::testing::TestWorld world(LevelOptions());
-  std::string error;
-  std::optional<bench::HeaviestLevel> level = bench::SetUpHeaviestLevel(world, error);
-  if (!level) {
-    state.SkipWithError(error.c_str());
+  platform::Result<bench::HeaviestLevel> loaded = bench::SetUpHeaviestLevel(world);
+  if (!loaded) {
+    state.SkipWithError(loaded.error().c_str());
     return;
   }
+  const bench::HeaviestLevel* level = &loaded.value();
 
   bench::FrameTimes frames(state);
   int frame = 0;
@@ -94,12 +94,12 @@ double LeavePiecesAround(engine::testing::TestWorld& world, engine::GameObject& 
 
 void BM_CuttingAmongPieces(benchmark::State& state) {
   engine::testing::TestWorld world(LevelOptions());
-  std::string error;
-  std::optional<bench::HeaviestLevel> level = bench::LoadHeaviestLevel(world, error);
-  if (!level) {
-    state.SkipWithError(error.c_str());
+  platform::Result<bench::HeaviestLevel> loaded = bench::LoadHeaviestLevel(world);
+  if (!loaded) {
+    state.SkipWithError(loaded.error().c_str());
     return;
   }
+  const bench::HeaviestLevel* level = &loaded.value();
   const double settled =
       LeavePiecesAround(world, *level->target, static_cast<int>(state.range(0)), level->impact);
   const engine::PhysicsWorld& physics = engine::PhysicsSystem::Current().world();

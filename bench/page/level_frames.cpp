@@ -37,12 +37,12 @@ bool RunCase(const char* name, const std::filesystem::path& content, int frames,
   // The level's templates use the combat types too (the player's health), so all of them.
   options.registerTypes = {&app::RegisterAllTypes};
   engine::testing::TestWorld world(options);
-  std::string error;
-  std::optional<bench::HeaviestLevel> level = bench::SetUpHeaviestLevel(world, error);
-  if (!level) {
-    std::printf("%s: %s\n", name, error.c_str());
+  platform::Result<bench::HeaviestLevel> loaded = bench::SetUpHeaviestLevel(world);
+  if (!loaded) {
+    std::printf("%s: %s\n", name, loaded.error().c_str());
     return false;
   }
+  const bench::HeaviestLevel* level = &loaded.value();
   std::vector<double> ms;
   ms.reserve(static_cast<std::size_t>(frames));
   for (int frame = 0; frame < frames; ++frame) {

@@ -21,13 +21,11 @@ void CloseDevice(std::uint32_t device) {
 
 }  // namespace
 
-bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& error) {
+platform::Result<void> AudioOutput::Open(const std::filesystem::path& soundsFolder) {
   Close();
   folder_ = soundsFolder;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("audio could not start: ") + SDL_GetError();
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return platform::Fail(std::string("audio could not start: ") + SDL_GetError());
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -38,9 +36,9 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
   // The mixer writes float stereo: the device converts from that if it needs another format.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    error = std::string("no sound device: ") + SDL_GetError();
+    std::string error = std::string("no sound device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    return platform::Fail(std::move(error));
   }
   sampleRate_ = have.freq;
   channels_ = have.channels;
@@ -48,7 +46,7 @@ bool AudioOutput::Open(const std::filesystem::path& soundsFolder, std::string& e
   clips_.clear();
   closeDevice_ = &CloseDevice;
   SDL_PauseAudioDevice(device_, 0);
-  return true;
+  return {};
 }
 
 }  // namespace velmora::engine

@@ -112,9 +112,8 @@ AudioMixer::Clip AudioOutput::Load(const std::string& clip) {
   const std::filesystem::path file = folder_ / (clip + ".wav");
   std::error_code ec;
   if (!folder_.empty() && std::filesystem::exists(file, ec)) {
-    std::string error;
-    if (std::optional<std::vector<float>> read = ReadWavMono(file, sampleRate_, error)) {
-      samples = std::move(*read);
+    if (platform::Result<std::vector<float>> read = ReadWavMono(file, sampleRate_)) {
+      samples = std::move(read).value();
     }
     if (samples.empty()) {
       std::string line = file.string();

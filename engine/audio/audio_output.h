@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/audio/audio_mixer.h"
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
@@ -32,7 +33,8 @@ class AudioOutput {
   // Opens the default device (48 kHz float stereo or what it offers); audio_device.cpp, the one
   // part that needs SDL, so that a program that only mixes offline does not load it.
   // `soundsFolder` holds optional WAV files named after clips (wav_file.h).
-  [[nodiscard]] bool Open(const std::filesystem::path& soundsFolder, std::string& error);
+  // A failure with the reason when there is no device (the caller then runs silent).
+  [[nodiscard]] platform::Result<void> Open(const std::filesystem::path& soundsFolder);
   // Mixes at `sampleRate` without a device; never fails.
   void OpenOffline(const std::filesystem::path& soundsFolder, int sampleRate = 48000);
   void Close();

@@ -38,20 +38,18 @@ float Sample(const unsigned char* p, int bits, bool isFloat) {
 
 }  // namespace
 
-std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file, int sampleRate,
-                                              std::string& error) {
+platform::Result<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
+                                                 int sampleRate) {
   // The checked read: a FIFO in a sound's place is not waited on, nor a huge file read whole.
   const platform::Result<std::string> bytes =
       platform::ReadRegularFile(file, kMaxWavBytes, platform::Links::Follow);
   if (!bytes) {
-    error = "cannot be read: " + bytes.error();
-    return std::nullopt;
+    return platform::Fail("cannot be read: " + bytes.error());
   }
   const std::vector<unsigned char> data(bytes.value().begin(), bytes.value().end());
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
       std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
-    error = "not a RIFF WAVE file";
-    return std::nullopt;
+    return platform::Fail("not a RIFF WAVE file");
   }
   int format = 0, channels = 0, bits = 0;
   std::uint32_t rate = 0;
@@ -77,8 +75,7 @@ std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
   const bool isFloat = format == 3 && bits == 32;
   const bool isPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   if (!samples || channels <= 0 || rate == 0 || !(isFloat || isPcm)) {
-    error = "not a PCM or float WAV with a format and a data chunk";
-    return std::nullopt;
+    return platform::Fail("not a PCM or float WAV with a format and a data chunk");
   }
   const std::size_t frameBytes = static_cast<std::size_t>(channels) * (bits / 8);
   const std::size_t frames = sampleBytes / frameBytes;

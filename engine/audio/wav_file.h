@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
+
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
@@ -16,9 +16,9 @@ namespace velmora::engine {
 /// few hundred KB.
 inline constexpr std::size_t kMaxWavBytes = std::size_t{64} << 20;
 
-/// The file's samples, or empty and `error` when it cannot be read (a FIFO or device in its place
-/// is refused at once, as is a file over kMaxWavBytes) or is not a WAV of those forms.
-[[nodiscard]] std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
-                                                            int sampleRate, std::string& error);
+/// The file's samples, or a failure when it cannot be read (a FIFO or device in its place is
+/// refused at once, as is a file over kMaxWavBytes) or is not a WAV of those forms.
+[[nodiscard]] platform::Result<std::vector<float>> ReadWavMono(const std::filesystem::path& file,
+                                                               int sampleRate);
 
 }  // namespace velmora::engine

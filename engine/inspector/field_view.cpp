@@ -65,9 +65,11 @@ std::vector<FieldView> ReadFields(const platform::TypeRegistry& registry, Compon
   return out;
 }
 
-bool WriteField(const platform::TypeRegistry& registry, Component& component,
-                std::string_view name, const platform::Value& value, std::string* error) {
-  return registry.SetField(component, name, value, error);
+platform::Result<void> WriteField(const platform::TypeRegistry& registry, Component& component,
+                                  std::string_view name, const platform::Value& value) {
+  std::string error;
+  if (!registry.SetField(component, name, value, &error)) return platform::Fail(std::move(error));
+  return {};
 }
 
 std::string DescribeReference(const platform::ObjectReference& reference) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors/result.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::engine {
@@ -41,11 +42,11 @@ struct FieldView {
 /// now; empty when the type is not registered.
 std::vector<FieldView> ReadFields(const platform::TypeRegistry& registry, Component& component);
 
-/// Writes field `name` of `component` through the registry; false with `error` when there is no
-/// such field or the value does not fit it.
-[[nodiscard]] bool WriteField(const platform::TypeRegistry& registry, Component& component,
-                              std::string_view name, const platform::Value& value,
-                              std::string* error = nullptr);
+/// Writes field `name` of `component` through the registry; a failure when there is no such field
+/// or the value does not fit it (the field then keeps its value).
+[[nodiscard]] platform::Result<void> WriteField(const platform::TypeRegistry& registry,
+                                                Component& component, std::string_view name,
+                                                const platform::Value& value);
 
 /// The kind of a field, from its shape.
 FieldKind KindOf(const platform::TypeRegistry& registry, const platform::FieldInfo& field);

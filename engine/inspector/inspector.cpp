@@ -122,8 +122,11 @@ void Inspector::DrawComponents() {
         platform::Value edit = field.value;
         if (DrawFieldWidget(registry, field, edit)) {
           editError_.clear();
-          if (WriteField(registry, *component, field.field->name, edit, &editError_))
+          if (platform::Result<void> written =
+                  WriteField(registry, *component, field.field->name, edit))
             field.value = platform::Value(field.field->Get(dynamic_cast<void*>(component)));
+          else
+            editError_ = written.error();
         }
       }
       ImGui::TreePop();

@@ -6,34 +6,29 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "engine/render/internal/gl_context_error.h"
-
 namespace velmora::engine {
 
-using detail::GlContextError;
-
-std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height) {
+GlContext::Made GlContext::CreateOffscreen(int width, int height) {
   if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   }
   return Create("offscreen", width, height, true);
 }
 
-std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
+GlContext::Made GlContext::Create(const std::string& title, int width, int height, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    GlContextError() = std::string("SDL video could not start: ") + SDL_GetError();
-    return nullptr;
+    return platform::Fail(std::string("SDL video could not start: ") + SDL_GetError());
   }
   // Without a display SDL falls back to a driver that shows nothing: a window there would render
   // unseen for as long as nobody stops it. Only a caller that chose such a driver gets one.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!hidden && !std::getenv("SDL_VIDEODRIVER") && driver &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    GlContextError() = std::string("no display found (SDL could only start its \"") + driver +
-                       "\" video driver, which shows nothing; SDL_VIDEODRIVER=" + driver +
-                       " asks for it)";
+    std::string error = std::string("no display found (SDL could only start its \"") + driver +
+                        "\" video driver, which shows nothing; SDL_VIDEODRIVER=" + driver +
+                        " asks for it)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -55,23 +50,23 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
                               height, flags);
   }
   if (!window) {
-    GlContextError() = std::string("window could not be created: ") + SDL_GetError();
+    std::string error = std::string("window could not be created: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    GlContextError() = std::string("OpenGL 3.3 core context could not be created: ") + SDL_GetError();
+    std::string error =
+        std::string("OpenGL 3.3 core context could not be created: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   if (epoxy_gl_version() < 33) {
-    GlContextError() = "OpenGL 3.3 is not available";
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail("OpenGL 3.3 is not available");
   }
   if (!hidden) SDL_GL_SetSwapInterval(1);
   return Adopt(window, context, hidden);

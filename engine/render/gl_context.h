@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/errors/result.h"
+
 struct SDL_Window;
 
 namespace velmora::engine {
@@ -19,12 +21,12 @@ class GlContext {
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
-  // A resizable window of the given size in screen pixels, with vsync when available.
-  // Null (and the reason in `LastError()`) when SDL or GL cannot start.
-  static std::unique_ptr<GlContext> CreateWindowed(const std::string& title, int width, int height);
-  // A hidden window whose context renders into framebuffer objects.
-  static std::unique_ptr<GlContext> CreateOffscreen(int width, int height);
-  static const std::string& LastError();
+  using Made = platform::Result<std::unique_ptr<GlContext>>;
+  /// A resizable window of the given size in screen pixels, with vsync when available. A failure,
+  /// with the reason, when SDL or GL cannot start.
+  [[nodiscard]] static Made CreateWindowed(const std::string& title, int width, int height);
+  /// A hidden window whose context renders into framebuffer objects; fails as CreateWindowed.
+  [[nodiscard]] static Made CreateOffscreen(int width, int height);
 
   SDL_Window* window() const { return window_; }
   // Drawable size in pixels (may differ from the window size on high-density screens).
@@ -34,7 +36,7 @@ class GlContext {
 
  private:
   GlContext() = default;
-  static std::unique_ptr<GlContext> Create(const std::string& title, int width, int height, bool hidden);
+  static Made Create(const std::string& title, int width, int height, bool hidden);
   static std::unique_ptr<GlContext> Adopt(SDL_Window* window, void* context, bool hidden);
 
   SDL_Window* window_ = nullptr;

@@ -3,18 +3,10 @@
 #include <SDL.h>
 
 #include "engine/render/gl_context.h"
-#include "engine/render/internal/gl_context_error.h"
 
 namespace velmora::engine {
 
-std::string& detail::GlContextError() {
-  static std::string text;
-  return text;
-}
-
-const std::string& GlContext::LastError() { return detail::GlContextError(); }
-
-std::unique_ptr<GlContext> GlContext::CreateWindowed(const std::string& title, int width, int height) {
+GlContext::Made GlContext::CreateWindowed(const std::string& title, int width, int height) {
   return Create(title, width, height, false);
 }
 

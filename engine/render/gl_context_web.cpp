@@ -5,21 +5,15 @@
 
 #include <SDL.h>
 
-#include "engine/render/internal/gl_context_error.h"
-
 namespace velmora::engine {
 
-using detail::GlContextError;
-
-std::unique_ptr<GlContext> GlContext::CreateOffscreen(int, int) {
-  GlContextError() = "a page renders only to its canvas";
-  return nullptr;
+GlContext::Made GlContext::CreateOffscreen(int, int) {
+  return platform::Fail("a page renders only to its canvas");
 }
 
-std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool hidden) {
+GlContext::Made GlContext::Create(const std::string& title, int width, int height, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    GlContextError() = std::string("SDL video could not start: ") + SDL_GetError();
-    return nullptr;
+    return platform::Fail(std::string("SDL video could not start: ") + SDL_GetError());
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -33,16 +27,16 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, width, height, flags);
   if (!window) {
-    GlContextError() = std::string("the canvas could not be used: ") + SDL_GetError();
+    std::string error = std::string("the canvas could not be used: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    GlContextError() = std::string("WebGL 2 is not available: ") + SDL_GetError();
+    std::string error = std::string("WebGL 2 is not available: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return platform::Fail(std::move(error));
   }
   return Adopt(window, context, hidden);
 }

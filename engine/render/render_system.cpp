@@ -10,10 +10,11 @@
 
 namespace velmora::engine {
 
-bool RenderSystem::Initialize() {
+platform::Result<void> RenderSystem::Initialize() {
   if (!renderer_) renderer_ = std::make_unique<Renderer>();
-  initialized_ = renderer_->Initialize();
-  return initialized_;
+  platform::Result<void> started = renderer_->Initialize();
+  initialized_ = started.ok();
+  return started;
 }
 
 void RenderSystem::ReleaseGraphics() {

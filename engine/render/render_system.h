@@ -41,9 +41,8 @@ class RenderSystem : public System {
  public:
   explicit RenderSystem(bool offscreen) : offscreen_(offscreen) {}
 
-  // Builds the renderer's GL objects; false with the reason in errorText().
-  [[nodiscard]] bool Initialize();
-  const std::string& errorText() const { return renderer_->ErrorText(); }
+  // Builds the renderer's GL objects; a failure with the reason when the shaders do not build.
+  [[nodiscard]] platform::Result<void> Initialize();
   // Frees the GL objects while the context is still current (before it is destroyed); the system
   // draws nothing afterwards.
   void ReleaseGraphics();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -100,7 +101,7 @@ void main() { fragColor = vColor; }
 constexpr int kShadowSize = 2048;
 constexpr int kReleaseAfterFrames = 300;
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+platform::Result<GLuint> Compile(GLenum type, const char* source) {
   GLuint shader = glCreateShader(type);
   const char* sources[] = {kGlslPreamble, source};
   glShaderSource(shader, 2, sources, nullptr);
@@ -110,31 +111,33 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
   if (!ok) {
     char log[1024];
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
     glDeleteShader(shader);
-    return 0;
+    return platform::Fail(std::string("shader: ") + log);
   }
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
-  if (!vs || !fs) return 0;
+platform::Result<GLuint> Link(const char* vertex, const char* fragment) {
+  const platform::Result<GLuint> vs = Compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return platform::Fail(vs.error());
+  const platform::Result<GLuint> fs = Compile(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) {
+    glDeleteShader(vs.value());
+    return platform::Fail(fs.error());
+  }
   GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+  glAttachShader(program, vs.value());
+  glAttachShader(program, fs.value());
   glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(vs.value());
+  glDeleteShader(fs.value());
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[1024];
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("program: ") + log;
     glDeleteProgram(program);
-    return 0;
+    return platform::Fail(std::string("program: ") + log);
   }
   return program;
 }
@@ -185,7 +188,6 @@ glm::vec3 WorldToScreen(const CameraView& camera, int width, int height, const g
 }
 
 struct Renderer::Impl {
-  std::string error;
   GLuint lit = 0, depth = 0, color = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
@@ -337,14 +339,15 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &r.colorVbo);
 }
 
-const std::string& Renderer::ErrorText() const { return impl_->error; }
-
-bool Renderer::Initialize() {
+platform::Result<void> Renderer::Initialize() {
   Impl& r = *impl_;
-  r.lit = Link(kLitVertex, kLitFragment, r.error);
-  r.depth = r.lit ? Link(kDepthVertex, kDepthFragment, r.error) : 0;
-  r.color = r.depth ? Link(kColorVertex, kColorFragment, r.error) : 0;
-  if (!r.color) return false;
+  for (auto [program, vertex, fragment] : {std::tuple{&r.lit, kLitVertex, kLitFragment},
+                                           std::tuple{&r.depth, kDepthVertex, kDepthFragment},
+                                           std::tuple{&r.color, kColorVertex, kColorFragment}}) {
+    const platform::Result<GLuint> linked = Link(vertex, fragment);
+    if (!linked) return platform::Fail(linked.error());
+    *program = linked.value();
+  }
 
   glGenTextures(1, &r.shadowTexture);
   glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
@@ -374,7 +377,7 @@ bool Renderer::Initialize() {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
                         reinterpret_cast<void*>(offsetof(ColorVertex, color)));
   glBindVertexArray(0);
-  return true;
+  return {};
 }
 
 void Renderer::BeginFrame(int width, int height, const CameraView& camera, const DirectionalLight& light,

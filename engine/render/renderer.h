@@ -22,6 +22,7 @@
 
 #include "engine/mesh/mesh.h"
 #include "engine/render/image.h"
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
@@ -71,9 +72,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Needs a current GL 3.3 context; false when the shaders do not build (reason in the log text).
-  [[nodiscard]] bool Initialize();
-  const std::string& ErrorText() const;
+  // Needs a current GL 3.3 context; a failure, with the compiler's log, when the shaders do not
+  // build.
+  [[nodiscard]] platform::Result<void> Initialize();
 
   // Starts a frame drawn into an offscreen target of the given size when `offscreen`, else into the
   // window's framebuffer.

@@ -8,7 +8,7 @@
 
 namespace velmora::engine {
 
-std::optional<std::uint64_t> HashContent(const std::filesystem::path& root, std::string& error) {
+platform::Result<std::uint64_t> HashContent(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::vector<std::string> files;
@@ -16,20 +16,14 @@ std::optional<std::uint64_t> HashContent(const std::filesystem::path& root, std:
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
   }
-  if (ec) {
-    error = root.string() + ": " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return platform::Fail(root.string() + ": " + ec.message());
   std::sort(files.begin(), files.end());
   FnvHash hash;
   std::vector<char> bytes;
   for (const std::string& name : files) {
     std::ifstream in(root / name, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      error = (root / name).string() + ": cannot be read";
-      return std::nullopt;
-    }
+    if (in.bad()) return platform::Fail((root / name).string() + ": cannot be read");
     hash.Text(name);
     hash.Integer(bytes.size());
     hash.Bytes(bytes.data(), bytes.size());

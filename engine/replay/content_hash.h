@@ -5,13 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "platform/errors/result.h"
 
 namespace velmora::engine {
 
-/// Nullopt when the folder or a file in it cannot be read (the reason in `error`).
-[[nodiscard]] std::optional<std::uint64_t> HashContent(const std::filesystem::path& root,
-                                                       std::string& error);
+/// A failure, with the reason, when the folder or a file in it cannot be read.
+[[nodiscard]] platform::Result<std::uint64_t> HashContent(const std::filesystem::path& root);
 
 }  // namespace velmora::engine

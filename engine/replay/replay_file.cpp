@@ -141,19 +141,15 @@ std::string EndLine(std::uint64_t frames, std::uint64_t hash,
       .dump();
 }
 
-std::optional<ReplayRecord> LoadReplay(const std::filesystem::path& path, std::string& error) {
+platform::Result<ReplayRecord> LoadReplay(const std::filesystem::path& path) {
   std::ifstream in(path);
-  if (!in) {
-    error = path.string() + ": cannot be read";
-    return std::nullopt;
-  }
+  if (!in) return platform::Fail(path.string() + ": cannot be read");
   ReplayRecord record;
   std::string text;
   int number = 0;
   bool header = false;
   auto fail = [&](const std::string& why) {
-    error = path.string() + ":" + std::to_string(number) + ": " + why;
-    return std::nullopt;
+    return platform::Fail(path.string() + ":" + std::to_string(number) + ": " + why);
   };
   // The frame of the last line of each kind, for the order the recorder writes them in.
   std::uint64_t lastInput = 0, lastDelta = 0, lastCheck = 0;

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors/result.h"
+
 namespace velmora::engine {
 
 struct ReplayInput {
@@ -83,9 +85,8 @@ std::string HashText(std::uint64_t hash);
 
 /// Reads a replay file. A file that is not one (no header, a damaged line, a newer version, a
 /// number of the wrong kind or out of range, lines out of frame order, an end frame count that
-/// its checks do not cover) gives nullopt and the reason in `error`, naming the line.
-[[nodiscard]] std::optional<ReplayRecord> LoadReplay(const std::filesystem::path& path,
-                                                     std::string& error);
+/// its checks do not cover) is a failure whose text names the line.
+[[nodiscard]] platform::Result<ReplayRecord> LoadReplay(const std::filesystem::path& path);
 
 /// The lines of a record, one call per line, as ReplayRecorder writes them as the run goes.
 std::string HeaderLine(const ReplayRecord& record);

@@ -7,17 +7,15 @@
 
 namespace velmora::engine {
 
-bool AttachPresentation(Runtime& runtime, bool offscreen, Presentation& out,
-                        PresentationLinks* links, std::string& error) {
+platform::Result<void> AttachPresentation(Runtime& runtime, bool offscreen, Presentation& out,
+                                          PresentationLinks* links) {
   if (links) links->Prepare(runtime);
   RenderSystem* render = runtime.GetSystem<RenderSystem>();
   if (!render) render = &runtime.AddSystem<RenderSystem>(offscreen);
-  if (!render->Initialize()) {
-    error = "the renderer could not start: " + render->errorText();
-    return false;
-  }
+  if (platform::Result<void> started = render->Initialize(); !started)
+    return platform::Fail("the renderer could not start: " + started.error());
   UiSystem& ui = UiSystem::Of(runtime);
-  if (!ui.InitializeGraphics()) error = "the user interface could not start its renderer";
+  if (!ui.InitializeGraphics()) out.warning = "the user interface could not start its renderer";
   ui.console().SetCounter("Bodies", [&runtime]() -> long {
     PhysicsSystem* physics = runtime.GetSystem<PhysicsSystem>();
     return physics ? physics->world().BodyCount() : 0;
@@ -25,7 +23,7 @@ bool AttachPresentation(Runtime& runtime, bool offscreen, Presentation& out,
   out.render = render;
   out.ui = &ui;
   if (links) links->Attach(runtime, out);
-  return true;
+  return {};
 }
 
 void ReleasePresentation(Presentation& presentation, PresentationLinks* links) {

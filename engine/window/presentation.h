@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/errors/result.h"
+
 namespace velmora::engine {
 
 class AudioOutput;
@@ -17,6 +19,9 @@ class UiSystem;
 struct Presentation {
   RenderSystem* render = nullptr;
   UiSystem* ui = nullptr;
+  /// Why a part runs without its graphics (the user interface's renderer), or empty; the host
+  /// shows it as a warning and goes on.
+  std::string warning;
 };
 
 /// The host's wiring on top of the presentation. Every call comes from the main thread; each
@@ -38,9 +43,10 @@ class PresentationLinks {
 };
 
 /// Adds the systems to `runtime` (the GL context must be current), then lets `links` (may be null)
-/// attach. False with `error` when the renderer cannot start.
-[[nodiscard]] bool AttachPresentation(Runtime& runtime, bool offscreen, Presentation& out,
-                                      PresentationLinks* links, std::string& error);
+/// attach. A failure when the renderer cannot start.
+[[nodiscard]] platform::Result<void> AttachPresentation(Runtime& runtime, bool offscreen,
+                                                        Presentation& out,
+                                                        PresentationLinks* links);
 /// Lets `links` release, then frees the systems' GL objects; call before the GL context goes away
 /// (the systems stay, idle).
 void ReleasePresentation(Presentation& presentation, PresentationLinks* links);

@@ -12,16 +12,18 @@
 namespace velmora::engine {
 
 int RunScreenshot(Runtime& runtime, const ScreenshotOptions& options) {
-  std::unique_ptr<GlContext> context = GlContext::CreateOffscreen(options.width, options.height);
-  if (!context) {
-    Debug::Write(LogType::Error, "Screenshot", GlContext::LastError());
+  GlContext::Made made = GlContext::CreateOffscreen(options.width, options.height);
+  if (!made) {
+    Debug::Write(LogType::Error, "Screenshot", made.error());
     return 2;
   }
+  std::unique_ptr<GlContext> context = std::move(made).value();
   Screen::SetSize(options.width, options.height);
   Presentation presentation;
-  std::string error;
-  if (!AttachPresentation(runtime, true, presentation, options.links, error)) {
-    Debug::Write(LogType::Error, "Screenshot", error);
+  if (platform::Result<void> attached =
+          AttachPresentation(runtime, true, presentation, options.links);
+      !attached) {
+    Debug::Write(LogType::Error, "Screenshot", attached.error());
     ReleasePresentation(presentation, options.links);
     return 2;
   }

@@ -34,22 +34,23 @@ void FollowWindowSize(const GlContext& context, InputDevices& devices, UiSystem*
 }  // namespace
 
 int RunWindow(Runtime& runtime, const WindowOptions& options) {
-  std::unique_ptr<GlContext> context =
-      GlContext::CreateWindowed(options.title, options.width, options.height);
-  if (!context) {
-    Debug::Write(LogType::Error, "Window", GlContext::LastError());
+  GlContext::Made made = GlContext::CreateWindowed(options.title, options.width, options.height);
+  if (!made) {
+    Debug::Write(LogType::Error, "Window", made.error());
     return 2;
   }
+  std::unique_ptr<GlContext> context = std::move(made).value();
   InputDevices devices;
   FollowWindowSize(*context, devices, nullptr);
   Presentation presentation;
-  std::string error;
-  if (!AttachPresentation(runtime, false, presentation, options.links, error)) {
-    Debug::Write(LogType::Error, "Window", error);
+  if (platform::Result<void> attached =
+          AttachPresentation(runtime, false, presentation, options.links);
+      !attached) {
+    Debug::Write(LogType::Error, "Window", attached.error());
     ReleasePresentation(presentation, options.links);
     return 2;
   }
-  if (!error.empty()) Debug::Write(LogType::Warning, "Window", error);
+  if (!presentation.warning.empty()) Debug::Write(LogType::Warning, "Window", presentation.warning);
   FollowWindowSize(*context, devices, presentation.ui);
   if (options.firstScene >= 0 && !BootFirstScene(runtime, options.firstScene)) {
     ReleasePresentation(presentation, options.links);
@@ -58,8 +59,10 @@ int RunWindow(Runtime& runtime, const WindowOptions& options) {
 
   AudioOutput audio;
   const std::filesystem::path root = runtime.content().root();
-  if (!audio.Open(root.empty() ? root : root / "resources" / "sounds", error)) {
-    Debug::Write(LogType::Warning, "Audio", error + " (playing silent)");
+  if (platform::Result<void> opened =
+          audio.Open(root.empty() ? root : root / "resources" / "sounds");
+      !opened) {
+    Debug::Write(LogType::Warning, "Audio", opened.error() + " (playing silent)");
   } else if (options.links) {
     options.links->AttachAudio(audio);
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/packages/feedback/sound_switch.h"
 #include "game/progress/register_progress_types.h"
 #include "game/progress/running_service.h"

@@ -22,7 +22,7 @@
 #include "analytics/user_consent_service.h"
 #include "analytics/user_consent_service_creator.h"
 #include "core/core.h"
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "engine/application.h"
 #include "sdk/facebook/fb.h"
 #include "tests/core/core_test_support.h"

@@ -193,14 +193,28 @@ TEST_F(StandardPropertiesTest, ANewSessionStartsOnlyThreeMinutesAfterTheRecordWa
 
 TEST_F(StandardPropertiesTest, ADamagedBlockIsReplacedByANewOne) {
   testing::DevLogCapture errors;
-  for (const char* damaged : {"not json", "[]", R"({"LaunchCount":"three"})",
-                              R"({"FirstSeen":"yesterday"})", R"({"RvCount":-1})"}) {
-    SCOPED_TRACE(damaged);
-    properties().LoadSaveDataWrapper(SaveDataWrapper(std::string(damaged), 2));
+  struct Case {
+    const char* block;
+    const char* reason;  // the end of the error line
+  } cases[] = {
+      {"not json", ": the block is not a JSON object"},
+      {"[]", ": the block is not a JSON object"},
+      {R"({"LaunchCount":"three"})", ": 'LaunchCount' is not a valid integer"},
+      {R"({"FirstSeen":"yesterday"})", ": 'FirstSeen' is not an ISO 8601 date-time"},
+      {R"({"SecondsPlayed":"long"})", ": 'SecondsPlayed' is not a number"},
+      // The first damaged key in the record's order is the one named.
+      {R"({"RvCount":-1,"LaunchCount":1.5})", ": 'LaunchCount' is not a valid integer"},
+      {R"({"RvCount":-1})", ": 'RvCount' is not a valid integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    errors.lines.clear();
+    properties().LoadSaveDataWrapper(SaveDataWrapper(std::string(c.block), 2));
     EXPECT_EQ(properties().GetSaveData(), kFreshBlock);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_THAT(errors.lines[0].tag, ::testing::EndsWith("[AnalyticsProperties]"));
+    EXPECT_THAT(errors.lines[0].message, ::testing::EndsWith(c.reason));
   }
-  ASSERT_EQ(errors.lines.size(), 5u);
-  EXPECT_THAT(errors.lines[0].tag, ::testing::EndsWith("[AnalyticsProperties]"));
   // Missing keys are no damage: they keep their zero values.
   properties().LoadSaveDataWrapper(SaveDataWrapper(std::string(R"({"LaunchCount":2})"), 2));
   EXPECT_EQ(properties().LaunchCount(), 2);

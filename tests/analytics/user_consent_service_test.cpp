@@ -138,6 +138,8 @@ TEST_F(UserConsentServiceTest, ADamagedRecordAsksAgainAndAReloadWithoutOneStarts
   EXPECT_EQ(consent->GdprAccepted(), ConsentStatus::Undefined);
   ASSERT_EQ(errors.lines.size(), 1u);
   EXPECT_THAT(errors.lines[0].tag, ::testing::EndsWith("[UserConsent]"));
+  EXPECT_THAT(errors.lines[0].message,
+              ::testing::EndsWith("asking again: the consent record is not a JSON object"));
 
   consent->ReloadSaveDataWrapper(SaveDataWrapper(std::string(R"({"GdprAccepted":1})"), 1));
   EXPECT_EQ(consent->GdprAccepted(), ConsentStatus::Accepted);

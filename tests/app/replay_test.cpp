@@ -47,10 +47,9 @@ ShellRun Spinslice(const std::string& name, const std::string& args,
 }
 
 ReplayRecord Load(const fs::path& path) {
-  std::string error;
-  std::optional<ReplayRecord> record = LoadReplay(path, error);
-  EXPECT_TRUE(record) << error;
-  return record.value_or(ReplayRecord{});
+  velmora::platform::Result<ReplayRecord> record = LoadReplay(path);
+  EXPECT_TRUE(record) << record.error();
+  return record ? std::move(record).value() : ReplayRecord{};
 }
 
 // The frame of the first per-second check where two recordings differ; 0 when none does.

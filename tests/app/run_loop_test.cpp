@@ -36,10 +36,9 @@ ShellRun Spinslice(const std::string& environment, const fs::path& dir, const st
 }
 
 ReplayRecord Load(const fs::path& path) {
-  std::string error;
-  std::optional<ReplayRecord> record = LoadReplay(path, error);
-  EXPECT_TRUE(record) << error;
-  return record.value_or(ReplayRecord{});
+  velmora::platform::Result<ReplayRecord> record = LoadReplay(path);
+  EXPECT_TRUE(record) << record.error();
+  return record ? std::move(record).value() : ReplayRecord{};
 }
 
 // The recording keeps every frame's real delta: none shorter than a 60 Hz frame (less a little

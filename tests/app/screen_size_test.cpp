@@ -76,11 +76,10 @@ TEST(ScreenSize, ARecordingPlaysBackOnTheScreenItWasRecordedOn) {
                                   "--screen 390x844 --data-dir '" + Fresh("record").string() +
                                   "' --record '" + file.string() + "' 2>&1");
   ASSERT_EQ(recorded.status, 0) << recorded.out;
-  std::string error;
-  const std::optional<velmora::engine::ReplayRecord> record =
-      velmora::engine::LoadReplay(file, error);
-  ASSERT_TRUE(record) << error;
-  EXPECT_EQ(record->settings.at("screen"), "390x844");
+  const velmora::platform::Result<velmora::engine::ReplayRecord> record =
+      velmora::engine::LoadReplay(file);
+  ASSERT_TRUE(record) << record.error();
+  EXPECT_EQ(record.value().settings.at("screen"), "390x844");
   // Played on the default screen, the bot's taps on the consent box and PLAY would miss.
   const ShellRun replayed = Shell(kApp + " --headless --data-dir '" + Fresh("replay").string() +
                                   "' --replay '" + file.string() + "' 2>&1");

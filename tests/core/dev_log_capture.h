@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora::testing {
 

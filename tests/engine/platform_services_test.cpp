@@ -448,10 +448,10 @@ TEST(PrivateFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     return [name](const std::filesystem::path& d) { ::mkfifo((d / name).c_str(), 0600); };
   };
   const auto lock = [](const std::filesystem::path& d) -> std::string {
-    InstanceLock::Failure failure{};
-    std::string error;
-    if (InstanceLock::Acquire(d, failure, error)) return "locked";
-    return (failure == InstanceLock::Failure::Unavailable ? "unavailable: " : "busy: ") + error;
+    const InstanceLock::Attempt attempt = InstanceLock::Acquire(d);
+    if (attempt) return "locked";
+    return (attempt.failure == InstanceLock::Failure::Unavailable ? "unavailable: " : "busy: ") +
+           attempt.lock.error();
   };
   const auto append = [](const std::filesystem::path& d) -> std::string {
     const platform::Result<int> fd = OpenPrivateAppend(d / "events.jsonl");
@@ -537,7 +537,6 @@ TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
   TempDir temp;
   const auto root = temp / "";
   const std::string own = "velmora-" + std::to_string(::getuid());
-  std::string error;
   struct Case {
     const char* name;
     const char *xdg, *home, *passwordHome;
@@ -551,37 +550,39 @@ TEST(Application, TheDataFolderWithoutHomeIsTheUsersOwn) {
       {"then a private folder in the temporary one", nullptr, "", nullptr, root / own / "spinslice"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root, error), c.expected)
-        << c.name;
+    const auto folder = Application::DataFolderFor(c.xdg, c.home, c.passwordHome, root);
+    ASSERT_TRUE(folder.ok()) << c.name << ": " << folder.error();
+    EXPECT_EQ(folder.value(), c.expected) << c.name;
   }
   EXPECT_EQ(ModeOf(root / own), 0700u);
   ::chmod((root / own).c_str(), 0777);  // as if someone else had made it open
-  EXPECT_EQ(Application::DataFolderFor(nullptr, nullptr, nullptr, root, error), "");
-  EXPECT_NE(error.find(own), std::string::npos) << error;
+  const auto refused = Application::DataFolderFor(nullptr, nullptr, nullptr, root);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find(own), std::string::npos) << refused.error();
 }
 
 TEST(InstanceLock, OneHolderPerFolderUntilItGoes) {
   TempDir dir;
-  InstanceLock::Failure failure{};
-  std::string error;
-  auto first = InstanceLock::Acquire(dir / "data", failure, error);
-  ASSERT_TRUE(first.has_value()) << error;
+  InstanceLock::Attempt first = InstanceLock::Acquire(dir / "data");
+  ASSERT_TRUE(first) << first.lock.error();
   EXPECT_EQ(ModeOf(dir / "data" / InstanceLock::kFileName), 0600u);
-  auto second = InstanceLock::Acquire(dir / "data", failure, error);
-  EXPECT_FALSE(second.has_value());
-  EXPECT_EQ(failure, InstanceLock::Failure::Busy);
-  EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+  const InstanceLock::Attempt second = InstanceLock::Acquire(dir / "data");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.failure, InstanceLock::Failure::Busy);
+  EXPECT_NE(second.lock.error().find("another instance"), std::string::npos) << second.lock.error();
   // Another folder is free; a moved lock still holds; a released one is free again.
-  EXPECT_TRUE(InstanceLock::Acquire(dir / "other", failure, error).has_value());
-  InstanceLock moved = std::move(*first);
-  first.reset();
-  EXPECT_FALSE(InstanceLock::Acquire(dir / "data", failure, error).has_value());
-  { InstanceLock gone = std::move(moved); }
-  EXPECT_TRUE(InstanceLock::Acquire(dir / "data", failure, error).has_value()) << error;
+  EXPECT_TRUE(InstanceLock::Acquire(dir / "other"));
+  std::optional<InstanceLock> moved(std::move(first.lock).value());
+  first = InstanceLock::Attempt{platform::Fail("moved away")};
+  EXPECT_FALSE(InstanceLock::Acquire(dir / "data"));
+  moved.reset();
+  const InstanceLock::Attempt again = InstanceLock::Acquire(dir / "data");
+  EXPECT_TRUE(again) << again.lock.error();
 
   std::ofstream(dir / "plain") << "a file where the folder should be";
-  EXPECT_FALSE(InstanceLock::Acquire(dir / "plain", failure, error).has_value());
-  EXPECT_EQ(failure, InstanceLock::Failure::Unavailable);
+  const InstanceLock::Attempt onAFile = InstanceLock::Acquire(dir / "plain");
+  ASSERT_FALSE(onAFile);
+  EXPECT_EQ(onAFile.failure, InstanceLock::Failure::Unavailable);
 }
 
 TEST(Preferences, AStoreThatCannotBeOpenedIsAClearError) {

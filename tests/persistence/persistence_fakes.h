@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "persistence/aes_encryption.h"
 #include "persistence/save_data_handler.h"
 #include "persistence/secure_storage.h"

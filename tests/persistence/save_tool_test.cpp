@@ -261,10 +261,8 @@ TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   const auto goodFile = dir.path() / "good.txt";
   std::ofstream(goodFile) << good;
   {
-    engine::InstanceLock::Failure failure{};
-    std::string error;
-    const auto game = engine::InstanceLock::Acquire(data, failure, error);
-    ASSERT_TRUE(game) << error;
+    const engine::InstanceLock::Attempt game = engine::InstanceLock::Acquire(data);
+    ASSERT_TRUE(game) << game.lock.error();
     const ToolResult locked = Tool({"import", goodFile.string()});
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.err.find("another instance"), std::string::npos) << locked.err;
@@ -286,9 +284,8 @@ TEST_F(SaveToolTest, ACoreAssetThatIsAFifoIsRefusedWithoutWaiting) {
   const auto call = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
     std::istringstream in;
     std::ostringstream out, err;
-    const int status = save_tool::Run({"--data-dir", data.string(), "--core-asset", fifo.string(),
-                                       "decode"},
-                                      in, out, err);
+    const int status = save_tool::Run(
+        {"--data-dir", data.string(), "--core-asset", fifo.string(), "decode"}, in, out, err);
     return std::to_string(status) + " " + err.str();
   });
   ASSERT_TRUE(call.finished) << "the tool waited on the FIFO named as the Core asset";

@@ -2,12 +2,16 @@
 """The structure of the tree, checked from its sources and CMakeLists:
 
   layers    no include points up: game -> framework -> engine -> platform (the programs above all);
-            the core engine targets include no engine package;
+            within the framework, a folder includes only the framework folders below it
+            (FRAMEWORK_LAYER); the core engine targets include no engine package; no target
+            includes another target's internal/ headers;
   links     every include of a target is covered by what it declares: its own folder, a velmora
             target it links (the public links of those, transitively), or the package it links;
   listing   every folder with a CMakeLists.txt is added by its parent, every .cpp of a folder that
             lists its SOURCES is listed (a browser variant foo_web.cpp through its foo.cpp, which
-            it replaces in that build).
+            it replaces in that build);
+  failures  no `std::string& error` (or `*`) parameter outside the reflection codec's hooks, no
+            plain assert (VELMORA_ASSERT is the one assertion).
 
 Prints one line per fault and exits 1 when there is any. Usage: check_structure.py ROOT
 """
@@ -16,10 +20,22 @@ import re
 import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
-SOURCE_TOPS = ['platform', 'engine', 'samples', 'sdk', 'core', 'persistence', 'time', 'bignum',
-               'analytics', 'util', 'game', 'app', 'tools', 'tests', 'bench', 'fuzz']
-LAYER = {'platform': 0, 'engine': 1, 'sdk': 1, 'samples': 2, 'core': 3, 'persistence': 3,
-         'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'game': 4, 'app': 5, 'tools': 5}
+SOURCE_TOPS = ['platform', 'engine', 'samples', 'sdk', 'devlog', 'core', 'persistence', 'time',
+               'bignum', 'analytics', 'util', 'game', 'app', 'tools', 'tests', 'bench', 'fuzz']
+LAYER = {'platform': 0, 'engine': 1, 'sdk': 1, 'samples': 2, 'devlog': 3, 'core': 3,
+         'persistence': 3, 'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'game': 4, 'app': 5,
+         'tools': 5}
+# The framework's own order: a folder includes only folders of a lower number (never one of its
+# own number), so the folder graph has no cycle.
+FRAMEWORK_LAYER = {'devlog': 0, 'bignum': 1, 'persistence': 1, 'time': 1, 'core': 2, 'util': 2,
+                   'analytics': 3}
+# The reflection codec: its Read/Write hooks, and the registry's entry points into them, build an
+# error text on the way down a recursive walk (CONVENTIONS.md, Failures).
+CODEC_FOLDERS = ('platform/registry/',)
+# Out-parameter APIs still to turn into Results, until the programs' argument handling is redone.
+ERROR_PARAMETERS_STILL_TO_TURN = {
+    'app/command_line.h', 'app/command_line.cpp', 'app/replay_session.h', 'app/replay_session.cpp',
+}
 # Includes of the core engine targets that still reach a package, until they are turned round.
 PACKAGE_INCLUDES_STILL_TO_TURN = {
     ('engine/input', 'engine/packages/touch'),
@@ -173,7 +189,15 @@ for folder, info in sorted(folders.items()):
                 ttop = target.split('/')[0]
                 if top in LAYER and ttop in LAYER and LAYER[ttop] > LAYER[top]:
                     faults.append('%s points up (%s above %s)' % (where, ttop, top))
+                if (top in FRAMEWORK_LAYER and ttop in FRAMEWORK_LAYER and ttop != top and
+                        FRAMEWORK_LAYER[ttop] >= FRAMEWORK_LAYER[top]):
+                    faults.append('%s: %s may not include %s (the framework\'s order)' %
+                                  (where, top, ttop))
                 towner = owner(target)
+                # The harnesses (tests, benchmarks, fuzzers) may reach a target's internals.
+                if ('/internal/' in target and towner != folder and
+                        not folder.startswith(('tests/', 'bench/', 'fuzz/'))):
+                    faults.append('%s: the internal header of another target' % where)
                 if (top == 'engine' and not folder.startswith('engine/packages') and towner
                         and towner.startswith('engine/packages') and
                         (folder, towner) not in PACKAGE_INCLUDES_STILL_TO_TURN):
@@ -207,6 +231,46 @@ for folder, info in sorted(folders.items()):
             has_list = any('CMakeLists.txt' in fs for _, _, fs in os.walk(os.path.join(ROOT, folder, sub)))
             if has_list and sub not in [os.path.basename(f) for f in folders if os.path.dirname(f) == folder]:
                 faults.append('%s/%s: holds CMakeLists below but none of its own' % (folder, sub))
+
+# ---- Failures ----
+# A parameter (after "(" or ","), not a const input and not a return type.
+ERROR_PARAMETER = re.compile(r'[(,]\s*std::string\s*[&*]\s*(\w*(?:error|why)\w*)\s*(?=[,)=])', re.I)
+PLAIN_ASSERT = re.compile(r'(?<![\w.>:])assert\s*\(|#\s*include\s*<(?:cassert|assert\.h)>')
+# A codec hook: Read or Write of a ValueCodec, declared in it or defined out of line.
+HOOK = re.compile(r'(?:\bstatic\s+bool\s+|ValueCodec<.*>::)(?:Read|Write)\s*\([^;{]*$', re.S)
+
+
+def code_only(text):
+    """The text with comments and string literals blanked, so that prose never counts."""
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"',
+                  lambda m: ' ' * len(m.group(0)) if '\n' not in m.group(0) else
+                  re.sub(r'[^\n]', ' ', m.group(0)), text, flags=re.S)
+
+
+for top in SOURCE_TOPS:
+    for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, top)):
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith('.'))
+        for name in sorted(filenames):
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.join(dirpath, name)
+            where = rel(path)
+            text = code_only(read(path))
+            for m in PLAIN_ASSERT.finditer(text):
+                line = text.count('\n', 0, m.start()) + 1
+                faults.append('%s:%d: a plain assert (VELMORA_ASSERT is the one assertion)' %
+                              (where, line))
+            if where.startswith(CODEC_FOLDERS) or where in ERROR_PARAMETERS_STILL_TO_TURN:
+                continue
+            for m in ERROR_PARAMETER.finditer(text):
+                head = text[max(0, text.rfind(';', 0, m.start()), text.rfind('}', 0, m.start()),
+                                text.rfind('{', 0, m.start())) + 1:m.start() + 1]
+                if HOOK.search(head):
+                    continue
+                start = text.index('std::string', m.start())
+                line = text.count('\n', 0, start) + 1
+                faults.append('%s:%d: an error out-parameter `%s` (return a platform::Result)' %
+                              (where, line, ' '.join(text[start:m.end()].split())))
 
 for f in faults:
     print(f)

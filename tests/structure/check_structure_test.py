@@ -22,7 +22,8 @@ def run(root):
 
 
 SOUND = {
-    'CMakeLists.txt': 'add_subdirectory(platform)\nadd_subdirectory(engine)\nadd_subdirectory(game)\n',
+    'CMakeLists.txt': 'add_subdirectory(platform)\nadd_subdirectory(engine)\nadd_subdirectory(devlog)\n'
+                      'add_subdirectory(core)\nadd_subdirectory(game)\n',
     'platform/CMakeLists.txt': 'add_subdirectory(event)\n',
     'platform/event/CMakeLists.txt': 'velmora_library(SOURCES event.cpp DEPS glm::glm)\n',
     'platform/event/event.h': '#include <glm/vec2.hpp>\n',
@@ -32,11 +33,28 @@ SOUND = {
     'engine/CMakeLists.txt': 'velmora_library(SOURCES runtime.cpp DEPS velmora::platform_event)\n'
                              'add_subdirectory(packages)\n',
     'engine/runtime.h': '#include "platform/event/event.h"\n',
-    'engine/runtime.cpp': '#include "engine/runtime.h"\n#include <glm/vec2.hpp>\n',
+    # Prose and other assertions are no plain assert.
+    'engine/runtime.cpp': '#include "engine/runtime.h"\n#include <glm/vec2.hpp>\n'
+                          '// never assert(x) here\nstatic_assert(true);\n'
+                          'void F(int x) { VELMORA_ASSERT(x, "assert(x)"); }\n',
     'engine/packages/CMakeLists.txt': 'add_subdirectory(touch)\n',
     'engine/packages/touch/CMakeLists.txt': 'velmora_library(SOURCES touch.cpp DEPS velmora::engine)\n',
     'engine/packages/touch/touch.h': '#include "engine/runtime.h"\n',
-    'engine/packages/touch/touch.cpp': '#include "engine/packages/touch/touch.h"\n',
+    'engine/packages/touch/touch.cpp': '#include "engine/packages/touch/touch.h"\n'
+                                       '#include "engine/packages/touch/internal/state.h"\n',
+    'engine/packages/touch/internal/state.h': '\n',
+    # The framework's order: core above devlog.
+    'devlog/CMakeLists.txt': 'velmora_library(SOURCES log.cpp DEPS velmora::engine)\n',
+    'devlog/log.h': '#include "engine/runtime.h"\n',
+    'devlog/log.cpp': '#include "devlog/log.h"\n',
+    'core/CMakeLists.txt': 'velmora_library(SOURCES core.cpp DEPS velmora::devlog)\n',
+    'core/core.h': '#include "devlog/log.h"\n',
+    'core/core.cpp': '#include "core/core.h"\n',
+    # A codec hook keeps its error text; an input named error is no out-parameter.
+    'game/codec.h': 'template <> struct ValueCodec<Speed> {\n'
+                    '  static bool Read(Speed& out, const Value& in, const TypeRegistry&,\n'
+                    '                   std::string& error);\n};\n'
+                    'void Report(const std::string& error);\n',
     'game/CMakeLists.txt': 'velmora_library(SOURCES player.cpp DEPS velmora::engine_packages_touch)\n',
     'game/player.cpp': '#include "engine/packages/touch/touch.h"\n#include "platform/event/event.h"\n',
 }
@@ -58,6 +76,10 @@ def main():
             'game/bot_web.cpp': '\n',
             'game/ai/CMakeLists.txt': 'velmora_library(SOURCES ai.cpp)\n',
             'game/ai/ai.cpp': '\n',
+            'devlog/log.cpp': '#include "devlog/log.h"\n#include "core/core.h"\n',
+            'game/player.cpp': '#include "engine/packages/touch/internal/state.h"\n',
+            'game/loader.h': '#include <cassert>\nbool Load(int slot,\n          std::string& error);\n'
+                             'inline void Check(int x) { assert(x > 0); }\n',
         })
         code, out = run(root)
         expected = [
@@ -68,6 +90,11 @@ def main():
             'game/enemy.cpp: not in the SOURCES of game/CMakeLists.txt',
             'game/bot_web.cpp: not in the SOURCES of game/CMakeLists.txt',
             'game/ai/CMakeLists.txt: not added by game/CMakeLists.txt',
+            'devlog/log.cpp: #include "core/core.h": devlog may not include core (the framework\'s order)',
+            'game/player.cpp: #include "engine/packages/touch/internal/state.h": the internal header of another target',
+            'game/loader.h:1: a plain assert (VELMORA_ASSERT is the one assertion)',
+            'game/loader.h:4: a plain assert (VELMORA_ASSERT is the one assertion)',
+            'game/loader.h:3: an error out-parameter `std::string& error` (return a platform::Result)',
         ]
         if code != 1:
             failures.append('the faulty tree passes:\n' + out)

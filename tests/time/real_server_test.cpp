@@ -29,7 +29,13 @@ constexpr std::int64_t kOneSecond = NetworkTimeUtility::TICKS_PER_SECOND;
 
 class ChronyTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { peer_ = testing::ChronyPeer::Start(whyNot_); }
+  static void SetUpTestSuite() {
+    auto started = testing::ChronyPeer::Start();
+    if (started)
+      peer_ = std::move(started).value();
+    else
+      whyNot_ = started.error();
+  }
   static void TearDownTestSuite() { peer_.reset(); }
   void SetUp() override {
     if (!peer_) GTEST_SKIP() << "chronyd cannot serve on loopback here: " << whyNot_;

@@ -153,10 +153,9 @@ TEST_F(UnbiasedTimeNetworkTest, TimesFarBeyondTheBuildFailEveryTryWithOneLineEac
 }
 
 TEST_F(UnbiasedTimeNetworkTest, AgreesWithChronydWithinASecond) {
-  std::string whyNot;
-  const auto peer = testing::ChronyPeer::Start(whyNot);
-  if (!peer) GTEST_SKIP() << "chronyd cannot serve on loopback here: " << whyNot;
-  UseServer(peer->port(), 2.0f);
+  const auto peer = testing::ChronyPeer::Start();
+  if (!peer) GTEST_SKIP() << "chronyd cannot serve on loopback here: " << peer.error();
+  UseServer(peer.value()->port(), 2.0f);
   UnbiasedTime& clock = UnbiasedTime::Instance();
   FramesUntilCycleEnds();
   ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);

@@ -110,7 +110,8 @@ SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
   constexpr std::size_t kMaxAssetBytes = std::size_t{4} << 20;
   const platform::Result<std::string> text =
       platform::ReadRegularFile(coreAsset, kMaxAssetBytes, platform::Links::Follow);
-  if (!text) throw ToolError("cannot read the Core asset " + coreAsset.string() + ": " + text.error());
+  if (!text)
+    throw ToolError("cannot read the Core asset " + coreAsset.string() + ": " + text.error());
   Json json;
   try {
     json = Json::parse(text.value());
@@ -246,10 +247,8 @@ int RunCommand(const Options& options, std::istream& in, std::ostream& out, std:
     }
     // A game running on this directory would write its own save over the import at its next
     // pause; reading commands need no lock, SQLite keeps their reads consistent.
-    engine::InstanceLock::Failure failure{};
-    std::string lockError;
-    const auto lock = engine::InstanceLock::Acquire(dataDir, failure, lockError);
-    if (!lock) throw ToolError(lockError + "; nothing was stored");
+    const engine::InstanceLock::Attempt lock = engine::InstanceLock::Acquire(dataDir);
+    if (!lock) throw ToolError(lock.lock.error() + "; nothing was stored");
     auto preferences = OpenPreferences(dataDir, /*mayCreate=*/true);
     EnginePreferencesAdapter store(*preferences);
     SaveGameManagerSettings managerSettings;

@@ -12,10 +12,10 @@
 
 namespace velmora {
 
-// How the inspector shows a message next to a field.
+/// How the inspector shows a message next to a field.
 enum class InfoMessageType { None = 0, Info = 1, Warning = 2, Error = 3 };
 
-// Groups fields under a titled, collapsible heading.
+/// Groups fields under a titled, collapsible heading.
 struct FoldoutGroupAttribute {
   std::string groupName;
   bool expanded = false;
@@ -25,13 +25,13 @@ struct FoldoutGroupAttribute {
       : groupName(std::move(name)), expanded(isExpanded), order(groupOrder) {}
 };
 
-// Marks a field for a custom property drawer.
+/// Marks a field for a custom property drawer.
 struct PropertyAttribute {
   int order = 0;
 };
 
-// A reference to another object in the scene, shown in the "Scene Links " group. Unless
-// Optional, an empty reference is flagged with ErrorMessage as an error.
+/// A reference to another object in the scene, shown in the "Scene Links " group. Unless
+/// Optional, an empty reference is flagged with ErrorMessage as an error.
 struct SceneLinkAttribute : FoldoutGroupAttribute {
   static constexpr const char* kGroupTitle = "Scene Links ";
 
@@ -44,13 +44,13 @@ struct SceneLinkAttribute : FoldoutGroupAttribute {
       : FoldoutGroupAttribute(kGroupTitle, expanded, order) {}
 };
 
-// The annotated field works with the array field named propertyArrayName.
+/// The annotated field works with the array field named propertyArrayName.
 struct ArrayActionAttribute : PropertyAttribute {
   std::string propertyArrayName;
   explicit ArrayActionAttribute(std::string arrayName) : propertyArrayName(std::move(arrayName)) {}
 };
 
-// The annotated field works with the enumeration enumType.
+/// The annotated field works with the enumeration enumType.
 struct EnumActionAttribute : PropertyAttribute {
   std::type_index enumType;
   explicit EnumActionAttribute(const std::type_info& type) : enumType(type) {}

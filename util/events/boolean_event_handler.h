@@ -15,7 +15,7 @@ class BooleanEventHandler : public engine::Behaviour {
 
   void OnTrue() { onTrue.Invoke(); }
   void OnFalse() { onFalse.Invoke(); }
-  // onTrue when `value` is true, else onFalse.
+  /// onTrue when `value` is true, else onFalse.
   void Handle(bool value);
 
   static void Reflect(platform::TypeBuilder<BooleanEventHandler>& type);

@@ -13,9 +13,9 @@ namespace velmora {
 
 class EventExtensions {
  public:
-  // The listener is identified by (owner, key); owner must not be null (an anonymous listener
-  // cannot be found again). Every listener with that identity is removed first, so a repeated
-  // call leaves exactly one, at the end of the listener order.
+  /// The listener is identified by (owner, key); owner must not be null (an anonymous listener
+  /// cannot be found again). Every listener with that identity is removed first, so a repeated
+  /// call leaves exactly one, at the end of the listener order.
   template <class... Args, class F>
   static void AddLazyListener(engine::ContentEvent<Args...>& event, const void* owner,
                               std::string key, F&& listener) {
@@ -27,7 +27,7 @@ class EventExtensions {
                       owner, std::move(key));
   }
 
-  // The same for a member function of `owner`; the member itself is the key.
+  /// The same for a member function of `owner`; the member itself is the key.
   template <class... Args, class Owner, class R, class... Params>
   static void AddLazyListener(engine::ContentEvent<Args...>& event, Owner* owner,
                               R (Owner::*member)(Params...)) {

@@ -18,12 +18,12 @@ class PostionEventHandler : public engine::Behaviour {
  public:
   Vector3Event onPosition;
   IntEvent onInt;
-  // Added to every position passed on.
+  /// Added to every position passed on.
   engine::Vector3 offset{0, 0, 0};
 
-  // Raises onPosition with vector + offset.
+  /// Raises onPosition with vector + offset.
   void SetPosition(engine::Vector3 vector);
-  // SetPosition(sp.position), then onInt with sp.amount.
+  /// SetPosition(sp.position), then onInt with sp.amount.
   void SetPosition(const ScorePosition& sp);
 
   static void Reflect(platform::TypeBuilder<PostionEventHandler>& type);

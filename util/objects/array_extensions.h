@@ -16,7 +16,7 @@ namespace velmora {
 
 class ArrayExtensions {
  public:
-  // True when the array is missing or has no elements.
+  /// True when the array is missing or has no elements.
   template <std::ranges::sized_range R>
   static bool IsNullOrEmpty(const R* arr) {
     return arr == nullptr || std::ranges::empty(*arr);
@@ -26,7 +26,7 @@ class ArrayExtensions {
     return std::ranges::empty(arr);
   }
 
-  // Exchanges the elements at `left` and `right`.
+  /// Exchanges the elements at `left` and `right`.
   template <std::ranges::random_access_range R>
   static void Swap(R&& arr, std::int32_t left, std::int32_t right) {
     const auto size = static_cast<std::int64_t>(std::ranges::size(arr));
@@ -35,11 +35,11 @@ class ArrayExtensions {
     std::ranges::iter_swap(std::ranges::begin(arr) + left, std::ranges::begin(arr) + right);
   }
 
-  // Resizes `array` to `newSize` elements, keeping the first min(old, new). When shrinking,
-  // `removeT` (if given) is called on each dropped element first, from the last down to index
-  // newSize. When growing, each new slot from the old length up is filled, in increasing order,
-  // with what `newT` (if given) returns; without it new slots hold default values. Nothing
-  // happens when the array is missing or already has newSize elements.
+  /// Resizes `array` to `newSize` elements, keeping the first min(old, new). When shrinking,
+  /// `removeT` (if given) is called on each dropped element first, from the last down to index
+  /// newSize. When growing, each new slot from the old length up is filled, in increasing order,
+  /// with what `newT` (if given) returns; without it new slots hold default values. Nothing
+  /// happens when the array is missing or already has newSize elements.
   template <class T>
   static void ResizeArrayTo(std::vector<T>& array, std::int32_t newSize,
                             const std::function<T()>& newT,
@@ -63,9 +63,9 @@ class ArrayExtensions {
     if (array != nullptr) ResizeArrayTo(*array, newSize, newT, removeT);
   }
 
-  // Sorts the elements at start .. end-1 in place with `compare` (negative, zero or positive, as
-  // for a < b, a == b, a > b; it must order consistently). Unstable. `end` of -1, or past the
-  // length, means the length. Nothing happens when start >= end or the span holds one element.
+  /// Sorts the elements at start .. end-1 in place with `compare` (negative, zero or positive, as
+  /// for a < b, a == b, a > b; it must order consistently). Unstable. `end` of -1, or past the
+  /// length, means the length. Nothing happens when start >= end or the span holds one element.
   template <std::ranges::random_access_range R, class Compare>
   static void SortVM(R&& arr, Compare compare, std::int32_t start = 0, std::int32_t end = -1) {
     const auto size = static_cast<std::int64_t>(std::ranges::size(arr));
@@ -78,9 +78,9 @@ class ArrayExtensions {
               [&compare](const auto& a, const auto& b) { return compare(a, b) < 0; });
   }
 
-  // Moves the present elements (those that test true: non-null pointers, live handles) to the
-  // front in their relative order and the empty ones to the back; returns how many are present,
-  // which is the index of the first empty slot (or the length when none is empty).
+  /// Moves the present elements (those that test true: non-null pointers, live handles) to the
+  /// front in their relative order and the empty ones to the back; returns how many are present,
+  /// which is the index of the first empty slot (or the length when none is empty).
   template <std::ranges::random_access_range R>
   static std::int32_t FrontSort(R&& arr) {
     const auto length = static_cast<std::int32_t>(std::ranges::size(arr));

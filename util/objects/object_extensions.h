@@ -7,7 +7,7 @@ namespace velmora {
 
 class ObjectExtensions {
  public:
-  // Sets the active flag of the component's object, as UtilityExtensions::Show(c, active).
+  /// Sets the active flag of the component's object, as UtilityExtensions::Show(c, active).
   static void SetActive(const engine::Component& c, bool active) {
     UtilityExtensions::Show(c, active);
   }

@@ -1,6 +1,6 @@
 #include "util/objects/utility_extensions.h"
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 namespace velmora {
 

@@ -26,7 +26,7 @@ class UtilityExtensions {
  public:
   // ---- Components ----
 
-  // The object's T, or a new T added to it when it has none.
+  /// The object's T, or a new T added to it when it has none.
   template <class T>
   static T& GetOrCreateComponent(engine::GameObject& go) {
     if (T* existing = go.GetComponent<T>()) return *existing;
@@ -37,9 +37,9 @@ class UtilityExtensions {
     return GetOrCreateComponent<T>(component.gameObject());
   }
 
-  // Cached look-up: returns `check` when it holds a live component; otherwise sets it to the
-  // object's T, or, when there is none and `create` is true, to a new T. Returns `check` (null
-  // when there is none and nothing was created). The caller keeps `check` as its cache.
+  /// Cached look-up: returns `check` when it holds a live component; otherwise sets it to the
+  /// object's T, or, when there is none and `create` is true, to a new T. Returns `check` (null
+  /// when there is none and nothing was created). The caller keeps `check` as its cache.
   template <class T>
   static T* GetComponentSmart(engine::GameObject& go, engine::Handle<T>& check, bool create) {
     if (T* cached = check.Get()) return cached;
@@ -53,7 +53,7 @@ class UtilityExtensions {
     return GetComponentSmart(component.gameObject(), check, create);
   }
 
-  // The T of each direct child that has one, in child order (grandchildren are not searched).
+  /// The T of each direct child that has one, in child order (grandchildren are not searched).
   template <class T>
   static std::vector<T*> GetComponentsInImmediateChildren(const engine::Transform& transform) {
     std::vector<T*> found;
@@ -64,21 +64,21 @@ class UtilityExtensions {
     return found;
   }
 
-  // Deactivates and destroys every child of the component's object, last child first (at once
-  // when `immediate`, else at the end of the frame; deactivating first hides a deferred destroy
-  // at once), then sends "OnChildrenDestroyed" upwards from the object (no receiver needed). A
-  // missing component logs "Behaviour null, cannot release children" and does nothing else.
+  /// Deactivates and destroys every child of the component's object, last child first (at once
+  /// when `immediate`, else at the end of the frame; deactivating first hides a deferred destroy
+  /// at once), then sends "OnChildrenDestroyed" upwards from the object (no receiver needed). A
+  /// missing component logs "Behaviour null, cannot release children" and does nothing else.
   static void DestroyChildren(engine::Handle<engine::Component> component, bool immediate = false);
 
   // ---- Creation and parenting ----
 
-  // Copies `obj` (the copy starts where the template is, as a root), then parents it.
+  /// Copies `obj` (the copy starts where the template is, as a root), then parents it.
   static engine::GameObject& Instantiate(const engine::GameObject& obj, engine::Transform* parent,
                                          int layer);
   static engine::GameObject& Instantiate(const engine::GameObject& obj, engine::Transform* parent,
                                          int layer, engine::Vector3 localPosition);
-  // The same for a component's object: returns the copy's corresponding component and delivers
-  // the copy through `go`.
+  /// The same for a component's object: returns the copy's corresponding component and delivers
+  /// the copy through `go`.
   template <class T>
   requires std::is_base_of_v<engine::Component, T>
   static T& Instantiate(const T& obj, engine::GameObject*& go, engine::Transform* parent,
@@ -103,7 +103,7 @@ class UtilityExtensions {
                                          engine::Transform* parent, int layer,
                                          engine::Vector3 localPosition);
 
-  // Copies `obj` and parents it under `parent`'s transform on the layer of `parent`'s object.
+  /// Copies `obj` and parents it under `parent`'s transform on the layer of `parent`'s object.
   static engine::GameObject& InstantiateSmart(const engine::GameObject& obj,
                                               const engine::Component& parent);
   static engine::GameObject& InstantiateSmart(const engine::GameObject& obj,
@@ -133,12 +133,12 @@ class UtilityExtensions {
   static void SetParent(engine::Transform& t, engine::Transform* parent, int layer,
                         engine::Vector3 localPosition);
 
-  // Local position (0, 0, 0), local rotation identity, local scale (1, 1, 1).
+  /// Local position (0, 0, 0), local rotation identity, local scale (1, 1, 1).
   static void ResetTransform(engine::Transform& transform);
   static void ResetTransform(engine::Transform& transform, engine::Vector3 localPosition,
                              engine::Quaternion localRotation, engine::Vector3 localScale);
 
-  // Destroys at once when `immediate`, else at the end of the frame.
+  /// Destroys at once when `immediate`, else at the end of the frame.
   static void Destroy(engine::Object& obj, bool immediate);
 
   // ---- Visibility and orientation ----
@@ -149,30 +149,30 @@ class UtilityExtensions {
   static void Show(const engine::Component& c) { c.gameObject().SetActive(true); }
   static void Show(engine::GameObject& go, bool active) { go.SetActive(active); }
   static void Show(const engine::Component& c, bool active) { c.gameObject().SetActive(active); }
-  // The object's own active flag.
+  /// The object's own active flag.
   static bool IsVisibleLocal(const engine::Component& c) { return c.gameObject().activeSelf(); }
-  // Whether the object is active in the hierarchy.
+  /// Whether the object is active in the hierarchy.
   static bool IsVisible(const engine::Component& c) { return c.gameObject().activeInHierarchy(); }
 
-  // Turns `t` about the vertical axis only, to look at (worldPos.x, t's own y, worldPos.z) with
-  // world up. A point straight above or below `t` gives no direction: the rotation stays.
+  /// Turns `t` about the vertical axis only, to look at (worldPos.x, t's own y, worldPos.z) with
+  /// world up. A point straight above or below `t` gives no direction: the rotation stays.
   static void LookAtHorizontal(engine::Transform& t, const engine::Transform& other);
   static void LookAtHorizontal(engine::Transform& t, engine::Vector3 worldPos);
-  // 2D facing: world forward stays (0, 0, 1) and the up axis points from `t` towards worldPos in
-  // the x-y plane (worldPos.z is not used). A point with t's own x and y gives no direction: the
-  // rotation stays.
+  /// 2D facing: world forward stays (0, 0, 1) and the up axis points from `t` towards worldPos in
+  /// the x-y plane (worldPos.z is not used). A point with t's own x and y gives no direction: the
+  /// rotation stays.
   static void LookAt2D(engine::Transform& t, engine::Vector3 worldPos);
 
   // ---- Layers and assets ----
 
-  // mask AND (1 << (layer AND 31)), read as a signed 32-bit integer, is > 0. Layer 31 therefore
-  // never tests true, and layer 37 tests bit 5.
+  /// mask AND (1 << (layer AND 31)), read as a signed 32-bit integer, is > 0. Layer 31 therefore
+  /// never tests true, and layer 37 tests bit 5.
   static bool IsInLayerMask(engine::LayerMask mask, int layer);
   static bool IsInLayerMask(engine::LayerMask mask, const engine::GameObject& obj) {
     return IsInLayerMask(mask, obj.layer());
   }
 
-  // An editor-time save of a configuration asset; does nothing in the running game.
+  /// An editor-time save of a configuration asset; does nothing in the running game.
   static void SaveAsset(engine::Object& so) { (void)so; }
 };
 

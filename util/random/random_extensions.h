@@ -25,25 +25,25 @@ class RandomExtensions {
                          std::ranges::range_value_t<List>>;
 
  public:
-  // Shuffles positions start .. end-1 in place. This is not Fisher-Yates: for i from end-1 down to
-  // start+1 the partner a is drawn from the whole span [start, end) and, when end > 2, drawn again
-  // until a != i; then elements a and i are swapped. With end <= 2 a self-swap is accepted. (The
-  // test compares end itself with 2, not the length of the span.) Nothing happens when
-  // end - 1 <= start. Throws std::out_of_range, before touching anything, when the span reaches
-  // outside the list.
+  /// Shuffles positions start .. end-1 in place. This is not Fisher-Yates: for i from end-1 down to
+  /// start+1 the partner a is drawn from the whole span [start, end) and, when end > 2, drawn again
+  /// until a != i; then elements a and i are swapped. With end <= 2 a self-swap is accepted. (The
+  /// test compares end itself with 2, not the length of the span.) Nothing happens when
+  /// end - 1 <= start. Throws std::out_of_range, before touching anything, when the span reaches
+  /// outside the list.
   template <std::ranges::random_access_range List>
   static void Shuffle(List&& list, std::int32_t start, std::int32_t end) {
     GlobalRandom global;
     ShuffleSpan(list, start, end, global);
   }
-  // The whole list or array: Shuffle(list, 0, count).
+  /// The whole list or array: Shuffle(list, 0, count).
   template <std::ranges::random_access_range List>
   static void Shuffle(List&& list) {
     Shuffle(list, 0, static_cast<std::int32_t>(std::ranges::size(list)));
   }
 
-  // The element at a uniform index in [0, count) of a list or array. Throws std::out_of_range
-  // when it is empty (index 0 does not exist).
+  /// The element at a uniform index in [0, count) of a list or array. Throws std::out_of_range
+  /// when it is empty (index 0 does not exist).
   template <std::ranges::random_access_range List, RandomGenerator G>
   static Pick<List> GetRandom(List&& list, G& random) {
     std::int32_t id = 0;
@@ -55,7 +55,7 @@ class RandomExtensions {
     return GetRandom(std::forward<List>(list), global);
   }
 
-  // The same, and writes the chosen index to `id`.
+  /// The same, and writes the chosen index to `id`.
   template <std::ranges::random_access_range List, RandomGenerator G>
   static Pick<List> GetRandom(List&& list, std::int32_t& id, G& random) {
     const auto count = static_cast<std::int32_t>(std::ranges::size(list));
@@ -69,8 +69,8 @@ class RandomExtensions {
     return GetRandom(std::forward<List>(list), id, global);
   }
 
-  // Any sequence that can be walked twice: counts it, draws an index in [0, count), then walks
-  // to that element. Returns a copy. Throws std::out_of_range when it is empty.
+  /// Any sequence that can be walked twice: counts it, draws an index in [0, count), then walks
+  /// to that element. Returns a copy. Throws std::out_of_range when it is empty.
   template <std::ranges::forward_range Sequence, RandomGenerator G>
   requires(!std::ranges::random_access_range<Sequence>) static std::ranges::range_value_t<
       Sequence> GetRandom(Sequence&& sequence, G& random) {
@@ -89,7 +89,7 @@ class RandomExtensions {
     return GetRandom(sequence, global);
   }
 
-  // The span shuffle above over any source; the public forms use the global generator.
+  /// The span shuffle above over any source; the public forms use the global generator.
   template <std::ranges::random_access_range List, RandomGenerator G>
   static void ShuffleSpan(List&& list, std::int32_t start, std::int32_t end, G& random) {
     if (end - 1 <= start) return;

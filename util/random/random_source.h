@@ -27,7 +27,7 @@ concept RandomGenerator = requires(G& g, std::int32_t a) {
 };
 
 namespace detail {
-// A uniform integer in [0, max) from `g`.
+/// A uniform integer in [0, max) from `g`.
 template <RandomGenerator G>
 std::int32_t Draw(G& g, std::int32_t max) {
   if constexpr (requires { g.Next(max); }) {
@@ -36,7 +36,7 @@ std::int32_t Draw(G& g, std::int32_t max) {
     return g.Range(0, max);
   }
 }
-// A uniform integer in [min, max) from `g`.
+/// A uniform integer in [min, max) from `g`.
 template <RandomGenerator G>
 std::int32_t Draw(G& g, std::int32_t min, std::int32_t max) {
   if constexpr (requires { g.Next(min, max); }) {
@@ -47,15 +47,15 @@ std::int32_t Draw(G& g, std::int32_t min, std::int32_t max) {
 }
 }  // namespace detail
 
-// The engine's global generator, seen as a RandomGenerator.
+/// The engine's global generator, seen as a RandomGenerator.
 class GlobalRandom {
  public:
-  // Uniform integer in [min, max); min itself when min == max. (min > max: whatever the engine's
-  // integer range gives; no caller passes it.)
+  /// Uniform integer in [min, max); min itself when min == max. (min > max: whatever the engine's
+  /// integer range gives; no caller passes it.)
   static std::int32_t Range(std::int32_t min, std::int32_t max);
-  // Uniform float in [min, max], both ends included.
+  /// Uniform float in [min, max], both ends included.
   static float Range(float min, float max);
-  // Uniform float in [0, 1], both ends included.
+  /// Uniform float in [0, 1], both ends included.
   static float Value();
 
   std::int32_t Next(std::int32_t max) { return Range(0, max); }

@@ -16,8 +16,8 @@ namespace velmora {
 
 class RandomUtils {
  public:
-  // Backward Fisher-Yates: while n > 1, k = rng.Next(n), n = n - 1, swap elements k and n. Lists
-  // of 0 or 1 elements are left alone and draw nothing.
+  /// Backward Fisher-Yates: while n > 1, k = rng.Next(n), n = n - 1, swap elements k and n. Lists
+  /// of 0 or 1 elements are left alone and draw nothing.
   template <std::ranges::random_access_range List, RandomGenerator G>
   static void Shuffle(List&& list, G& rng) {
     auto first = std::ranges::begin(list);
@@ -34,9 +34,9 @@ class RandomUtils {
     Shuffle(list, global);
   }
 
-  // One element, each with equal probability, in a single pass over `source` (reservoir
-  // sampling: the i-th element replaces the choice when rng.Next(i) == 0). Works on sequences
-  // that can be walked only once. Throws platform::InvalidOperationError "Sequence was empty".
+  /// One element, each with equal probability, in a single pass over `source` (reservoir
+  /// sampling: the i-th element replaces the choice when rng.Next(i) == 0). Works on sequences
+  /// that can be walked only once. Throws platform::InvalidOperationError "Sequence was empty".
   template <std::ranges::input_range Source, RandomGenerator G>
   static std::ranges::range_value_t<Source> RandomElement(Source&& source, G& rng) {
     std::optional<std::ranges::range_value_t<Source>> chosen;
@@ -54,12 +54,12 @@ class RandomUtils {
     return RandomElement(source, global);
   }
 
-  // One element with probability weightKey(e) / total, where total is the sum of all weights.
-  // Elements of weight 0 are never chosen. weightKey is called twice per element and must give
-  // the same value both times. Throws platform::ArgumentError "Collection count and weights must
-  // be greater than 0!" when the sequence is empty or no element has weight,
-  // platform::OverflowError when the total does not fit 32 bits, and
-  // platform::ArgumentOutOfRangeError when the total is negative.
+  /// One element with probability weightKey(e) / total, where total is the sum of all weights.
+  /// Elements of weight 0 are never chosen. weightKey is called twice per element and must give
+  /// the same value both times. Throws platform::ArgumentError "Collection count and weights must
+  /// be greater than 0!" when the sequence is empty or no element has weight,
+  /// platform::OverflowError when the total does not fit 32 bits, and
+  /// platform::ArgumentOutOfRangeError when the total is negative.
   template <std::ranges::input_range Source, class WeightKey, RandomGenerator G>
   static std::ranges::range_value_t<Source> RandomWeightedElement(Source&& source,
                                                                   WeightKey&& weightKey, G& rng) {

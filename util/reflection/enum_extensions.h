@@ -18,15 +18,15 @@
 namespace velmora {
 
 namespace detail {
-// The members of E in ascending order, each as a 32-bit integer (OverflowError when one does
-// not fit); asserts that E is registered.
+/// The members of E in ascending order, each as a 32-bit integer (OverflowError when one does
+/// not fit); asserts that E is registered.
 std::vector<std::int32_t> MemberValues(const platform::EnumInfo* info);
-// Shared walk of GetFlags and GetIndividualFlags: the members of `values` that make up `value`,
-// smallest first; empty when some bit of value is covered by none.
+/// Shared walk of GetFlags and GetIndividualFlags: the members of `values` that make up `value`,
+/// smallest first; empty when some bit of value is covered by none.
 std::vector<std::int32_t> Flags(std::int32_t value, const std::vector<std::int32_t>& values);
-// The single-bit members among `values` (ascending): 1, 2, 4, ... as they occur.
+/// The single-bit members among `values` (ascending): 1, 2, 4, ... as they occur.
 std::vector<std::int32_t> SingleBitMembers(const std::vector<std::int32_t>& values);
-// Names of the single-bit members set in `value`, joined by ", ".
+/// Names of the single-bit members set in `value`, joined by ", ".
 std::string FlagsToString(std::int32_t value, const platform::EnumInfo* info);
 std::int32_t ToInt32(std::int64_t value);  // OverflowError when it does not fit
 
@@ -41,8 +41,8 @@ std::vector<E> ToEnums(const std::vector<std::int32_t>& values) {
 
 class EnumExtensions {
  public:
-  // Names of the single-bit members set in `value`, joined by ", " ("A, C"); empty when none is
-  // set. E must have 32-bit signed storage.
+  /// Names of the single-bit members set in `value`, joined by ", " ("A, C"); empty when none is
+  /// set. E must have 32-bit signed storage.
   template <class E>
   static std::string FlagsToString(
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
@@ -51,10 +51,10 @@ class EnumExtensions {
     return detail::FlagsToString(static_cast<std::int32_t>(value), Info<E>(registry));
   }
 
-  // The members that together make up `value`, walking from the largest member down, so a
-  // composite member takes its bits before single bits do (A|B gives AB when AB = 3 is a member).
-  // Empty when `value` holds bits that no member covers. For 0: the zero member when the
-  // enumeration's first member is 0, else nothing.
+  /// The members that together make up `value`, walking from the largest member down, so a
+  /// composite member takes its bits before single bits do (A|B gives AB when AB = 3 is a member).
+  /// Empty when `value` holds bits that no member covers. For 0: the zero member when the
+  /// enumeration's first member is 0, else nothing.
   template <class E>
   static std::vector<E> GetFlags(
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
@@ -62,7 +62,7 @@ class EnumExtensions {
     return detail::ToEnums<E>(detail::Flags(Int32(value), values));
   }
 
-  // The same, using only the single-bit members (A|B gives A, then B).
+  /// The same, using only the single-bit members (A|B gives A, then B).
   template <class E>
   static std::vector<E> GetIndividualFlags(
       E value, const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {
@@ -71,8 +71,8 @@ class EnumExtensions {
     return detail::ToEnums<E>(detail::Flags(Int32(value), values));
   }
 
-  // The member named exactly `strEnumValue` (case-sensitive); `defaultValue` for an empty text,
-  // an unknown name or a number.
+  /// The member named exactly `strEnumValue` (case-sensitive); `defaultValue` for an empty text,
+  /// an unknown name or a number.
   template <class E>
   static E ToEnum(std::string_view strEnumValue, E defaultValue,
                   const platform::TypeRegistry& registry = platform::TypeRegistry::Default()) {

@@ -41,19 +41,19 @@ class LazySequence {
 
   LazySequence() = default;
   explicit LazySequence(Producer producer) : producer_(std::move(producer)) {}
-  // A sequence of fixed items.
+  /// A sequence of fixed items.
   static LazySequence Of(std::vector<T> items) {
     return LazySequence([items = std::move(items)] { return items; });
   }
 
-  // Evaluates the sequence.
+  /// Evaluates the sequence.
   Iterator begin() const {
     return Iterator(
         std::make_shared<const std::vector<T>>(producer_ ? producer_() : std::vector<T>{}));
   }
   std::default_sentinel_t end() const { return {}; }
 
-  // Evaluates the sequence into a vector.
+  /// Evaluates the sequence into a vector.
   std::vector<T> ToVector() const { return producer_ ? producer_() : std::vector<T>{}; }
 
  private:

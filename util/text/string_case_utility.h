@@ -17,24 +17,24 @@ namespace velmora {
 
 class StringCaseUtility {
  public:
-  // The conversion of `stringCase`; a value outside the enumeration returns `s` unchanged.
+  /// The conversion of `stringCase`; a value outside the enumeration returns `s` unchanged.
   static std::string ConvertCase(std::string_view s, StringCases stringCase);
 
-  // Upper-cases the first character and leaves the rest; a text of fewer than two characters is
-  // upper-cased whole.
+  /// Upper-cases the first character and leaves the rest; a text of fewer than two characters is
+  /// upper-cased whole.
   static std::string FirstCharToUpper(std::string_view s);
 
-  // Lower-cases the text, then upper-cases the first letter after each of . : ! ? ; and line
-  // breaks. Blanks (code 32) between sentences are kept one for one; other white space at the
-  // start of a sentence is dropped. A sentence piece made only of such white space (the line feed
-  // after a carriage return) is kept as it is.
+  /// Lower-cases the text, then upper-cases the first letter after each of . : ! ? ; and line
+  /// breaks. Blanks (code 32) between sentences are kept one for one; other white space at the
+  /// start of a sentence is dropped. A sentence piece made only of such white space (the line feed
+  /// after a carriage return) is kept as it is.
   static std::string ToSentenceCase(std::string_view text);
 
-  // Character i (UTF-16 units from 0) is upper case when (i & 1) == flip, else lower case:
-  // "hello" gives "HeLlO" with flip false and "hElLo" with flip true.
+  /// Character i (UTF-16 units from 0) is upper case when (i & 1) == flip, else lower case:
+  /// "hello" gives "HeLlO" with flip false and "hElLo" with flip true.
   static std::string ToAlternateCase(std::string_view s, bool flip);
 
-  // Title case of the name ("player name" -> "Player Name").
+  /// Title case of the name ("player name" -> "Player Name").
   static std::string NicifyVariableName(std::string_view name);
 
  private:

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 #include "util/text/unicode_text.h"
 
 namespace velmora {

@@ -23,22 +23,22 @@ namespace velmora {
 
 class StringUnformat {
  public:
-  // The values of {0}, {1}, ... in number order, up to the first number that the format lacks or
-  // that took no part in the match. Empty when the input does not match, the format has no {0},
-  // or the input is empty. A placeholder used twice yields its last occurrence; of two adjacent
-  // placeholders the earlier takes as much as it can.
-  // Throws RegexPatternError when the format is no valid expression (for instance "\[" opens
-  // a bracket that never closes, or the format is not valid UTF-8). A match that needs more
-  // backtracking than a text of this kind can justify gives the empty list too, with an error
-  // line in category kLogCategory.
+  /// The values of {0}, {1}, ... in number order, up to the first number that the format lacks or
+  /// that took no part in the match. Empty when the input does not match, the format has no {0},
+  /// or the input is empty. A placeholder used twice yields its last occurrence; of two adjacent
+  /// placeholders the earlier takes as much as it can.
+  /// Throws RegexPatternError when the format is no valid expression (for instance "\[" opens
+  /// a bracket that never closes, or the format is not valid UTF-8). A match that needs more
+  /// backtracking than a text of this kind can justify gives the empty list too, with an error
+  /// line in category kLogCategory.
   [[nodiscard]] static std::vector<std::string> Unformat(std::string_view input,
                                                          std::string_view formatString);
 
   static constexpr std::string_view kLogCategory = "StringUnformat";
 
-  // "([\[\^\$\.\|\?\*\+\(\)])", replaced by "\$1".
+  /// "([\[\^\$\.\|\?\*\+\(\)])", replaced by "\$1".
   static const Regex& EscapeRegEx();
-  // "\{([0-9]+)\}", replaced by "(?<C$1>.+)".
+  /// "\{([0-9]+)\}", replaced by "(?<C$1>.+)".
   static const Regex& SelectorRegEx();
 
  private:

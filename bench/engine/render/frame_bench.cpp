@@ -58,10 +58,10 @@ class BenchScene {
     RuntimeOptions options;
     options.registry = &registry_;
     runtime_ = std::make_unique<Runtime>(options);
-    context_ = GlContext::CreateOffscreen(540, 960);
+    if (GlContext::Made context = GlContext::CreateOffscreen(540, 960))
+      context_ = std::move(context).value();
     Screen::SetSize(540, 960);
-    std::string error;
-    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, &links_, error)) return;
+    if (!context_ || !AttachPresentation(*runtime_, true, presentation_, &links_).ok()) return;
     Build();
     runtime_->Frame();  // uploads the meshes once
     ok_ = true;

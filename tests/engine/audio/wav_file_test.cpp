@@ -118,23 +118,21 @@ TEST(WavFile, ReadsWhatSdlReadsAtTheDevicesRate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = Write(c.name, c.format, c.bits, c.channels, 48000, 300, c.extensible);
-    std::string error;
-    const auto ours = ReadWavMono(file, 48000, error);
-    ASSERT_TRUE(ours) << error;
+    const auto ours = ReadWavMono(file, 48000);
+    ASSERT_TRUE(ours) << ours.error();
     const std::vector<float> sdl = WithSdl(file, 48000);
-    ASSERT_EQ(ours->size(), sdl.size()) << SDL_GetError();
-    for (std::size_t i = 0; i < sdl.size(); ++i) ASSERT_NEAR((*ours)[i], sdl[i], 1e-4f) << i;
+    ASSERT_EQ(ours.value().size(), sdl.size()) << SDL_GetError();
+    for (std::size_t i = 0; i < sdl.size(); ++i) ASSERT_NEAR(ours.value()[i], sdl[i], 1e-4f) << i;
   }
 }
 
 TEST(WavFile, AnotherRateKeepsTheDurationAndTheTone) {
   const fs::path file = Write("pcm16_24k.wav", 1, 16, 1, 24000, 2400);
-  std::string error;
-  const auto samples = ReadWavMono(file, 48000, error);
-  ASSERT_TRUE(samples) << error;
-  EXPECT_NEAR(static_cast<double>(samples->size()), 4800.0, 2.0);
+  const auto samples = ReadWavMono(file, 48000);
+  ASSERT_TRUE(samples) << samples.error();
+  EXPECT_NEAR(static_cast<double>(samples.value().size()), 4800.0, 2.0);
   // Sample 2k at 48 kHz lies where sample k was at 24 kHz.
-  for (int k : {10, 333, 1200}) EXPECT_NEAR((*samples)[2 * k], 0.8 * std::sin(0.05 * k), 1e-3);
+  for (int k : {10, 333, 1200}) EXPECT_NEAR(samples.value()[2 * k], 0.8 * std::sin(0.05 * k), 1e-3);
 }
 
 TEST(WavFile, RefusesWhatIsNotAWavOfThoseForms) {
@@ -142,9 +140,9 @@ TEST(WavFile, RefusesWhatIsNotAWavOfThoseForms) {
   std::ofstream(dir / "text.wav") << "not a sound";
   const fs::path adpcm = Write("adpcm.wav", 2, 4, 1, 48000, 10);
   for (const fs::path& file : {dir / "text.wav", adpcm, dir / "missing.wav"}) {
-    std::string error;
-    EXPECT_FALSE(ReadWavMono(file, 48000, error)) << file;
-    EXPECT_FALSE(error.empty()) << file;
+    const auto samples = ReadWavMono(file, 48000);
+    ASSERT_FALSE(samples) << file;
+    EXPECT_FALSE(samples.error().empty()) << file;
   }
 }
 
@@ -165,8 +163,8 @@ TEST(WavFile, AFifoOrAFileOverTheCapIsRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     const auto call = velmora::engine::testing::CallWithin(std::chrono::seconds(10), [&] {
-      std::string error;
-      return ReadWavMono(c.file, 48000, error) ? std::string("read") : error;
+      const auto samples = ReadWavMono(c.file, 48000);
+      return samples ? std::string("read") : samples.error();
     });
     ASSERT_TRUE(call.finished) << c.file << ": still reading after 10 s";
     EXPECT_EQ(call.result.rfind(c.expected, 0), 0u) << call.result;

@@ -91,8 +91,8 @@ TEST_F(InspectorTest, EveryFieldKindReadsEditsAndReadsBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(find(c.field).kind, c.kind) << FieldKindName(find(c.field).kind);
-    std::string error;
-    ASSERT_TRUE(WriteField(world.registry(), probe, c.field, c.edit, &error)) << error;
+    const platform::Result<void> written = WriteField(world.registry(), probe, c.field, c.edit);
+    ASSERT_TRUE(written) << written.error();
     const auto back = world.registry().GetField(probe, c.field);
     ASSERT_TRUE(back.has_value());
     double want = 0, got = 0;
@@ -112,10 +112,11 @@ TEST_F(InspectorTest, EveryFieldKindReadsEditsAndReadsBack) {
   EXPECT_EQ(DescribeReference(*ref), "Other");
 
   // A value of the wrong kind is refused and the field keeps its value.
-  std::string error;
-  EXPECT_FALSE(WriteField(world.registry(), probe, "count", platform::Value("many"), &error));
+  const platform::Result<void> refused =
+      WriteField(world.registry(), probe, "count", platform::Value("many"));
+  ASSERT_FALSE(refused);
   EXPECT_EQ(probe.count, 7);
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(refused.error().empty());
 }
 
 TEST_F(InspectorTest, APickRayHitsTheObjectUnderThePointer) {

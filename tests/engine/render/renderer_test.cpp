@@ -16,9 +16,11 @@ class OffscreenRender : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a real display, even when DISPLAY is set
-    context_ = GlContext::CreateOffscreen(kWidth, kHeight);
-    if (!context_) GTEST_SKIP() << "no offscreen GL: " << GlContext::LastError();
-    ASSERT_TRUE(renderer_.Initialize()) << renderer_.ErrorText();
+    GlContext::Made context = GlContext::CreateOffscreen(kWidth, kHeight);
+    if (!context) GTEST_SKIP() << "no offscreen GL: " << context.error();
+    context_ = std::move(context).value();
+    const platform::Result<void> started = renderer_.Initialize();
+    ASSERT_TRUE(started) << started.error();
   }
 
   static constexpr int kWidth = 180, kHeight = 320;

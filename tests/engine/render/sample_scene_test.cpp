@@ -60,12 +60,14 @@ class SampleSceneRender : public ::testing::Test {
     RuntimeOptions options;
     options.registry = &registry_;
     runtime_ = std::make_unique<Runtime>(options);
-    context_ = GlContext::CreateOffscreen(kWidth, kHeight);
-    if (!context_) GTEST_SKIP() << "no offscreen GL: " << GlContext::LastError();
+    GlContext::Made context = GlContext::CreateOffscreen(kWidth, kHeight);
+    if (!context) GTEST_SKIP() << "no offscreen GL: " << context.error();
+    context_ = std::move(context).value();
     Screen::SetSize(kWidth, kHeight);
-    std::string error;
-    ASSERT_TRUE(AttachPresentation(*runtime_, true, presentation_, &links_, error)) << error;
-    ASSERT_TRUE(error.empty()) << error;
+    const platform::Result<void> attached =
+        AttachPresentation(*runtime_, true, presentation_, &links_);
+    ASSERT_TRUE(attached.ok()) << attached.error();
+    ASSERT_TRUE(presentation_.warning.empty()) << presentation_.warning;
     scene_ = BuildSampleScene(*runtime_);
   }
   void TearDown() override {

@@ -36,9 +36,9 @@ TEST(ReplayFile, EveryLineReadsBackToTheSameBits) {
                                                      "\n" + DeltaLine(43, oddDelta) + "\n" +
                                                      CheckLine(check) + "\n" +
                                                      EndLine(99, 7, {"a: won", "b"}) + "\n");
-  std::string error;
-  std::optional<ReplayRecord> read = LoadReplay(path, error);
-  ASSERT_TRUE(read) << error;
+  platform::Result<ReplayRecord> loaded = LoadReplay(path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  const ReplayRecord* read = &loaded.value();
   EXPECT_EQ(read->version, ReplayRecord::kVersion);
   EXPECT_EQ(read->seed, header.seed);
   EXPECT_EQ(read->contentHash, header.contentHash);
@@ -59,10 +59,9 @@ TEST(ReplayFile, EveryLineReadsBackToTheSameBits) {
 }
 
 TEST(ReplayFile, ARunThatDiedLeavesARecordWithoutAnEnd) {
-  std::string error;
-  auto read = LoadReplay(Write("no_end.jsonl", HeaderLine({}) + "\n"), error);
-  ASSERT_TRUE(read) << error;
-  EXPECT_FALSE(read->ended);
+  const auto read = LoadReplay(Write("no_end.jsonl", HeaderLine({}) + "\n"));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_FALSE(read.value().ended);
 }
 
 TEST(ReplayFile, AFileThatIsNotAReplayIsRefusedNamingTheLine) {
@@ -85,13 +84,13 @@ TEST(ReplayFile, AFileThatIsNotAReplayIsRefusedNamingTheLine) {
        ":3: a line after the end line"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(LoadReplay(Write(std::string(c.name) + ".jsonl", c.text), error)) << c.name;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    const auto read = LoadReplay(Write(std::string(c.name) + ".jsonl", c.text));
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
   }
-  std::string error;
-  EXPECT_FALSE(LoadReplay(fs::path(testing::TempDir()) / "absent.jsonl", error));
-  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+  const auto absent = LoadReplay(fs::path(testing::TempDir()) / "absent.jsonl");
+  ASSERT_FALSE(absent);
+  EXPECT_NE(absent.error().find("cannot be read"), std::string::npos) << absent.error();
 }
 
 // Numbers a damaged or hostile file may hold: each refused before anything plays (a -1 frame count
@@ -128,12 +127,10 @@ TEST(ReplayFile, ANumberOfTheWrongKindOrOutOfRangeIsRefusedNamingTheLine) {
   };
   for (const Case& c : cases) {
     const bool isHeader = c.line.rfind(R"({"type":"replay")", 0) == 0;
-    std::string error;
-    EXPECT_FALSE(LoadReplay(Write(std::string(c.name) + ".jsonl",
-                                  (isHeader ? "" : header + "\n") + c.line + "\n"),
-                            error))
-        << c.name;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    const auto read = LoadReplay(
+        Write(std::string(c.name) + ".jsonl", (isHeader ? "" : header + "\n") + c.line + "\n"));
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
   }
 }
 
@@ -168,13 +165,13 @@ TEST(ReplayFile, AnEndFrameCountTheChecksDoNotReachIsRefused) {
        ":3: a frame delta out of frame order"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto read = LoadReplay(Write(std::string(c.name) + ".jsonl", header + "\n" + c.lines + "\n"), error);
+    const auto read =
+        LoadReplay(Write(std::string(c.name) + ".jsonl", header + "\n" + c.lines + "\n"));
     if (c.error.empty()) {
-      EXPECT_TRUE(read) << c.name << ": " << error;
+      EXPECT_TRUE(read) << c.name << ": " << read.error();
     } else {
-      EXPECT_FALSE(read) << c.name;
-      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+      ASSERT_FALSE(read) << c.name;
+      EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
     }
   }
 }
@@ -185,26 +182,28 @@ TEST(ContentHash, AnyChangeOfAFileItsNameOrTheSetChangesTheHash) {
   fs::create_directories(root / "scenes");
   std::ofstream(root / "build.json") << "{}";
   std::ofstream(root / "scenes" / "a.json") << R"({"force": 3})";
-  std::string error;
-  const auto base = HashContent(root, error);
-  ASSERT_TRUE(base) << error;
-  EXPECT_EQ(HashContent(root, error), base) << "the same tree, the same hash";
+  // The hash of the tree as it is now; the test stops at a tree that cannot be read.
+  auto hash = [&root]() {
+    const platform::Result<std::uint64_t> h = HashContent(root);
+    EXPECT_TRUE(h) << h.error();
+    return h ? h.value() : 0;
+  };
+  const std::uint64_t base = hash();
+  EXPECT_EQ(hash(), base) << "the same tree, the same hash";
 
   std::ofstream(root / "scenes" / "a.json") << R"({"force": 4})";
-  const auto changedValue = HashContent(root, error);
+  const std::uint64_t changedValue = hash();
   std::ofstream(root / "scenes" / "a.json") << R"({"force": 3})";
-  EXPECT_EQ(HashContent(root, error), base);
+  EXPECT_EQ(hash(), base);
   fs::rename(root / "scenes" / "a.json", root / "scenes" / "b.json");
-  const auto renamed = HashContent(root, error);
+  const std::uint64_t renamed = hash();
   fs::rename(root / "scenes" / "b.json", root / "scenes" / "a.json");
   std::ofstream(root / "extra.txt");
-  const auto added = HashContent(root, error);
-  for (const auto& h : {changedValue, renamed, added}) {
-    ASSERT_TRUE(h);
-    EXPECT_NE(*h, *base);
-  }
-  EXPECT_FALSE(HashContent(root / "absent", error));
-  EXPECT_FALSE(error.empty());
+  const std::uint64_t added = hash();
+  for (std::uint64_t h : {changedValue, renamed, added}) EXPECT_NE(h, base);
+  const platform::Result<std::uint64_t> absent = HashContent(root / "absent");
+  ASSERT_FALSE(absent);
+  EXPECT_FALSE(absent.error().empty());
 }
 
 }  // namespace

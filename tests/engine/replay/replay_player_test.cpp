@@ -90,10 +90,9 @@ ReplayRecord Record(const fs::path& path, float jumpAt) {
     if (frame == 20) recorder.Record("tap", 1, 2, 3);
   }
   EXPECT_TRUE(recorder.Finish({"done"}));
-  std::string error;
-  std::optional<ReplayRecord> read = LoadReplay(path, error);
-  EXPECT_TRUE(read) << error;
-  return read.value_or(ReplayRecord{});
+  platform::Result<ReplayRecord> read = LoadReplay(path);
+  EXPECT_TRUE(read) << read.error();
+  return read ? std::move(read).value() : ReplayRecord{};
 }
 
 struct Played {
@@ -172,13 +171,12 @@ TEST(ReplayRecorder, APausedRunStillWritesACheckEveryFewHundredFrames) {
     world.Step(static_cast<int>(3 * kGap + 10));
     ASSERT_TRUE(recorder.Finish({}));
   }
-  std::string error;
-  std::optional<ReplayRecord> read = LoadReplay(path, error);
-  ASSERT_TRUE(read) << error;
-  EXPECT_EQ(read->frames, 3 * kGap + 11);
-  ASSERT_EQ(read->checks.size(), 4u);
-  for (std::size_t i = 0; i < read->checks.size(); ++i)
-    EXPECT_EQ(read->checks[i].frame, 1 + i * kGap);
+  const platform::Result<ReplayRecord> read = LoadReplay(path);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read.value().frames, 3 * kGap + 11);
+  ASSERT_EQ(read.value().checks.size(), 4u);
+  for (std::size_t i = 0; i < read.value().checks.size(); ++i)
+    EXPECT_EQ(read.value().checks[i].frame, 1 + i * kGap);
 }
 
 }  // namespace

@@ -46,16 +46,14 @@ bool Answers(std::uint16_t port) {
 
 }  // namespace
 
-std::unique_ptr<ChronyPeer> ChronyPeer::Start(std::string& whyNot) {
+platform::Result<std::unique_ptr<ChronyPeer>> ChronyPeer::Start() {
   const std::string chronyd = FindChronyd();
   if (chronyd.empty()) {
-    whyNot = "chronyd is not installed (Debian package chrony)";
-    return nullptr;
+    return platform::Fail("chronyd is not installed (Debian package chrony)");
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "velmora-chrony-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    whyNot = "cannot create a temporary folder for chronyd";
-    return nullptr;
+    return platform::Fail("cannot create a temporary folder for chronyd");
   }
   std::unique_ptr<ChronyPeer> peer(new ChronyPeer());
   peer->folder_ = pattern;
@@ -73,8 +71,7 @@ std::unique_ptr<ChronyPeer> ChronyPeer::Start(std::string& whyNot) {
         << "pidfile " << peer->folder_ << "/chronyd.pid\n"
         << "logdir " << peer->folder_ << "\n";
     if (!out) {
-      whyNot = "cannot write " + config;
-      return nullptr;
+      return platform::Fail("cannot write " + config);
     }
   }
 
@@ -100,8 +97,7 @@ std::unique_ptr<ChronyPeer> ChronyPeer::Start(std::string& whyNot) {
   const int spawned = ::posix_spawn(&pid, chronyd.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    whyNot = "cannot start " + chronyd;
-    return nullptr;
+    return platform::Fail("cannot start " + chronyd);
   }
   peer->pid_ = pid;
 
@@ -113,13 +109,12 @@ std::unique_ptr<ChronyPeer> ChronyPeer::Start(std::string& whyNot) {
       peer->pid_ = -1;
       std::ifstream in(log);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      whyNot = "chronyd exited at start: " + text;
-      return nullptr;
+      return platform::Fail("chronyd exited at start: " + text);
     }
     if (Answers(peer->port_)) return peer;
   }
-  whyNot = "chronyd did not answer on 127.0.0.1:" + std::to_string(peer->port_) + " within 5 s";
-  return nullptr;
+  return platform::Fail("chronyd did not answer on 127.0.0.1:" + std::to_string(peer->port_) +
+                        " within 5 s");
 }
 
 ChronyPeer::~ChronyPeer() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/errors/result.h"
+
 namespace velmora::testing {
 
 // A real NTP server for tests: Debian's chronyd serving on a free 127.0.0.1 port from its local
@@ -15,8 +17,8 @@ namespace velmora::testing {
 class ChronyPeer {
  public:
   // Starts chronyd and waits (bounded, a few seconds) until it answers a client request.
-  // On failure returns null and puts the reason in `whyNot`.
-  [[nodiscard]] static std::unique_ptr<ChronyPeer> Start(std::string& whyNot);
+  // A failure, with the reason, when it cannot.
+  [[nodiscard]] static platform::Result<std::unique_ptr<ChronyPeer>> Start();
 
   ~ChronyPeer();
   ChronyPeer(const ChronyPeer&) = delete;

@@ -18,8 +18,7 @@ TEST(PackageLinks, PlaysTheFeedbackPlayersSoundsAndStopsThem) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
   testing::TestWorld world;
   AudioOutput audio;
-  std::string error;
-  if (!audio.Open({}, error)) GTEST_SKIP() << error;
+  if (platform::Result<void> opened = audio.Open({}); !opened) GTEST_SKIP() << opened.error();
   PackageLinks links;
   links.AttachAudio(audio);
   GameObject& go = world.Create("Feedback");

@@ -1,4 +1,4 @@
-#include "core/log/internal/platform_sink.h"
+#include "devlog/internal/platform_sink.h"
 
 #include <cxxabi.h>
 

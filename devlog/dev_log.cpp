@@ -1,8 +1,8 @@
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 #include <typeinfo>
 
-#include "core/log/internal/platform_sink.h"
+#include "devlog/internal/platform_sink.h"
 #include "platform/errors/errors.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "core/log/dev_log.h"
+#include "devlog/dev_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

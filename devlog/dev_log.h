@@ -25,22 +25,22 @@
 
 namespace velmora {
 
-// The platform log's severities: Error 0, Assert 1, Warning 2, Log 3, Exception 4.
+/// The platform log's severities: Error 0, Assert 1, Warning 2, Log 3, Exception 4.
 using LogType = engine::LogType;
 
 class DevLog {
  public:
-  // Called for every line that reaches the platform log, and for every logged exception with the
-  // exception's full text (type and message). `tag` is the full "[TAG][category]" prefix.
+  /// Called for every line that reaches the platform log, and for every logged exception with the
+  /// exception's full text (type and message). `tag` is the full "[TAG][category]" prefix.
   using LogEvent =
       std::function<void(LogType logType, std::string_view tag, std::string_view message)>;
 
-  // The core operation. `category` may be empty (none): the prefix then ends in "[]".
+  /// The core operation. `category` may be empty (none): the prefix then ends in "[]".
   static void Log(LogType logType, std::string_view category, std::string_view message);
 
-  // Formatted: the message is FormatSafely(format, args). A nullopt format or argument list stands
-  // for "none". The short forms take their arguments directly: Log(LogType::Error, "Core",
-  // "Service of type {0} could not be found!", name).
+  /// Formatted: the message is FormatSafely(format, args). A nullopt format or argument list stands
+  /// for "none". The short forms take their arguments directly: Log(LogType::Error, "Core",
+  /// "Service of type {0} could not be found!", name).
   static void Log(LogType logType, std::string_view category,
                   std::optional<std::string_view> format, std::optional<platform::FormatArgs> args);
   template <class... A>
@@ -51,7 +51,7 @@ class DevLog {
     Log(logType, category, format, platform::FormatArgs(list));
   }
 
-  // Severity Log (always discarded).
+  /// Severity Log (always discarded).
   static void Log(std::string_view category, std::string_view message) {
     Log(LogType::Log, category, message);
   }
@@ -62,12 +62,12 @@ class DevLog {
     Log(LogType::Log, category, format, args...);
   }
 
-  // Severity Warning (always discarded).
+  /// Severity Warning (always discarded).
   static void LogWarning(std::string_view category, std::string_view message) {
     Log(LogType::Warning, category, message);
   }
 
-  // Severity Error.
+  /// Severity Error.
   static void LogError(std::string_view category, std::string_view message) {
     Log(LogType::Error, category, message);
   }
@@ -83,33 +83,33 @@ class DevLog {
     Log(LogType::Error, category, format, args...);
   }
 
-  // Hands `exception` to the platform log's exception call (never filtered; the platform writes it
-  // in its own form, without the tag), then calls the severe-line hook.
+  /// Hands `exception` to the platform log's exception call (never filtered; the platform writes it
+  /// in its own form, without the tag), then calls the severe-line hook.
   static void LogException(std::string_view category, const std::exception& exception);
 
-  // Composite formatting that never fails on its input: returns the formatted text; on a format
-  // error "<format> (FORMAT EXCEPTION: <message>)"; when the format or the argument list is none
-  // "<format> (ARGUMENT NULL EXCEPTION: <message>)", or "(ARGUMENT NULL EXCEPTION: <message>)" when
-  // the format itself is none. Any other error propagates. Uses the current culture.
+  /// Composite formatting that never fails on its input: returns the formatted text; on a format
+  /// error "<format> (FORMAT EXCEPTION: <message>)"; when the format or the argument list is none
+  /// "<format> (ARGUMENT NULL EXCEPTION: <message>)", or "(ARGUMENT NULL EXCEPTION: <message>)"
+  /// when the format itself is none. Any other error propagates. Uses the current culture.
   [[nodiscard]] static std::string FormatSafely(std::optional<std::string_view> format,
                                                 std::optional<platform::FormatArgs> args);
 
-  // The application tag, computed from the application identifier once per process.
+  /// The application tag, computed from the application identifier once per process.
   [[nodiscard]] static const std::string& Tag();
 
-  // The tag for an identifier: upper case, the part after the last "." (all of it without a dot).
+  /// The tag for an identifier: upper case, the part after the last "." (all of it without a dot).
   [[nodiscard]] static std::string ComputeTag(std::string_view applicationIdentifier);
 
-  // Replaces the severe-line hook (empty function: none). Nothing in the framework sets it.
+  /// Replaces the severe-line hook (empty function: none). Nothing in the framework sets it.
   static void SetSevereLogHook(LogEvent hook);
 
-  // Sees every line before the severity filter, Log and Warning lines included, with its bare
-  // category (not the tag); for a logged exception, the exception's full text as for the hook.
-  // For tests and development tools; nothing in the framework sets it.
+  /// Sees every line before the severity filter, Log and Warning lines included, with its bare
+  /// category (not the tag); for a logged exception, the exception's full text as for the hook.
+  /// For tests and development tools; nothing in the framework sets it.
   using LineObserver =
       std::function<void(LogType logType, std::string_view category, std::string_view message)>;
 
-  // Replaces the line observer (empty function: none).
+  /// Replaces the line observer (empty function: none).
   static void SetLineObserver(LineObserver observer);
 };
 
