@@ -1,20 +1,20 @@
 #include "app/command_line.h"
 
-#include <charconv>
+#include "platform/args/argument_parser.h"
 
 namespace velmora::app {
-namespace {
-template <class T>
-bool Number(const std::string& text, T& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-}  // namespace
 
 std::optional<int> ParseLevel(const std::string& text) {
-  int level = 0;
-  if (!Number(text, level) || level < 0) return std::nullopt;
-  return level;
+  platform::Result<int> level = platform::ReadNumber<int>(text, {.min = 0});
+  if (!level) return std::nullopt;
+  return level.value();
+}
+
+platform::Result<CommandLine::ScreenSize> ParseScreenSize(const std::string& text) {
+  // A phone's screen at the least, and no more than a texture a GL context surely takes.
+  platform::Result<std::pair<int, int>> size = platform::ReadSize(text, {.min = 200, .max = 4096});
+  if (!size) return platform::Fail("--screen needs " + size.error() + ", got '" + text + "'");
+  return CommandLine::ScreenSize{size.value().first, size.value().second};
 }
 
 std::string Usage() {
@@ -45,133 +45,72 @@ std::string Usage() {
          "                   per level, in the chapters' order, and whether difficulty rises\n";
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string& error) {
+platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
+  using platform::Fail;
+  using platform::ReadNumber;
+  using platform::Result;
   CommandLine cl;
-  bool seedsGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      cl.headless = true;
-    } else if (a == "--help" || a == "-h") {
-      cl.help = true;
-    } else if (a == "--verbose" || a == "-v") {
-      cl.verbose = true;
-    } else if (a == "--real-time") {
-      cl.realTime = true;
-    } else if (a == "--fixed-time") {
-      cl.fixedTime = true;
-    } else if (a == "--inspect") {
-      if (!value(cl.inspect)) return std::nullopt;
-    } else if (a == "--watch") {
-      cl.watch = true;
-    } else if (a == "--autoplay") {
-      cl.autoplay = true;
-    } else if (a == "--frames") {
-      if (!value(v)) return std::nullopt;
-      if (!Number(v, cl.frames) || cl.frames < 0) {
-        error = "--frames needs a whole number >= 0, got '" + v + "'";
-        return std::nullopt;
-      }
-    } else if (a == "--seed") {
-      std::uint64_t seed = 0;
-      if (!value(v)) return std::nullopt;
-      if (!Number(v, seed)) {
-        error = "--seed needs a whole number >= 0, got '" + v + "'";
-        return std::nullopt;
-      }
-      cl.seed = seed;
-    } else if (a == "--level") {
-      if (!value(v)) return std::nullopt;
-      cl.level = ParseLevel(v);
-      if (!cl.level) {
-        error = "--level needs a whole number >= 0, got '" + v + "'";
-        return std::nullopt;
-      }
-    } else if (a == "--levels") {
-      if (!value(v)) return std::nullopt;
-      if (!Number(v, cl.levels) || cl.levels < 1) {
-        error = "--levels needs a whole number >= 1, got '" + v + "'";
-        return std::nullopt;
-      }
-    } else if (a == "--stop-at") {
-      if (!value(v)) return std::nullopt;
-      if (v != "start" && v != "cut" && v != "victory") {
-        error = "--stop-at needs start, cut or victory, got '" + v + "'";
-        return std::nullopt;
-      }
-      cl.stopAt = v;
-    } else if (a == "--data-dir") {
-      if (!value(v)) return std::nullopt;
-      cl.dataDir = v;
-    } else if (a == "--content") {
-      if (!value(v)) return std::nullopt;
-      cl.contentDir = v;
-    } else if (a == "--record") {
-      if (!value(v)) return std::nullopt;
-      cl.record = v;
-    } else if (a == "--replay") {
-      if (!value(v)) return std::nullopt;
-      cl.replay = v;
-    } else if (a == "--difficulty-report") {
-      cl.difficultyReport = true;
-    } else if (a == "--seeds") {
-      if (!value(v)) return std::nullopt;
-      if (!Number(v, cl.seeds) || cl.seeds < 1 || cl.seeds > 1000) {
-        error = "--seeds needs a whole number from 1 to 1000, got '" + v + "'";
-        return std::nullopt;
-      }
-      seedsGiven = true;
-    } else if (a == "--ignore-content") {
-      cl.ignoreContent = true;
-    } else if (a == "--screenshot") {
-      if (!value(v)) return std::nullopt;
-      cl.screenshot = v;
-    } else if (a == "--screen") {
-      if (!value(v)) return std::nullopt;
-      const std::size_t x = v.find('x');
-      CommandLine::ScreenSize size;
-      // A phone's screen at the least, and no more than a texture a GL context surely takes.
-      if (x == std::string::npos || !Number(v.substr(0, x), size.width) ||
-          !Number(v.substr(x + 1), size.height) || size.width < 200 || size.height < 200 ||
-          size.width > 4096 || size.height > 4096) {
-        error = "--screen needs WIDTHxHEIGHT in pixels, each 200 to 4096, got '" + v + "'";
-        return std::nullopt;
-      }
-      cl.screen = size;
-    } else if (a == "--escape") {
-      CommandLine::ScriptedInput input{.escape = true};
-      if (!value(v)) return std::nullopt;
-      if (!Number(v, input.frame) || input.frame < 0) {
-        error = "--escape needs a frame number >= 0, got '" + v + "'";
-        return std::nullopt;
-      }
-      cl.script.push_back(input);
-    } else if (a == "--tap") {
-      CommandLine::ScriptedInput input;
-      if (!value(v)) return std::nullopt;
-      const std::size_t c1 = v.find(':');
-      const std::size_t c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
-      if (c2 == std::string::npos || !Number(v.substr(0, c1), input.frame) || input.frame < 0 ||
-          !Number(v.substr(c1 + 1, c2 - c1 - 1), input.x) || !Number(v.substr(c2 + 1), input.y)) {
-        error = "--tap needs FRAME:X:Y (a frame number and screen pixels), got '" + v + "'";
-        return std::nullopt;
-      }
-      cl.script.push_back(input);
-    } else {
-      error = "unknown option '" + a + "'";
-      return std::nullopt;
-    }
-  }
+  std::string stopAt;
+  platform::ArgumentParser parser;
+  parser.Flag("--headless", cl.headless)
+      .Flag("-v,--verbose", cl.verbose)
+      .Flag("--real-time", cl.realTime)
+      .Flag("--fixed-time", cl.fixedTime)
+      .Flag("--watch", cl.watch)
+      .Flag("--autoplay", cl.autoplay)
+      .Flag("--difficulty-report", cl.difficultyReport)
+      .Flag("--ignore-content", cl.ignoreContent)
+      .Text("--inspect", cl.inspect)
+      .Number("--frames", cl.frames, {.min = 0})
+      .Number("--seed", cl.seed)
+      .Number("--level", cl.level, {.min = 0})
+      .Number("--levels", cl.levels, {.min = 1})
+      .Number("--seeds", cl.seeds, {.min = 1, .max = 1000})
+      .Each("--stop-at",
+            [&](const std::string& v) -> Result<void> {
+              if (v != "start" && v != "cut" && v != "victory")
+                return Fail("--stop-at needs start, cut or victory, got '" + v + "'");
+              cl.stopAt = v;
+              return {};
+            })
+      .Path("--data-dir", cl.dataDir)
+      .Path("--content", cl.contentDir)
+      .Path("--record", cl.record)
+      .Path("--replay", cl.replay)
+      .Path("--screenshot", cl.screenshot)
+      .Each("--screen",
+            [&](const std::string& v) -> Result<void> {
+              Result<CommandLine::ScreenSize> size = ParseScreenSize(v);
+              if (!size) return Fail(size.error());
+              cl.screen = size.value();
+              return {};
+            })
+      .Each("--escape",
+            [&](const std::string& v) -> Result<void> {
+              Result<long> frame = ReadNumber<long>(v, {.min = 0});
+              if (!frame) return Fail("--escape needs a frame number >= 0, got '" + v + "'");
+              cl.script.push_back({.frame = frame.value(), .escape = true});
+              return {};
+            })
+      .Each("--tap", [&](const std::string& v) -> Result<void> {
+        const std::size_t c1 = v.find(':');
+        const std::size_t c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
+        const auto bad = [&] {
+          return Fail("--tap needs FRAME:X:Y (a frame number and screen pixels), got '" + v + "'");
+        };
+        if (c2 == std::string::npos) return bad();
+        Result<long> frame = ReadNumber<long>(std::string_view(v).substr(0, c1), {.min = 0});
+        Result<float> x = ReadNumber<float>(std::string_view(v).substr(c1 + 1, c2 - c1 - 1));
+        Result<float> y = ReadNumber<float>(std::string_view(v).substr(c2 + 1));
+        if (!frame || !x || !y) return bad();
+        cl.script.push_back({.frame = frame.value(), .x = x.value(), .y = y.value()});
+        return {};
+      });
+  Result<bool> help = parser.Parse(args);
+  if (!help) return Fail(help.error());
+  cl.help = help.value();
+  if (cl.help) return cl;
+  const bool seedsGiven = parser.Given("--seeds");
   if (cl.difficultyReport) {
     // The report plays its own runs, each from a fresh start and a seed of its own.
     const char* clash = cl.autoplay              ? "--autoplay"
@@ -184,12 +123,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                         : cl.watch               ? "--watch"
                                                  : nullptr;
     if (clash) {
-      error = std::string(clash) + " cannot be given with --difficulty-report";
-      return std::nullopt;
+      return Fail(std::string(clash) + " cannot be given with --difficulty-report");
     }
   } else if (seedsGiven) {
-    error = "--seeds goes with --difficulty-report";
-    return std::nullopt;
+    return Fail("--seeds goes with --difficulty-report");
   }
   if (!cl.replay.empty()) {
     // What shaped the recorded run comes from the recording; a second source would contradict it.
@@ -207,12 +144,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                         : cl.screen              ? "--screen"
                                                  : nullptr;
     if (clash) {
-      error = std::string(clash) + " cannot be given with --replay (the recording says what ran)";
-      return std::nullopt;
+      return Fail(std::string(clash) + " cannot be given with --replay (the recording says what ran)");
     }
   } else if (cl.ignoreContent) {
-    error = "--ignore-content goes with --replay";
-    return std::nullopt;
+    return Fail("--ignore-content goes with --replay");
   }
   return cl;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors/result.h"
+
 namespace velmora::app {
 
 struct CommandLine {
@@ -67,9 +69,12 @@ struct CommandLine {
   bool ignoreContent = false;
 };
 
-/// Parses argv; an unknown option or a bad value gives an empty optional and `error`.
-[[nodiscard]] std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
-                                                          std::string& error);
+/// Parses the arguments (without the program's name); an unknown option or a bad value is a
+/// failure with the line that says so.
+[[nodiscard]] platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+
+/// A screen size as --screen takes it ("540x960", each side 200 to 4096), or the error line.
+[[nodiscard]] platform::Result<CommandLine::ScreenSize> ParseScreenSize(const std::string& text);
 
 /// A level number as --level takes it (a whole number >= 0 that fits an int); empty otherwise.
 [[nodiscard]] std::optional<int> ParseLevel(const std::string& text);

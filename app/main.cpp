@@ -35,11 +35,12 @@ using namespace velmora;
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  std::optional<app::CommandLine> cl = app::ParseCommandLine(args, error);
-  if (!cl) {
-    std::fprintf(stderr, "spinslice: %s\n%s", error.c_str(), app::Usage().c_str());
+  platform::Result<app::CommandLine> parsed = app::ParseCommandLine(args);
+  if (!parsed) {
+    std::fprintf(stderr, "spinslice: %s\n%s", parsed.error().c_str(), app::Usage().c_str());
     return 2;
   }
+  std::optional<app::CommandLine> cl = std::move(parsed).value();
   if (cl->verbose) engine::Debug::SetConsoleVerbose(true);
   if (cl->help) {
     std::fputs(app::Usage().c_str(), stdout);
@@ -157,15 +158,13 @@ int main(int argc, char** argv) {
     }
     // Recordings made before the screen size was written down ran on the default one.
     if (const std::string& screen = replay->settings["screen"]; !screen.empty()) {
-      std::string ignored;
-      const std::optional<app::CommandLine> parsed =
-          app::ParseCommandLine({"--screen", screen}, ignored);
-      if (!parsed) {
+      const platform::Result<app::CommandLine::ScreenSize> size = app::ParseScreenSize(screen);
+      if (!size) {
         std::fprintf(stderr, "spinslice: %s: the screen size '%s' cannot be played\n",
                      cl->replay.c_str(), screen.c_str());
         return 2;
       }
-      cl->screen = parsed->screen;
+      cl->screen = size.value();
     }
   }
   // A window or a screenshot sets the screen when its surface opens; a headless run has none.

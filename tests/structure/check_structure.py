@@ -41,6 +41,7 @@ EXTERNAL = [
     (r'nlohmann/', 'nlohmann_json::nlohmann_json'),
     (r'glm/', 'glm::glm'),
     (r'boost/', 'Boost::headers'),
+    (r'CLI/', 'CLI11::CLI11'),
     (r'gtest/|gmock/', 'GTest'),
     (r'benchmark/', 'benchmark'),
     (r'Detour\w*\.h|Recast\w*\.h|recastnavigation/', 'RECAST'),
