@@ -42,7 +42,11 @@ std::string Usage() {
          "  --ignore-content with --replay: play a recording of other content anyway\n"
          "  --difficulty-report  play every level N times (--seeds, 20) with the bot and with a\n"
          "                   handicapped bot; print win rate, median time, throws and hearts lost\n"
-         "                   per level, in the chapters' order, and whether difficulty rises\n";
+         "                   per level, in the chapters' order, and whether difficulty rises\n"
+         "       spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]\n"
+         "  --monkey N       play every level N times with random human-like input and report\n"
+         "                   every softlock (exit 1 on any); --monkey-seconds: game seconds\n"
+         "                   of each run (30)\n";
 }
 
 platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
@@ -65,6 +69,14 @@ platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& a
       .Number("--seed", cl.seed)
       .Number("--level", cl.level, {.min = 0})
       .Number("--levels", cl.levels, {.min = 1})
+      .Number("--monkey", cl.monkey, {.min = 1})
+      .Each("--monkey-seconds",
+            [&](const std::string& v) -> Result<void> {
+              Result<double> seconds = ReadNumber<double>(v, {.min = 0, .aboveMin = true});
+              if (!seconds) return Fail("--monkey-seconds needs a number of seconds > 0, got '" + v + "'");
+              cl.monkeySeconds = seconds.value();
+              return {};
+            })
       .Number("--seeds", cl.seeds, {.min = 1, .max = 1000})
       .Each("--stop-at",
             [&](const std::string& v) -> Result<void> {
@@ -127,6 +139,9 @@ platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& a
     }
   } else if (seedsGiven) {
     return Fail("--seeds goes with --difficulty-report");
+  }
+  if (cl.monkey > 0 && (cl.autoplay || !cl.replay.empty() || !cl.headless || cl.difficultyReport)) {
+    return Fail("--monkey plays headless, on its own (without --autoplay, --replay or --difficulty-report)");
   }
   if (!cl.replay.empty()) {
     // What shaped the recorded run comes from the recording; a second source would contradict it.

@@ -6,6 +6,7 @@
 //             [--screen WxH] [--verbose] [--help]
 //   spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR] [--content DIR]
 //   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
+//   spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +47,10 @@ struct CommandLine {
     int width = 540, height = 960;
   };
   std::optional<ScreenSize> screen;
+  /// Runs per level of the monkey (app/monkey.h); 0: no monkey.
+  int monkey = 0;
+  /// Game seconds of each monkey run.
+  double monkeySeconds = 30;
 
   /// Input given at a frame, as a player would (checks and screenshots of the game's screens).
   struct ScriptedInput {

@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/difficulty_report.h"
+#include "app/monkey.h"
 #include "app/replay_session.h"
 #include "app/scripted_input.h"
 #include "app/types/register_all_types.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
   // A screenshot run is headless: it renders its final frame offscreen, with the fixed clocks.
   const bool screenshot = !cl->screenshot.empty();
   const bool windowed = !cl->headless && !screenshot;
+  if (!cl->inspect.empty() && !windowed && !screenshot) {
+    std::fputs("spinslice: --inspect opens the inspector in a window or a screenshot; a headless "
+               "run has none\n", stderr);
+    return 2;
+  }
   // Before anything is opened or locked: the window host takes the whole run over.
   if ((windowed || screenshot) && !app::HasWindowHost()) return app::LaunchWindowHost(argv);
   // A terminal closed, a logout or `kill` ends the run as a quit does: saved, then exited.
@@ -188,6 +194,10 @@ int main(int argc, char** argv) {
     autoplay.levels = cl->levels;
     app::StartAutoplay(runtime, autoplay);
   }
+  if (cl->monkey > 0)
+    app::StartMonkey(runtime, {.runsPerLevel = cl->monkey,
+                               .secondsPerRun = cl->monkeySeconds,
+                               .seed = cl->seed.value_or(1)});
   app::StartScriptedInput(runtime, cl->script);
   if (cl->watch) runtime.AddSystem<engine::ContentWatch>();
 
@@ -228,6 +238,7 @@ int main(int argc, char** argv) {
   // A failure at the quit (the final save) comes after a runner may have settled its code.
   if (code == 0 && !runtime.fatalError().empty()) code = 1;
   if (cl->autoplay && code == 0) code = app::AutoplayExitCode(runtime);
+  if (cl->monkey > 0 && code == 0) code = app::MonkeyExitCode(runtime);
   if (!cl->record.empty() && !app::FinishRecording(runtime)) {
     std::fprintf(stderr, "spinslice: %s: the recording could not be finished\n",
                  cl->record.c_str());

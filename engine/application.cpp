@@ -165,18 +165,41 @@ bool Application::OpenURL(std::string_view url) {
   return OpenUrlOnPlatform(text);
 }
 
-bool Application::OpenFolder(const std::filesystem::path& path) {
+namespace {
+
+// The absolute folder to show for `path` (its own folder for a file), or why there is none.
+platform::Result<std::string> FolderToOpen(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::absolute(path, ec);
   if (!ec && !std::filesystem::is_directory(folder, ec)) folder = folder.parent_path();
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
-    Debug::LogError("OpenFolder: no folder at '" + path.string() + "'");
+  if (ec || !std::filesystem::is_directory(folder, ec))
+    return platform::Fail("no folder at '" + path.string() + "'");
+  // Absolute, so that the opener never reads it as an option.
+  return folder.lexically_normal().string();
+}
+
+}  // namespace
+
+bool Application::OpenFolder(const std::filesystem::path& path) {
+  const platform::Result<std::string> folder = FolderToOpen(path);
+  if (!folder) {
+    Debug::LogError("OpenFolder: " + folder.error());
     return false;
   }
-  // Absolute, so that the opener never reads it as an option.
-  const std::string text = folder.lexically_normal().string();
-  if (State().opener) return State().opener(text);
-  return OpenFolderOnPlatform(text);
+  if (State().opener) return State().opener(folder.value());
+  return OpenFolderOnPlatform(folder.value());
+}
+
+platform::Result<void> Application::OpenFolderAndWait(const std::filesystem::path& path) {
+  const platform::Result<std::string> folder = FolderToOpen(path);
+  if (!folder) return platform::Fail(folder.error());
+  if (State().opener) {
+    if (State().opener(folder.value())) return {};
+    return platform::Fail("the opener refused " + folder.value());
+  }
+  const platform::Result<void> opened = OpenFolderOnPlatformAndWait(folder.value());
+  if (!opened) return platform::Fail("cannot open " + folder.value() + ": " + opened.error());
+  return {};
 }
 
 void Application::SetUrlOpener(UrlOpener opener) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors/result.h"
+
 namespace velmora::engine {
 
 enum class RuntimePlatform {
@@ -67,6 +69,10 @@ class Application {
   /// path is its one argument); a file's own folder for a file. False, with an error line, for a
   /// path that does not exist.
   static bool OpenFolder(const std::filesystem::path& path);
+  /// OpenFolder for a program that ends after it (the content checker): waits for the opener to
+  /// end and fails with the reason when the path does not exist or the opener could not be
+  /// started or reported a failure (its exit status). A test opener's false is a failure too.
+  static platform::Result<void> OpenFolderAndWait(const std::filesystem::path& path);
   using UrlOpener = std::function<bool(const std::string&)>;
   static void SetUrlOpener(UrlOpener opener);  ///< empty: the default
 

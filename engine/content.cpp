@@ -5,10 +5,8 @@
 // content_convert.cpp and content_build.cpp.
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/game_object.h"
 #include "engine/internal/content_loading.h"
@@ -17,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/scriptable_object.h"
 #include "platform/registry/type_registry.h"
+#include "platform/storage/regular_files.h"
 
 namespace velmora::engine {
 
@@ -99,17 +98,16 @@ int NestingDepth(std::string_view text, int limit) {
 }
 
 json ParseFile(const Content& content, const std::string& path) {
-  if (!content.Contains(path)) throw LoadError{path + ": the path leaves the content folder"};
-  std::optional<std::string> text = content.ReadText(path);
-  if (!text) throw LoadError{path + ": the file does not exist"};
+  platform::Result<std::string> text = content.ReadText(path);
+  if (!text) throw LoadError{path + ": " + text.error()};
   // The loader's walks and the JSON library's dumps recurse per level: a file nested thousands
   // deep would overflow the stack. Real content nests a few dozen levels.
-  if (NestingDepth(*text, Content::kMaxContentDepth) > Content::kMaxContentDepth) {
+  if (NestingDepth(text.value(), Content::kMaxContentDepth) > Content::kMaxContentDepth) {
     throw LoadError{path + ": malformed JSON: nested deeper than " +
                     std::to_string(Content::kMaxContentDepth) + " levels"};
   }
   try {
-    json doc = json::parse(*text);
+    json doc = json::parse(text.value());
     if (!doc.is_object()) throw LoadError{path + ": the file must hold a JSON object"};
     return doc;
   } catch (const json::exception& e) {
@@ -175,21 +173,49 @@ bool Content::Contains(std::string_view path) const {
   if (root_.empty()) return false;
   const std::filesystem::path relative = std::filesystem::path(Normalize(path)).lexically_normal();
   if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
-  // Lexically: the text of a content file is what may be hostile. Symbolic links inside the
-  // folder are followed, as the folder's owner put them there (tests build roots out of links).
+  // Lexically: the text of a content file is what may be hostile. Where the path leads through
+  // links is checked when the file is read (ReadText).
   return *relative.begin() != "..";
 }
 
-std::optional<std::string> Content::ReadText(std::string_view path) const {
-  if (root_.empty() || !Contains(path)) return std::nullopt;
-  std::filesystem::path full = root_ / std::filesystem::path(Normalize(path));
+namespace {
+
+bool Within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  (void)unused;
+  return end == folder.end();
+}
+
+std::string CannotRead(std::string_view why) {
+  return "the file cannot be read: " + std::string(why);
+}
+
+}  // namespace
+
+platform::Result<std::string> Content::ReadText(std::string_view path) const {
+  if (!Contains(path)) return platform::Fail("the path leaves the content folder");
+  const std::filesystem::path relative = std::filesystem::path(Normalize(path)).lexically_normal();
+  // Links are followed only where they stay inside: under the root as it really is, or under the
+  // root's own entry the path goes through (a root may be made of links to folders elsewhere, as
+  // tests and benchmarks make theirs). A link planted deeper that leads out is refused.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  const std::filesystem::path real = std::filesystem::canonical(root_ / relative, ec);
+  if (ec) {
+    if (ec == std::errc::no_such_file_or_directory) return platform::Fail("the file does not exist");
+    return platform::Fail(CannotRead(ec.message()));
+  }
+  std::error_code rootError, topError;
+  const std::filesystem::path realRoot = std::filesystem::canonical(root_, rootError);
+  const std::filesystem::path realTop = std::filesystem::canonical(root_ / *relative.begin(), topError);
+  if ((rootError || !Within(real, realRoot)) && (topError || !Within(real, realTop))) {
+    return platform::Fail("the path leaves the content folder (through a link, to " + real.string() +
+                          ")");
+  }
+  // The resolved path, not followed again: what was checked is what is read.
+  platform::Result<std::string> text =
+      platform::ReadRegularFile(real, kMaxFileBytes, platform::Links::Refuse);
+  if (!text) return platform::Fail(CannotRead(text.error()));
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +227,9 @@ platform::Result<void> Content::LoadSettings() {
   if (!root_.empty() && !std::filesystem::is_directory(root_, ec))
     return platform::Fail("the content folder " + root_.string() + " does not exist");
   try {
-    if (ReadText("build.json")) {
+    std::error_code ec;
+    if (!root_.empty() &&
+        std::filesystem::exists(std::filesystem::symlink_status(root_ / "build.json", ec))) {
       json doc = ParseFile(*this, "build.json");
       Where where{"build.json", "", "", ""};
       CheckKeys(doc, {"scenes"}, where, "the build list");
@@ -210,16 +238,22 @@ platform::Result<void> Content::LoadSettings() {
       for (const json& s : doc["scenes"]) {
         if (!s.is_string()) where.Fail("\"scenes\" must list the scene files as text");
         std::string path = Normalize(s.get<std::string>());
-        if (!ReadText(path)) where.Fail("the scene '" + path + "' does not exist");
+        if (platform::Result<std::string> scene = ReadText(path); !scene) {
+          where.Fail(scene.error() == "the file does not exist"
+                         ? "the scene '" + path + "' does not exist"
+                         : "the scene '" + path + "': " + scene.error());
+        }
         scenes_.push_back(path);
       }
     }
-    if (!root_.empty() && std::filesystem::exists(root_ / "physics_layers.json")) {
+    if (!root_.empty() && std::filesystem::exists(std::filesystem::symlink_status(
+                              root_ / "physics_layers.json", ec))) {
+      platform::Result<std::string> text = ReadText("physics_layers.json");
+      if (!text) throw LoadError{"physics_layers.json: " + text.error()};
       std::string layerError;
       std::optional<PhysicsLayers> layers =
-          PhysicsLayers::Load(root_ / "physics_layers.json", layerError);
-      if (!layers)
-        throw LoadError{"physics_layers.json: " + layerError.substr(layerError.find(": ") + 2)};
+          PhysicsLayers::Parse(text.value(), "physics_layers.json", layerError);
+      if (!layers) throw LoadError{layerError};
       layers_ = *layers;
     }
   } catch (const LoadError& e) {
@@ -480,13 +514,30 @@ std::vector<std::string> Content::CheckAll() {
     errors.push_back("build.json: the build list names no scene (the game starts scene 0)");
   }
   std::set<std::string> files(scenes_.begin(), scenes_.end());
+  // Every entry is listed by its path in the folder and read through ReadText, as the game reads
+  // it: a link that leads out is refused in the same words. Nothing here may throw: a link loop
+  // or an unreadable folder is one line, and the other files are still checked.
   for (const char* folder : {"scenes", "templates", "assets", "resources"}) {
     std::error_code ec;
-    std::filesystem::path dir = root_ / folder;
+    const std::filesystem::path dir = root_ / folder;
     if (root_.empty() || !std::filesystem::is_directory(dir, ec)) continue;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".json")
-        files.insert(std::filesystem::relative(entry.path(), root_).generic_string());
+    std::filesystem::recursive_directory_iterator it(dir, ec);
+    const std::filesystem::recursive_directory_iterator end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const std::filesystem::path& entry = it->path();
+      const std::string name = entry.lexically_relative(root_).generic_string();
+      std::error_code kind;
+      const bool regular = it->is_regular_file(kind);
+      if (entry.extension() == ".json" && (regular || kind)) {
+        files.insert(name);  // a loop or an unreadable link is reported by its read
+      } else if (kind && kind != std::errc::no_such_file_or_directory) {
+        errors.push_back(name + ": " + kind.message());
+      }
+    }
+    if (ec) {
+      const std::string at = it != end ? it->path().lexically_relative(root_).generic_string()
+                                       : std::string(folder);
+      errors.push_back(at + ": the folder cannot be read: " + ec.message());
     }
   }
   for (const std::string& f : files) {

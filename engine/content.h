@@ -140,8 +140,15 @@ class Content {
   /// resources/; the error lines (empty when all are sound).
   std::vector<std::string> CheckAll();
 
-  /// Reads a file under the root; empty optional when missing.
-  std::optional<std::string> ReadText(std::string_view path) const;
+  /// Reads a file under the root: its text, or the reason (the words of an error line after the
+  /// path: "the file does not exist", "the path leaves the content folder ...", "the file cannot
+  /// be read: ..." with what the system said, a size over kMaxFileBytes, a FIFO). Links are
+  /// followed where they stay under the root or the root's own entry they go through; a FIFO or
+  /// device is refused without waiting on it.
+  platform::Result<std::string> ReadText(std::string_view path) const;
+  /// The largest content file read, in bytes: real files are tens of KB, and a file far larger
+  /// would cost many times its size in memory once parsed.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
 
   /// A built scene whose objects are not awake yet (the runtime adopts and wakes it).
   struct SceneObjects {

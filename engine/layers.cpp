@@ -1,8 +1,5 @@
 #include "engine/layers.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/content.h"
@@ -19,17 +16,10 @@ PhysicsLayers::PhysicsLayers() {
   collides_.fill(0xFFFFFFFFu);
 }
 
-std::optional<PhysicsLayers> PhysicsLayers::Load(const std::filesystem::path& file,
-                                                 std::string& error) {
-  const std::string where = file.generic_string() + ": ";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = where + "cannot be read";
-    return std::nullopt;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::string_view file,
+                                                  std::string& error) {
+  const std::string where = std::string(file) + ": ";
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = where + "is not a JSON object";
     return std::nullopt;

@@ -26,10 +26,12 @@ class PhysicsLayers {
   /// The built-in names (0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI"),
   /// every pair colliding.
   PhysicsLayers();
-  /// Reads a physics_layers.json; empty optional and `error` (one line naming the file) on a
-  /// malformed file, an index outside 0..31, a duplicate name or an unknown name in a pair.
-  [[nodiscard]] static std::optional<PhysicsLayers> Load(const std::filesystem::path& file,
-                                                         std::string& error);
+  /// Reads the text of a physics_layers.json named `file` (the content reads the file); empty
+  /// optional and `error` (one line naming the file) on a malformed file, an index outside
+  /// 0..31, a duplicate name or an unknown name in a pair.
+  [[nodiscard]] static std::optional<PhysicsLayers> Parse(std::string_view text,
+                                                          std::string_view file,
+                                                          std::string& error);
 
   /// Layer index by exact name, or -1.
   int NameToLayer(std::string_view name) const;

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/private_files.h"
 #include "platform/storage/durable_files.h"
+#include "platform/storage/regular_files.h"
 
 namespace velmora::engine {
 namespace {
@@ -112,7 +113,8 @@ bool CreateStore(const std::filesystem::path& file, std::string& error) {
     return false;
   }
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  bool ok = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) == SQLITE_OK;
   // Each commit still syncs the file (synchronous FULL): the rename must find it on the disk.
   ok = ok && Exec(db, "PRAGMA journal_mode = OFF", error) &&
        Exec(db, "PRAGMA synchronous = FULL", error) && Exec(db, kCreateTable, error) &&
@@ -158,9 +160,20 @@ Preferences::~Preferences() {
 platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
     const std::filesystem::path& file) {
   const std::string name = file.generic_string();
-  std::error_code ec;
-  bool exists = std::filesystem::exists(file, ec);
-  if (!exists) {
+  // SQLite opens the store and its companions by name, following links and waiting on a FIFO:
+  // each is looked at first, so that the save is never written through a link someone planted
+  // in the data folder (SQLITE_OPEN_NOFOLLOW below closes the gap for the store itself).
+  const platform::Result<bool> present = platform::RegularFileExists(file);
+  if (!present)
+    return platform::Fail("the preference store " + name + " is " + present.error());
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    const std::string companionName = name + companion;
+    if (platform::Result<bool> there = platform::RegularFileExists(companionName); !there) {
+      return platform::Fail("cannot open the preference store " + name + ": " + companionName +
+                            " is " + there.error());
+    }
+  }
+  if (!present.value()) {
     const platform::Result<void> folders = file.has_parent_path()
                                                ? CreatePrivateFolders(file.parent_path())
                                                : platform::Result<void>{};
@@ -173,7 +186,8 @@ platform::Result<std::unique_ptr<Preferences>> Preferences::Open(
   sqlite3* db = nullptr;
   // The file exists by now: it is opened read-write without create, and checked before anything
   // is written.
-  if (const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                                     nullptr);
       rc != SQLITE_OK) {
     std::string error = DescribeStoreFailure(name, rc, ErrorDetail(db));
     sqlite3_close_v2(db);

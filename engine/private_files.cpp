@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/regular_files.h"
+
 namespace velmora::engine {
 namespace {
 
@@ -31,16 +33,17 @@ platform::Result<void> CreatePrivateFolders(const std::filesystem::path& folder)
 }
 
 platform::Result<int> OpenPrivateAppend(const std::filesystem::path& file) {
-  const int fd =
-      ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return platform::Fail(Why(file, "cannot open"));
-  return fd;
+  platform::Result<int> opened = platform::OpenRegularFile(
+      file, O_WRONLY | O_APPEND | O_CREAT, platform::Links::Refuse, 0600);
+  if (!opened) return platform::Fail("cannot open " + file.string() + ": " + opened.error());
+  return opened;
 }
 
 platform::Result<void> CreatePrivateFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return platform::Fail(Why(file, "cannot create"));
-  ::close(fd);
+  platform::Result<int> opened =
+      platform::OpenRegularFile(file, O_RDWR | O_CREAT, platform::Links::Refuse, 0600);
+  if (!opened) return platform::Fail("cannot create " + file.string() + ": " + opened.error());
+  ::close(opened.value());
   return {};
 }
 

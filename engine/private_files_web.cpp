@@ -1,15 +1,16 @@
 // In the browser a page's files are its own: the file system lives in the page's memory (the
 // save folder copied to the origin's IndexedDB), there is no other user and no link to fear, and
 // the root folder cannot be made (emscripten answers mkdir("/") with EINVAL, not EEXIST). So the
-// same calls with nothing but their effect: folders and files made, modes left as they are.
+// same calls with nothing but their effect: folders and files made, modes left as they are (and,
+// as everywhere, only a regular file opened).
 #include "engine/private_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
+
+#include "platform/storage/regular_files.h"
 
 namespace velmora::engine {
 
@@ -23,15 +24,17 @@ platform::Result<void> CreatePrivateFolders(const std::filesystem::path& folder)
 }
 
 platform::Result<int> OpenPrivateAppend(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return platform::Fail("cannot open " + file.string() + ": " + std::strerror(errno));
-  return fd;
+  platform::Result<int> opened = platform::OpenRegularFile(
+      file, O_WRONLY | O_APPEND | O_CREAT, platform::Links::Follow, 0600);
+  if (!opened) return platform::Fail("cannot open " + file.string() + ": " + opened.error());
+  return opened;
 }
 
 platform::Result<void> CreatePrivateFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return platform::Fail("cannot create " + file.string() + ": " + std::strerror(errno));
-  ::close(fd);
+  platform::Result<int> opened =
+      platform::OpenRegularFile(file, O_RDWR | O_CREAT, platform::Links::Follow, 0600);
+  if (!opened) return platform::Fail("cannot create " + file.string() + ": " + opened.error());
+  ::close(opened.value());
   return {};
 }
 

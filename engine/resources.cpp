@@ -11,8 +11,9 @@ std::string Resources::AssetPath(std::string_view name) {
 std::optional<std::string> Resources::LoadText(std::string_view name) {
   Content& content = Runtime::Get().content();
   std::string base = "resources/" + std::string(name);
-  if (auto text = content.ReadText(base)) return text;
-  return content.ReadText(base + ".txt");
+  if (auto text = content.ReadText(base)) return std::move(text).value();
+  if (auto text = content.ReadText(base + ".txt")) return std::move(text).value();
+  return std::nullopt;
 }
 
 GameObject* Resources::LoadTemplate(std::string_view name) {
@@ -24,8 +25,7 @@ GameObject* Resources::LoadTemplate(std::string_view name) {
 bool Resources::Exists(std::string_view name) {
   Content& content = Runtime::Get().content();
   std::string base = "resources/" + std::string(name);
-  return content.ReadText(base + ".json").has_value() ||
-         content.ReadText(base + ".txt").has_value();
+  return content.ReadText(base + ".json").ok() || content.ReadText(base + ".txt").ok();
 }
 
 }  // namespace velmora::engine

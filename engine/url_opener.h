@@ -6,9 +6,14 @@
 
 #include <string>
 
+#include "platform/errors/result.h"
+
 namespace velmora::engine {
 
 bool OpenUrlOnPlatform(const std::string& url);
 bool OpenFolderOnPlatform(const std::string& folder);
+/// As OpenFolderOnPlatform, but waits for the opener to end (for a program that ends after it):
+/// fails with the reason when it could not be started or ended in failure.
+platform::Result<void> OpenFolderOnPlatformAndWait(const std::string& folder);
 
 }  // namespace velmora::engine

@@ -15,4 +15,8 @@ bool OpenFolderOnPlatform(const std::string&) {
   return false;
 }
 
+platform::Result<void> OpenFolderOnPlatformAndWait(const std::string&) {
+  return platform::Fail("a page cannot show its folders");
+}
+
 }  // namespace velmora::engine

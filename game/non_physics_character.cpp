@@ -6,6 +6,7 @@
 
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
+#include "engine/layers.h"
 #include "engine/packages/animator/animator.h"
 #include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/joystick/fixed_joystick.h"
@@ -13,8 +14,10 @@
 #include "engine/packages/touch/touch.h"
 #include "engine/packages/vision_cone/vision_cone.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "game/arena_floor.h"
 #include "game/feedback.h"
 #include "game/gameloop.h"
 #include "game/slice_catcher.h"
@@ -221,8 +224,17 @@ void NonPhysicsCharacter::Update() {
 void NonPhysicsCharacter::LateUpdate() {
   engine::Vector3 p = transform().position();
   p.y = 0;
+  // Pushed off the arena's floor (through a wall's corner by a body it overlapped), the character
+  // goes back to where it last stood on it: off the floor it could never come back.
+  if (OverFloor(p)) {
+    lastOnFloor_ = p;
+  } else if (lastOnFloor_) {
+    p = *lastOnFloor_;
+  }
   transform().SetPosition(p);
 }
+
+bool NonPhysicsCharacter::OverFloor(engine::Vector3 p) const { return OverArenaFloor(p, 1.5f); }
 
 void NonPhysicsCharacter::Reflect(platform::TypeBuilder<NonPhysicsCharacter>& t) {
   t.Base<engine::Behaviour>()

@@ -13,12 +13,14 @@
 //
 // Main thread: touch events, Update and LateUpdate all arrive there.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/progress/summon_style.h"
 
 namespace velmora::platform {
 template <class T>
@@ -41,14 +43,6 @@ namespace velmora::game {
 class SliceCatcher;
 class SliceThrower;
 class Slicer;
-
-enum class SummonStyle {
-  Hold = 0,        ///< keep a finger down, stick still, with an empty hand
-  TapAndHold = 1,  ///< one tap, then a finger held past the tap threshold
-  DoubleTap = 2,   ///< a call of TapSummon (content detects the double tap)
-  TapOrHold = 3,   ///< a finger going down when exactly one tap has been counted
-  Release = 4,     ///< lifting a finger with an empty hand
-};
 
 class NonPhysicsCharacter : public engine::Behaviour {
  public:
@@ -128,6 +122,8 @@ class NonPhysicsCharacter : public engine::Behaviour {
  private:
   void SetBool(const std::string& key, bool value);
   void SetNavMeshCut(bool on);
+  // A collider on the "Floor" layer lies under `p` (true where no layer is so named).
+  bool OverFloor(engine::Vector3 p) const;
 
   bool charging_ = false;
   float currentRotationSpeed_ = 0;
@@ -140,6 +136,8 @@ class NonPhysicsCharacter : public engine::Behaviour {
   engine::Handle<engine::Animator> animator_;
   float currentFollowTargetOffset_ = 0;
   bool initialized_ = false;
+  // Where the character last stood over the floor; none until it first did.
+  std::optional<engine::Vector3> lastOnFloor_;
   // Blades whose HitSomething this character listens to (to detach when destroyed).
   std::vector<engine::Handle<Slicer>> listenedSlicers_;
 };

@@ -65,6 +65,7 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   engine::RegisterSquashStretchTypes(registry);
   engine::RegisterVisionConeTypes(registry);
   engine::RegisterNavigationTypes(registry);
+  RegisterSummonStyle(registry);
 
   auto game = registry.BeginAssembly("velmora.game");
   if (!game) return;
@@ -72,12 +73,6 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Enum<ThrowMode>("ThrowMode")
       .Member("RotationForward", ThrowMode::RotationForward)
       .Member("JoystickDir", ThrowMode::JoystickDir);
-  game->Enum<SummonStyle>("SummonStyle")
-      .Member("Hold", SummonStyle::Hold)
-      .Member("TapAndHold", SummonStyle::TapAndHold)
-      .Member("DoubleTap", SummonStyle::DoubleTap)
-      .Member("TapOrHold", SummonStyle::TapOrHold)
-      .Member("Release", SummonStyle::Release);
   game->Type<ComboTextObject>("ComboTextObject");
   game->Type<Sliceable>("Sliceable");
   game->Type<SlicedObject>("SlicedObject");

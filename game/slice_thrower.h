@@ -56,8 +56,13 @@ class SliceThrower : public engine::Behaviour {
   platform::Event<> Thrown;
 
   /// Launches `slicer` at maxThrowForce x curve(strengthPercentage) m/s. In JoystickDir mode a
-  /// stick that never moved (zero direction) leaves `rotateRoot` as it is.
+  /// stick that never moved (zero direction) leaves `rotateRoot` as it is. The blade leaves from
+  /// the hand, or, when something solid stands between the thrower and its hand (a wall the
+  /// thrower is pressed against), from just short of it, so no throw starts beyond a wall.
   void ThrowSlicer(Slicer& slicer, float strengthPercentage);
+  /// Where a blade of `radius` metres held at `hand` leaves from: `hand`, or the last free point
+  /// on the way to it from above the thrower's origin at the hand's height.
+  engine::Vector3 LaunchPoint(engine::Vector3 hand, float radius) const;
 
   /// The active Sliceable whose direction from `origin` makes the smallest angle (3D, degrees)
   /// with `direction`, if that angle is strictly below maxAngle / 2; of equal angles the first

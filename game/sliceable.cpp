@@ -11,6 +11,8 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/time.h"
+#include "game/arena_floor.h"
 #include "game/feedback.h"
 #include "game/mesh_cut.h"
 #include "game/sliced_object.h"
@@ -31,6 +33,26 @@ void ApplySliceImpact(engine::Rigidbody& body, engine::Vector3 position, float f
 void Sliceable::Awake() {
   hitsRemaining_ = hits;
   if (!sliceTarget) sliceTarget = &gameObject();
+  homePosition_ = transform().position();
+  homeRotation_ = transform().rotation();
+}
+
+void Sliceable::Start() { sceneHasFloor_ = SceneHasArenaFloor(); }
+
+// A knock-back is a push of the whole body: a hard one can lift a crate over the arena's wall,
+// where no blade reaches it. Such a target goes back to where it stood, at rest.
+void Sliceable::FixedUpdate() {
+  engine::Rigidbody* body = rigidbody.Get();
+  if (sliced_ || !sceneHasFloor_ || !body || body->isKinematic()) return;
+  const engine::Vector3 at = transform().position();
+  const bool off = !OverArenaFloor(at, 50.0f) || at.y < homePosition_.y - 5.0f;
+  strayTime_ = off ? strayTime_ + engine::Time::fixedDeltaTime() : 0;
+  if (strayTime_ < strayReturnDelay) return;
+  strayTime_ = 0;
+  body->SetVelocity(engine::Vector3(0.0f));
+  body->SetAngularVelocity(engine::Vector3(0.0f));
+  transform().SetPosition(homePosition_);
+  transform().SetRotation(homeRotation_);
 }
 
 void Sliceable::Slice(engine::Vector3 position, engine::Vector3 normal,
@@ -109,7 +131,8 @@ void Sliceable::Reflect(platform::TypeBuilder<Sliceable>& t) {
       .Field("sliceTrail", &Sliceable::sliceTrail)
       .Field("useRuntimeSlicing", &Sliceable::useRuntimeSlicing)
       .Field("slicedPrefab", &Sliceable::slicedPrefab)
-      .Field("rigidbody", &Sliceable::rigidbody);
+      .Field("rigidbody", &Sliceable::rigidbody)
+      .Field("strayReturnDelay", &Sliceable::strayReturnDelay);
 }
 
 }  // namespace velmora::game

@@ -43,6 +43,9 @@ class Sliceable : public engine::Behaviour {
   bool useRuntimeSlicing = false;               ///< true: cut the mesh; false: pre-cut
   engine::Handle<SlicedObject> slicedPrefab;    ///< the pre-cut replacement template
   engine::Handle<engine::Rigidbody> rigidbody;  ///< pushed on a knock-back
+  /// Seconds a target knocked off the arena's floor (over a wall) waits before it is put back
+  /// where it stood at the start: off the floor the level could never be won.
+  float strayReturnDelay = 1.5f;
 
   /// Raised once, when the target is cut, before the pieces are made (the target still exists).
   platform::Event<Sliceable*> Sliced;
@@ -57,6 +60,8 @@ class Sliceable : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
 
  private:
   void Knockback(engine::Vector3 position, const SliceImpactData& impactData);
@@ -67,6 +72,10 @@ class Sliceable : public engine::Behaviour {
 
   bool sliced_ = false;
   int hitsRemaining_ = 0;
+  bool sceneHasFloor_ = false;
+  float strayTime_ = 0;
+  engine::Vector3 homePosition_{0.0f};
+  engine::Quaternion homeRotation_{1, 0, 0, 0};
 };
 
 /// The push every cut piece (and a knocked-back target) gets: an explosion force of

@@ -11,12 +11,15 @@
 #include "engine/packages/tween/tween.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "game/bumper.h"
 #include "game/enemy.h"
 #include "game/feedback.h"
+#include "game/arena_floor.h"
 #include "game/non_physics_character.h"
 #include "game/slice_catcher.h"
 #include "game/slice_thrower.h"
@@ -28,6 +31,11 @@ namespace velmora::game {
 namespace {
 
 constexpr float kFallLimitY = -5.0f;
+// Above the floor by more than this, the blade is out of play: throws and bounces stay flat and
+// low, only a blast or a wall's edge sends it up there.
+constexpr float kPlayableHeight = 6.0f;
+// A returning blade this close (horizontally) to its summoner has arrived.
+constexpr float kArrivalDistance = 0.6f;
 constexpr float kTrailOffSpeed = 1.0f;
 
 // Normalised, with vectors shorter than 0.00001 becoming zero.
@@ -47,7 +55,12 @@ void Slicer::Awake() {
 }
 
 void Slicer::Start() {
+  sceneHasFloor_ = SceneHasArenaFloor();
   StartRoutine(AutoMove());
+}
+
+bool Slicer::InPlayableArea(engine::Vector3 position) const {
+  return !sceneHasFloor_ || OverArenaFloor(position, kPlayableHeight + 1.0f);
 }
 
 engine::Routine Slicer::AutoMove() {
@@ -73,15 +86,34 @@ void Slicer::Launch(engine::Vector3 force) {
 }
 
 bool Slicer::Return(engine::Transform& origin) {
-  if (launched_ && !returning && !IsGoingTooFastToSummon()) {
-    returning = true;
-    thrower_.Reset();
-    origin_ = &origin;
-    rigidbody_->SetUseGravity(false);
-    if (floorCollider) floorCollider->SetEnabled(false);
-    SetTrailEmitting(true);
-  }
+  if (launched_ && !returning && !IsGoingTooFastToSummon()) StartReturn(origin);
   return returning;
+}
+
+void Slicer::StartReturn(engine::Transform& origin) {
+  returning = true;
+  thrower_.Reset();
+  origin_ = &origin;
+  rigidbody_->SetUseGravity(false);
+  if (floorCollider) floorCollider->SetEnabled(false);
+  SetTrailEmitting(true);
+}
+
+// A free blade the player can neither walk to nor summon would end the level for good: beyond
+// the walls, on top of one, or kept moving (wedged, rolling on a spinner) so that every summon
+// is refused. It flies back as a summoned one does, through whatever is in the way.
+void Slicer::ComeBackWhenStray() {
+  if (!launched_ || returning) {
+    strayTime_ = 0;
+    return;
+  }
+  const bool out = !InPlayableArea(transform().position());
+  strayTime_ = out || IsGoingTooFastToSummon() ? strayTime_ + engine::Time::fixedDeltaTime() : 0;
+  if (!out && strayTime_ < strayReturnDelay) return;
+  if (auto* character = engine::FindObjectOfType<NonPhysicsCharacter>()) {
+    strayTime_ = 0;
+    StartReturn(character->transform());
+  }
 }
 
 void Slicer::HandlePickup() {
@@ -120,13 +152,21 @@ void Slicer::ToggleRotation(bool on) {
 void Slicer::FixedUpdate() {
   engine::Transform& self = transform();
   if (returning && origin_) {
-    rigidbody_->SetVelocity(engine::Normalized(origin_->position() - self.position()) *
-                            moveBackSpeed);
+    const engine::Vector3 to = origin_->position() - self.position();
+    // Arrived: caught, even when the blade already touched the summoner as it set off (lying at
+    // its feet, or launched inside its reach), which gives no new contact to catch it by.
+    if (glm::length(engine::Vector3(to.x, 0, to.z)) < kArrivalDistance &&
+        origin_->GetComponent<SliceCatcher>()) {
+      TryCatchOrSlice(origin_->gameObject());
+      if (!returning) return;
+    }
+    rigidbody_->SetVelocity(engine::Normalized(to) * moveBackSpeed);
   }
   if (self.position().y < kFallLimitY) {
     if (auto* character = engine::FindObjectOfType<NonPhysicsCharacter>())
       self.SetPosition(character->transform().position());
   }
+  ComeBackWhenStray();
   if (launched_ && glm::length(rigidbody_->velocity()) <= kTrailOffSpeed) SetTrailEmitting(false);
 }
 
@@ -230,6 +270,7 @@ void Slicer::Reflect(platform::TypeBuilder<Slicer>& t) {
       .Field("pickupIndicator", &Slicer::pickupIndicator)
       .Field("trail", &Slicer::trail)
       .Field("returning", &Slicer::returning)
+      .Field("strayReturnDelay", &Slicer::strayReturnDelay)
       .Method("ToggleRotation", &Slicer::ToggleRotation);
 }
 

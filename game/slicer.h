@@ -62,6 +62,10 @@ class Slicer : public engine::Behaviour {
   engine::Handle<engine::GameObject> pickupIndicator;  ///< hidden on every collect
   engine::Handle<engine::TrailRenderer> trail;
   bool returning = false;  ///< flying back to the summoner
+  /// Seconds a free blade may stay out of the player's reach (too fast to summon all along)
+  /// before it flies back to the player by itself. Out of the playable area (no floor under it,
+  /// or far above it) it comes back at once.
+  float strayReturnDelay = 4;
 
   /// Raised after every cutting contact.
   platform::Event<> HitSomething;
@@ -84,6 +88,10 @@ class Slicer : public engine::Behaviour {
   SliceThrower* thrower() const;
   void SetThrower(SliceThrower* thrower);
 
+  /// Whether `position` is over the level's floor (a collider on the "Floor" layer below it) and
+  /// not far above it. A scene without a floor has no such limit: everything is in it.
+  bool InPlayableArea(engine::Vector3 position) const;
+
   bool launched() const { return launched_; }
   engine::Vector3 startForce() const { return startForce_; }
   SliceCatcher* currentCatcher() const;
@@ -104,6 +112,9 @@ class Slicer : public engine::Behaviour {
   void TryCatchOrSlice(engine::GameObject& hit);
   void TrySliceOther(engine::GameObject& other);
   void Bounce(engine::Vector3 dir, float force);
+  void StartReturn(engine::Transform& origin);
+  // The stray guard of a physics step: brings back a blade the player cannot reach.
+  void ComeBackWhenStray();
   void SetTrailEmitting(bool on);
   void SetNavMeshCut(bool on);
 
@@ -115,6 +126,8 @@ class Slicer : public engine::Behaviour {
   bool launched_ = true;
   engine::Handle<engine::NavMeshCut> navMeshCut_;
   bool hitSomething_ = false;
+  float strayTime_ = 0;         // seconds the free blade has been out of reach
+  bool sceneHasFloor_ = false;  // looked up before the first frame
 };
 
 }  // namespace velmora::game

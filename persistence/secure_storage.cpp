@@ -95,6 +95,7 @@ void SecureStorage::Load() {
   loadedKey_.clear();
   loadedCipher_ = nullptr;
   startedOverUndecodable_ = false;
+  startedOverAcknowledged_ = false;
   const int32_t recorded = CurrentSlot();
   const bool slotExists = recorded >= 0 && recorded <= settings_.backupSlots;
   // A recorded number that names no slot is damage, like an undecodable text: with no slot to

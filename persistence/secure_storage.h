@@ -157,6 +157,9 @@ class SecureStorage : public BaseSaveController {
   // True when the last Load found save texts but none that decodes, and started empty: what a
   // game tells its player (the texts are kept, see above).
   [[nodiscard]] bool StartedOverUndecodableSave() const { return startedOverUndecodable_; }
+  // The game told the player (once a run is enough; the next Load asks again).
+  void AcknowledgeStartedOver() { startedOverAcknowledged_ = true; }
+  [[nodiscard]] bool StartedOverAcknowledged() const { return startedOverAcknowledged_; }
   // The preference keys of the texts kept aside so far (none of them decoded when kept).
   [[nodiscard]] std::vector<std::string> SetAsideKeys() const;
   [[nodiscard]] std::string SetAsideKey(int32_t n) const;
@@ -203,6 +206,7 @@ class SecureStorage : public BaseSaveController {
   std::vector<int32_t> undecodable_;
   // The kept-aside text the save was recovered from: it goes once a save holds it again.
   std::string recoveredFrom_;
+  bool startedOverAcknowledged_ = false;
   bool startedOverUndecodable_ = false;
   bool hasChanged_ = false;
   bool lastSaveFailed_ = false;

@@ -74,7 +74,14 @@ void InspectorLinks::Attach(engine::Runtime& runtime, engine::Presentation& pres
   }
 }
 
+std::string InspectorLinks::MissedObject() const {
+  if (openOn_.empty() || found_) return "";
+  return "--inspect: no object named '" + openOn_ + "' in this run; nothing was inspected";
+}
+
 void InspectorLinks::Release(engine::Presentation& presentation) {
+  // The inspector is the runtime's system and may go with it; what it found is kept here.
+  found_ = found_ || (inspector_ && inspector_->foundByName());
   if (presentation.ui) presentation.ui->SetOverlay(nullptr);
   inner_.Release(presentation);
 }

@@ -23,6 +23,9 @@ class InspectorLinks : public engine::PresentationLinks {
   void Prepare(engine::Runtime& runtime) override { inner_.Prepare(runtime); }
   void Attach(engine::Runtime& runtime, engine::Presentation& presentation) override;
   void Release(engine::Presentation& presentation) override;
+  /// After the run: the line to print when the object to open on never existed ("" when it was
+  /// found, or none was asked for).
+  std::string MissedObject() const;
   void AttachAudio(engine::AudioOutput& audio) override { inner_.AttachAudio(audio); }
   void ReleaseAudio(engine::AudioOutput& audio) override { inner_.ReleaseAudio(audio); }
 
@@ -30,6 +33,7 @@ class InspectorLinks : public engine::PresentationLinks {
   engine::PresentationLinks& inner_;
   std::string openOn_;
   engine::Inspector* inspector_ = nullptr;
+  bool found_ = false;
 };
 
 }  // namespace velmora::app

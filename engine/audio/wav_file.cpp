@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/storage/regular_files.h"
 
 namespace velmora::engine {
 namespace {
@@ -40,13 +40,14 @@ float Sample(const unsigned char* p, int bits, bool isFloat) {
 
 std::optional<std::vector<float>> ReadWavMono(const std::filesystem::path& file, int sampleRate,
                                               std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
+  // The checked read: a FIFO in a sound's place is not waited on, nor a huge file read whole.
+  const platform::Result<std::string> bytes =
+      platform::ReadRegularFile(file, kMaxWavBytes, platform::Links::Follow);
+  if (!bytes) {
+    error = "cannot be read: " + bytes.error();
     return std::nullopt;
   }
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> data(bytes.value().begin(), bytes.value().end());
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
       std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
     error = "not a RIFF WAVE file";

@@ -19,7 +19,10 @@ namespace velmora::engine {
 void Inspector::EndFrame(Runtime& runtime) {
   if (!open_) return;
   ++framesSampled_;
-  if (!pendingName_.empty() && !selected_.Get()) selected_ = GameObject::Find(pendingName_);
+  if (!pendingName_.empty() && !selected_.Get()) {
+    selected_ = GameObject::Find(pendingName_);
+    foundByName_ = foundByName_ || selected_.Get() != nullptr;
+  }
   graph_.Push(runtime.frameTimes());
   Refresh();
 }

@@ -50,6 +50,8 @@ class Inspector : public System, public UiOverlay {
   GameObject* selected() const { return selected_.Get(); }
   /// Selects the first active object of that name once it exists (a run opened on an object).
   void SelectByName(std::string name) { pendingName_ = std::move(name); }
+  /// Whether the object asked for by SelectByName was found in some frame.
+  bool foundByName() const { return foundByName_; }
 
   const FrameGraph& graph() const { return graph_; }
   /// The selected object's components and fields as last read (while open, once a frame).
@@ -78,6 +80,7 @@ class Inspector : public System, public UiOverlay {
   std::uint64_t framesSampled_ = 0;
   std::string editError_;
   std::string pendingName_;
+  bool foundByName_ = false;
 };
 
 /// One field's widget by its kind; true when the user changed it (`value` then holds the edit).

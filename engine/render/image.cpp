@@ -1,10 +1,13 @@
 #include "engine/render/image.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
+
+#include "platform/storage/regular_files.h"
 
 namespace velmora::engine {
 
@@ -28,8 +31,14 @@ bool Image::WritePng(const std::string& path) const {
 
 Image Image::ReadPng(const std::string& path) {
   Image image;
+  // Read by the checked read (a FIFO in a texture's place is not waited on), then decoded.
+  const platform::Result<std::string> bytes =
+      platform::ReadRegularFile(path, kMaxFileBytes, platform::Links::Follow);
+  if (!bytes || bytes.value().size() > static_cast<std::size_t>(INT32_MAX)) return {};
   int channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+  unsigned char* pixels = stbi_load_from_memory(
+      reinterpret_cast<const stbi_uc*>(bytes.value().data()), static_cast<int>(bytes.value().size()),
+      &image.width, &image.height, &channels, 4);
   if (!pixels) return {};
   image.rgba.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 4);
   stbi_image_free(pixels);

@@ -1,6 +1,7 @@
 #pragma once
 // An 8-bit RGBA picture in memory, top row first: what screenshots are read into and written from.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ struct Image {
   glm::u8vec4 At(int x, int y) const;
   // Writes a PNG file; false (and nothing half-written left behind) when it cannot.
   [[nodiscard]] bool WritePng(const std::string& path) const;
-  // Reads a PNG file; an empty image when it cannot.
+  // Reads a PNG file of at most kMaxFileBytes; an empty image when it cannot (also at once for a
+  // FIFO or device in its place).
   static Image ReadPng(const std::string& path);
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 };
 
 }  // namespace velmora::engine

@@ -8,6 +8,7 @@
 #include "engine/packages/feedback/sound_switch.h"
 #include "game/progress/register_progress_types.h"
 #include "game/progress/running_service.h"
+#include "persistence/serialization_utility.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -16,14 +17,16 @@ void SettingsDefaults::Reflect(platform::TypeBuilder<SettingsDefaults>& t) {
   t.Field("soundOn", &SettingsDefaults::soundOn)
       .Field("volume", &SettingsDefaults::volume)
       .Field("haptics", &SettingsDefaults::haptics)
-      .Field("aimAssist", &SettingsDefaults::aimAssist);
+      .Field("aimAssist", &SettingsDefaults::aimAssist)
+      .Field("summonStyle", &SettingsDefaults::summonStyle);
 }
 
 void SettingsRecord::Reflect(platform::TypeBuilder<SettingsRecord>& t) {
   t.Field("soundOn", &SettingsRecord::soundOn)
       .Field("volume", &SettingsRecord::volume)
       .Field("haptics", &SettingsRecord::haptics)
-      .Field("aimAssist", &SettingsRecord::aimAssist);
+      .Field("aimAssist", &SettingsRecord::aimAssist)
+      .Field("summonStyle", &SettingsRecord::summonStyle);
 }
 
 template <class T>
@@ -65,6 +68,10 @@ void GameSettings::SetAimAssist(bool on) {
   Set(&SettingsRecord::aimAssist, on);
 }
 
+void GameSettings::SetSummonStyle(SummonStyle style) {
+  Set(&SettingsRecord::summonStyle, style);
+}
+
 void GameSettings::Initialize() {
   RegisterProgressRecords(platform::TypeRegistry::Default());
   // The engine's sound switch follows the kept setting: the effects and the mix read it.
@@ -78,6 +85,7 @@ void GameSettings::CreateNewSaveData() {
   state->volume = CheckedVolume(settings.volume, "asset's");
   state->haptics = settings.haptics;
   state->aimAssist = settings.aimAssist;
+  state->summonStyle = settings.summonStyle;
   Changed.Raise();
 }
 
@@ -87,6 +95,18 @@ void GameSettings::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loa
   // A stored volume that is no volume (a save edited by hand or damaged) is not taken.
   state->volume = CheckedVolume(state->volume, "stored");
   Changed.Raise();
+}
+
+std::unique_ptr<SettingsRecord> GameSettings::HandleUpgrade(const SaveDataWrapper& loaded) {
+  if (!loaded.data) return nullptr;
+  // The reader keeps the defaults of elements the older form did not have.
+  std::optional<SettingsRecord> decoded =
+      SerializationUtility::DeserializeFromBase64<SettingsRecord>(*loaded.data, std::nullopt, false,
+                                                                  nullptr);
+  if (!decoded) return nullptr;
+  auto upgraded = std::make_unique<SettingsRecord>(std::move(*decoded));
+  upgraded->summonStyle = settings.summonStyle;
+  return upgraded;
 }
 
 GameSettings* GameSettings::Running() {

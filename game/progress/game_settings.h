@@ -1,7 +1,8 @@
 #pragma once
-// GameSettings: the player's settings (sound on/off and volume, haptics, aim assist), kept in
-// the save game under "GameSettings" (version 1). A configuration asset that is its own creator,
-// listed in the Core asset's serviceCreators; a new block starts from the asset's "settings".
+// GameSettings: the player's settings (sound on/off and volume, haptics, aim assist, the gesture
+// that calls the blade back), kept in the save game under "GameSettings" (version 2). A
+// configuration asset that is its own creator, listed in the Core asset's serviceCreators; a new
+// block starts from the asset's "settings".
 //
 // Readers ask the getters and subscribe to Changed, which is raised after every change that
 // alters a value and after a (re)load of the block, so switches follow a restart or a reload.
@@ -18,20 +19,25 @@ namespace velmora::game {
 class GameSettings : public BaseVelmoraService<SettingsDefaults, SettingsRecord> {
  public:
   static constexpr const char* SAVE_KEY = "GameSettings";
+  /// 2 added summonStyle; a version-1 block is read with the asset's default for it.
+  static constexpr int32_t VERSION = 2;
 
   [[nodiscard]] std::string ServiceKey() const override { return SAVE_KEY; }
+  [[nodiscard]] int32_t ServiceSaveVersion() const override { return VERSION; }
 
   // Without a record (no running framework) the getters answer the defaults.
   bool soundOn() const { return state ? state->soundOn : settings.soundOn; }
   float volume() const { return state ? state->volume : settings.volume; }
   bool haptics() const { return state ? state->haptics : settings.haptics; }
   bool aimAssist() const { return state ? state->aimAssist : settings.aimAssist; }
+  SummonStyle summonStyle() const { return state ? state->summonStyle : settings.summonStyle; }
 
   void SetSoundOn(bool on);
   /// Clamped to 0..1; a NaN is refused with an error line.
   void SetVolume(float volume);
   void SetHaptics(bool on);
   void SetAimAssist(bool on);
+  void SetSummonStyle(SummonStyle style);
 
   /// Raised after a value changed and after the block was loaded or created.
   platform::Event<> Changed;
@@ -46,6 +52,10 @@ class GameSettings : public BaseVelmoraService<SettingsDefaults, SettingsRecord>
   static GameSettings* Running();
 
   static void Reflect(platform::TypeBuilder<GameSettings>& t);
+
+ protected:
+  /// Version 1 had no summonStyle: every other value is kept, the style is the asset's default.
+  std::unique_ptr<SettingsRecord> HandleUpgrade(const SaveDataWrapper& loaded) override;
 
  private:
   template <class T>

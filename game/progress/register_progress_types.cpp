@@ -5,11 +5,13 @@
 #include "game/progress/game_progress.h"
 #include "game/progress/game_settings.h"
 #include "game/progress/level_goals.h"
+#include "game/progress/summon_style.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
 
 void RegisterProgressRecords(platform::TypeRegistry& registry) {
+  RegisterSummonStyle(registry);
   auto records = registry.BeginAssembly("velmora.game.progress.records");
   if (!records) return;
   records->Type<SettingsRecord>("GameSettingsRecord");

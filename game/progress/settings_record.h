@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/progress/summon_style.h"
 #include "persistence/save_data_handler.h"
 
 namespace velmora::platform {
@@ -19,6 +20,7 @@ struct SettingsDefaults {
   float volume = 0.8f;  ///< 0..1
   bool haptics = true;
   bool aimAssist = false;
+  SummonStyle summonStyle = SummonStyle::Hold;  ///< the call gesture every level plays
 
   static void Reflect(platform::TypeBuilder<SettingsDefaults>& t);
 };
@@ -29,6 +31,9 @@ struct SettingsRecord : IVelmoraSaveData {
   float volume = 0.8f;  ///< 0..1
   bool haptics = true;
   bool aimAssist = false;
+  /// The gesture that calls the blade back, in every level (Settings, Controls). Added in
+  /// version 2 of the block.
+  SummonStyle summonStyle = SummonStyle::Hold;
 
   void Initialize(ISaveDataHandler* handler) override { owner = handler; }
   ISaveDataHandler* owner = nullptr;

@@ -9,6 +9,7 @@
 #include "game/screens/level_row.h"
 #include "game/screens/level_session.h"
 #include "game/screens/pause_controller.h"
+#include "game/screens/save_notice.h"
 #include "game/screens/settings_binding.h"
 #include "game/screens/settings_panel.h"
 #include "platform/registry/type_registry.h"
@@ -24,6 +25,7 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   screens->Type<HeartsView>("HeartsView");
   screens->Type<LevelSession>("LevelSession");
   screens->Type<DefeatScreen>("DefeatScreen");
+  screens->Type<SaveNotice>("SaveNotice");
   screens->Type<PauseController>("PauseController");
   screens->Type<LevelRow>("LevelRow");
   screens->Type<GameMenu>("GameMenu");

@@ -5,6 +5,7 @@
 #include "engine/packages/haptics/haptics.h"
 #include "engine/ui/toggle.h"
 #include "game/haptic_toggle.h"
+#include "game/non_physics_character.h"
 #include "game/progress/game_settings.h"
 #include "platform/registry/type_registry.h"
 
@@ -43,6 +44,9 @@ void SettingsBinding::Apply() {
   } else {
     engine::Haptics::SetActive(settings->haptics());
   }
+  // One call gesture in every level: the player's, whatever the level's template says.
+  if (NonPhysicsCharacter* player = engine::FindObjectOfType<NonPhysicsCharacter>())
+    player->summonStyle = settings->summonStyle();
   // The level's switch tells the thrower itself (its change event is bound in the level).
   if (engine::Toggle* toggle = aimAssist_.Get())
     if (toggle->isOn != settings->aimAssist()) toggle->SetIsOn(settings->aimAssist());

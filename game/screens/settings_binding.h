@@ -1,7 +1,8 @@
 #pragma once
 // SettingsBinding: the kept settings applied to the level being played, and the level's own
 // switches written back to them: the HUD's haptic switch follows (and sets) the haptics setting,
-// and a level's aim-assist switch starts at (and sets) the aim-assist setting. Sound is for the
+// a level's aim-assist switch starts at (and sets) the aim-assist setting, and the player
+// character calls the blade with the gesture chosen under Controls. Sound is for the
 // audio layer to follow through GameSettings::Changed.
 
 #include "engine/behaviour.h"

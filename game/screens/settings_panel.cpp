@@ -1,6 +1,8 @@
 #include "game/screens/settings_panel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/game_object.h"
 #include "engine/ui/text.h"
@@ -14,6 +16,38 @@ namespace velmora::game {
 
 namespace {
 constexpr const char* kLevelAimAssistSwitch = "Aim Assist Toggle";
+}
+
+const char* SettingsPanel::SummonStyleName(SummonStyle style) {
+  switch (style) {
+    case SummonStyle::Hold:
+      return "HOLD";
+    case SummonStyle::TapAndHold:
+      return "TAP + HOLD";
+    case SummonStyle::TapOrHold:
+      return "TAP + PRESS";
+    case SummonStyle::Release:
+      return "LIFT";
+    case SummonStyle::DoubleTap:
+      return "DOUBLE TAP";
+  }
+  return "";
+}
+
+const char* SettingsPanel::SummonStyleHint(SummonStyle style) {
+  switch (style) {
+    case SummonStyle::Hold:
+      return "Call the blade: hold a finger still";
+    case SummonStyle::TapAndHold:
+      return "Call the blade: tap, then hold";
+    case SummonStyle::TapOrHold:
+      return "Call the blade: tap, then press";
+    case SummonStyle::Release:
+      return "Call the blade: lift a finger";
+    case SummonStyle::DoubleTap:
+      return "Call the blade: tap twice";
+  }
+  return "";
 }
 
 bool SettingsPanel::LevelOffersAimAssist() {
@@ -88,10 +122,22 @@ void SettingsPanel::Refresh() {
     volumeText->SetText(std::to_string(static_cast<int>(std::lround(s->volume() * 100))) + "%");
     volumeText->color = s->soundOn() ? valueColor_ : mutedColor;
   }
+  if (summonStyleText) summonStyleText->SetText(SummonStyleName(s->summonStyle()));
+  if (summonStyleHint) summonStyleHint->SetText(SummonStyleHint(s->summonStyle()));
 }
 
 void SettingsPanel::VolumeUp() {
   if (GameSettings* s = GameSettings::Running()) s->SetVolume(s->volume() + volumeStep);
+}
+
+void SettingsPanel::NextSummonStyle() {
+  GameSettings* s = GameSettings::Running();
+  if (!s) return;
+  const auto* at = std::find(std::begin(kSummonStyles), std::end(kSummonStyles), s->summonStyle());
+  const auto* next = at == std::end(kSummonStyles) || at + 1 == std::end(kSummonStyles)
+                         ? std::begin(kSummonStyles)
+                         : at + 1;
+  s->SetSummonStyle(*next);
 }
 
 void SettingsPanel::VolumeDown() {
@@ -121,6 +167,8 @@ void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
       .Field("aimAssistRow", &SettingsPanel::aimAssistRow)
       .Field("volumeFill", &SettingsPanel::volumeFill)
       .Field("volumeText", &SettingsPanel::volumeText)
+      .Field("summonStyleText", &SettingsPanel::summonStyleText)
+      .Field("summonStyleHint", &SettingsPanel::summonStyleHint)
       .Field("confirmPanel", &SettingsPanel::confirmPanel)
       .Field("resetText", &SettingsPanel::resetText)
       .Field("volumeStep", &SettingsPanel::volumeStep)
@@ -129,6 +177,7 @@ void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
       .Method("Close", &SettingsPanel::Close)
       .Method("VolumeUp", &SettingsPanel::VolumeUp)
       .Method("VolumeDown", &SettingsPanel::VolumeDown)
+      .Method("NextSummonStyle", &SettingsPanel::NextSummonStyle)
       .Method("AskReset", &SettingsPanel::AskReset)
       .Method("ConfirmReset", &SettingsPanel::ConfirmReset)
       .Method("CancelReset", &SettingsPanel::CancelReset);

@@ -1,12 +1,15 @@
 #pragma once
 // SettingsPanel: the player's settings on screen: sound on/off and its volume, haptics, aim
-// assist (only in a level that offers it), and resetting the progress, which asks first. Every
+// assist (only in a level that offers it), the controls (the gesture that calls the blade back:
+// a button that steps through the styles, with a line saying how it is played), and resetting
+// the progress, which asks first. Every
 // control writes through GameSettings / GameProgress, and the panel shows their values whenever
 // it opens or they change. Without a running framework the controls do nothing.
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/progress/summon_style.h"
 
 namespace velmora::platform {
 template <class T>
@@ -31,6 +34,8 @@ class SettingsPanel : public engine::Behaviour {
   engine::Handle<engine::GameObject> aimAssistRow;  ///< hidden where the level has no aim assist
   engine::Handle<engine::UiImage> volumeFill;       ///< filled to the volume
   engine::Handle<engine::Text> volumeText;
+  engine::Handle<engine::Text> summonStyleText;     ///< the call gesture's name, on its button
+  engine::Handle<engine::Text> summonStyleHint;     ///< how that gesture is played
   engine::Handle<engine::GameObject> confirmPanel;  ///< "reset progress?"
   engine::Handle<engine::Text> resetText;           ///< says when the progress was reset
   float volumeStep = 0.1f;
@@ -44,12 +49,17 @@ class SettingsPanel : public engine::Behaviour {
 
   void VolumeUp();
   void VolumeDown();
+  /// The next call gesture (after the last, the first again).
+  void NextSummonStyle();
   void AskReset();
   void ConfirmReset();
   void CancelReset();
 
   /// Whether the level being played has an aim-assist switch of its own.
   static bool LevelOffersAimAssist();
+  /// What the Controls row shows for a style: its name and one line on how to play it.
+  static const char* SummonStyleName(SummonStyle style);
+  static const char* SummonStyleHint(SummonStyle style);
 
   static void Reflect(platform::TypeBuilder<SettingsPanel>& t);
 

@@ -24,9 +24,9 @@ EM_JS(void, velmora_http_post, (int id, const char* url, const char* body, int l
     method: 'POST', body: bytes, headers: {'Content-Type': UTF8ToString(contentType)},
     signal: controller ? controller.signal : undefined, keepalive: length < 60000
   }).then(function(r) {
-    return r.text().then(function(t) { table[id] = {status: r.status, body: t, error: ''}; });
+    return r.text().then(function(t) { table[id] = {status: r.status, body: t, error: ""}; });
   }).catch(function(e) {
-    table[id] = {status: 0, body: '', error: String(e)};
+    table[id] = {status: 0, body: "", error: String(e)};
   }).finally(function() { clearTimeout(timer); });
 });
 
@@ -36,8 +36,14 @@ EM_JS(int, velmora_http_take, (int id, char** body, char** error), {
   var outcome = table[id];
   if (!outcome) return 0;
   delete table[id];
-  HEAPU32[body >> 2] = stringToNewUTF8(outcome.body);
-  HEAPU32[error >> 2] = stringToNewUTF8(outcome.error);
+  function copy(text) {
+    var size = lengthBytesUTF8(text) + 1;
+    var at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+  }
+  HEAPU32[body >> 2] = copy(outcome.body);
+  HEAPU32[error >> 2] = copy(outcome.error);
   return outcome.status > 0 ? outcome.status : -1;
 });
 

@@ -52,8 +52,9 @@ class InitCompletionSystem final : public engine::System {
 
 void Record(const nlohmann::ordered_json& line) {
   const std::filesystem::path file = FB::EventsFile();
-  if (!AppendJsonLine(file, line.dump())) {
-    engine::Debug::LogError("[Facebook SDK] Could not write " + file.string());
+  if (platform::Result<void> written = AppendJsonLine(file, line.dump()); !written) {
+    engine::Debug::LogError("[Facebook SDK] Could not write " + file.string() + " (" +
+                            written.error() + ")");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "engine/private_files.h"
@@ -10,14 +11,16 @@
 
 namespace velmora::facebook {
 
-bool AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
+platform::Result<void> AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
   EchoJsonLine(file, line);
   // The events say what the player did: private to the user, and never written through a link
   // someone else planted where the file belongs.
-  if (!file.parent_path().empty() && !engine::CreatePrivateFolders(file.parent_path()))
-    return false;
+  if (!file.parent_path().empty()) {
+    if (platform::Result<void> made = engine::CreatePrivateFolders(file.parent_path()); !made)
+      return made;
+  }
   const platform::Result<int> opened = engine::OpenPrivateAppend(file);
-  if (!opened) return false;
+  if (!opened) return platform::Fail(opened.error());
   const int fd = opened.value();
   std::string text(line);
   text += '\n';
@@ -29,8 +32,11 @@ bool AppendJsonLine(const std::filesystem::path& file, std::string_view line) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  const int writeError = errno;
   ::close(fd);
-  return done == text.size();
+  if (done != text.size())
+    return platform::Fail("cannot write " + file.string() + ": " + std::strerror(writeError));
+  return {};
 }
 
 }  // namespace velmora::facebook

@@ -81,4 +81,30 @@ TEST(InspectorScreenshot, OpenOnALevelItCoversTheSceneWithItsPanels) {
   fs::remove_all(dir);
 }
 
+// Used to end with status 0, having inspected nothing.
+TEST(InspectorScreenshot, AnObjectThatNeverComesOrNoInspectorToOpenIsAFailedRun) {
+  const fs::path dir = fs::path(testing::TempDir()) / "inspector_missing";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string out;
+  const std::string program = std::string(VELMORA_BINARY_DIR) + "/app/spinslice";
+  const int headless = RunCommand(program + " --headless --frames 3 --inspect Player --data-dir '" +
+                                      (dir / "headless").string() + "' 2>&1",
+                                  out);
+  EXPECT_EQ(headless, 2) << out;
+  EXPECT_NE(out.find("a headless run has none"), std::string::npos) << out;
+  out.clear();
+  const int shot = RunCommand("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + program +
+                                  "-window --autoplay --stop-at start --data-dir '" +
+                                  (dir / "data").string() + "' --screenshot '" +
+                                  (dir / "shot.png").string() + "' --inspect NoSuchObject 2>&1",
+                              out);
+  if (!fs::exists(dir / "shot.png")) GTEST_SKIP() << "no offscreen GL: " << out;
+  EXPECT_EQ(shot, 2) << out;
+  EXPECT_NE(out.find("spinslice: --inspect: no object named 'NoSuchObject' in this run"),
+            std::string::npos)
+      << out;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -3,16 +3,25 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "app/types/register_all_types.h"
 #include "engine/content.h"
 #include "engine/runtime.h"
+#include "engine/testing/bounded_call.h"
 #include "engine/testing/test_world.h"
 #include "platform/registry/type_registry.h"
 
@@ -217,6 +226,150 @@ TEST_F(HostileContentTest, TheBuildListAndTheFolderItselfAreChecked) {
   engine::testing::TestWorld world(options);
   EXPECT_THAT(world.runtime().content().CheckAll(),
               ::testing::ElementsAre(::testing::HasSubstr("build.json: the build list names no")));
+}
+
+const char* const kTemplate = R"({ "name": "T" })";
+
+// Each used to be loaded from outside the folder, to be read whole, or to be reported as a file
+// that does not exist.
+TEST_F(HostileContentTest, LinksSpecialFilesAndSizesAreOneLineAndNothingOutsideIsLoaded) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "template.json") << kTemplate;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string check;     // the file checked
+    std::string expected;  // in its one error line; empty: it loads
+  };
+  const Case cases[] = {
+      {"a template linked to a file outside",
+       [&] { fs::create_symlink(outside / "template.json", root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the path leaves the content folder"},
+      {"a scene whose child is that template",
+       [&] {
+         fs::create_symlink(outside / "template.json", root_ / "templates/t.json");
+         Write("scenes/s.json", SceneWith(R"("children": [ { "template": "templates/t.json" } ])"));
+       },
+       "scenes/s.json", "templates/t.json: the path leaves the content folder"},
+      {"a link up and out, relative",
+       [&] { fs::create_symlink("../../" + outside.filename().string() + "/template.json",
+                                root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the path leaves the content folder"},
+      {"a link that stays inside",
+       [&] {
+         Write("templates/real.json", kTemplate);
+         fs::create_symlink("real.json", root_ / "templates/t.json");
+       },
+       "templates/t.json", ""},
+      {"a link loop",
+       [&] { fs::create_symlink("t.json", root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the file cannot be read: Too many levels of symbolic links"},
+      {"a FIFO", [&] { ::mkfifo((root_ / "templates/t.json").c_str(), 0600); },
+       "templates/t.json", "templates/t.json: the file cannot be read: a FIFO, not a regular file"},
+      {"a folder", [&] { fs::create_directory(root_ / "templates/t.json"); },
+       "templates/t.json", "templates/t.json: the file cannot be read: a folder, not a regular file"},
+      {"a path through a file",
+       [&] { Write("templates/t.json", kTemplate); },
+       "templates/t.json/u.json", "templates/t.json/u.json: the file cannot be read: Not a directory"},
+      // Used to be read whole: 774 MB resident for a file of 100 MB.
+      {"a file over the cap",
+       [&] {
+         Write("templates/t.json", "{");
+         fs::resize_file(root_ / "templates/t.json", std::uintmax_t{100} << 20);
+       },
+       "templates/t.json",
+       "templates/t.json: the file cannot be read: 104857600 bytes, more than the " +
+           std::to_string(engine::Content::kMaxFileBytes) + " bytes allowed"},
+      {"a file at the cap is read",
+       [&] {
+         std::string text = kTemplate;
+         text.resize(engine::Content::kMaxFileBytes, ' ');
+         Write("templates/t.json", text);
+       },
+       "templates/t.json", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const auto call = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
+      const std::string error = Check(c.check);
+      return error.empty() ? std::string("loaded") : error;
+    });
+    ASSERT_TRUE(call.finished) << "still loading after 20 s";
+    if (c.expected.empty()) {
+      EXPECT_EQ(call.result, "loaded");
+    } else {
+      EXPECT_THAT(call.result, ::testing::HasSubstr(c.expected));
+      EXPECT_EQ(call.result.find('\n'), std::string::npos) << call.result;
+    }
+    for (const char* f : {"templates/t.json", "templates/real.json", "scenes/s.json"}) fs::remove_all(root_ / f);
+  }
+  fs::remove_all(outside);
+}
+
+// A read that fails says how: the system's own words, never "does not exist". Every open of the
+// child process fails with the error, as a failing disk or a full descriptor table would make it.
+TEST_F(HostileContentTest, AFileThatCannotBeReadSaysWhatTheSystemSaid) {
+  Write("templates/t.json", kTemplate);
+  platform::TypeRegistry registry;
+  engine::Content content(registry, root_);
+  const struct {
+    int error;
+    const char* expected;
+  } cases[] = {
+      {EIO, "templates/t.json: the file cannot be read: Input/output error"},
+      {EROFS, "templates/t.json: the file cannot be read: Read-only file system"},
+      {EMFILE, "templates/t.json: the file cannot be read: Too many open files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const auto call = engine::testing::CallWithin(std::chrono::seconds(20), [&]() -> std::string {
+      sock_filter filter[] = {
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 1),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(c.error)),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      };
+      sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return "no seccomp";
+      const platform::Result<std::string> text = content.ReadText("templates/t.json");
+      return text ? std::string("read") : "templates/t.json: " + text.error();
+    });
+    ASSERT_TRUE(call.finished);
+    if (call.result == "no seccomp") GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(call.result, c.expected);
+  }
+}
+
+// The checker walks the folder: a link loop, a link out and an unreadable entry each give one line
+// (it used to abort on the loop), and the sound files are still checked.
+TEST_F(HostileContentTest, TheCheckerReportsLoopsAndLinksInTheFolderAndGoesOn) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "template.json") << kTemplate;
+  Write("build.json", R"({ "scenes": ["scenes/s.json"] })");
+  Write("scenes/s.json", SceneWith(R"("children": [ { "template": "templates/nope.json" } ])"));
+  Write("templates/good.json", kTemplate);
+  fs::create_symlink("loop.json", root_ / "templates/loop.json");
+  fs::create_symlink("knot", root_ / "templates/knot");
+  fs::create_directory_symlink("..", root_ / "templates/up");
+  fs::create_symlink(outside / "template.json", root_ / "templates/out.json");
+  engine::testing::TestWorldOptions options;
+  options.contentRoot = root_;
+  options.registerTypes = {&app::RegisterAllTypes};
+  engine::testing::TestWorld world(options);
+  std::vector<std::string> errors;
+  ASSERT_NO_THROW(errors = world.runtime().content().CheckAll());
+  EXPECT_THAT(errors,
+              ::testing::UnorderedElementsAre(
+                  "templates/knot: Too many levels of symbolic links",
+                  "templates/loop.json: the file cannot be read: Too many levels of symbolic links",
+                  ::testing::StartsWith("templates/out.json: the path leaves the content folder"),
+                  ::testing::HasSubstr("templates/nope.json: the file does not exist")));
+  fs::remove_all(outside);
 }
 
 }  // namespace

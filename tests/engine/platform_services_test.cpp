@@ -16,6 +16,7 @@
 
 #include "engine/instance_lock.h"
 #include "engine/private_files.h"
+#include "engine/testing/bounded_call.h"
 #include "engine/testing/test_world.h"
 #include "tests/persistence/temp_dir.h"
 
@@ -302,6 +303,66 @@ TEST(Preferences, TooFewFileDescriptorsAreReportedAsSuch) {
   EXPECT_EQ(refused.error().find("damaged"), std::string::npos) << refused.error();
 }
 
+// A store planted as a link would have SQLite write the player's save wherever the link points
+// (and a FIFO would hold the game in its first read for ever): each is refused, naming the file,
+// and what the link points to is left as it was.
+TEST(Preferences, AStoreOrCompanionThatIsALinkOrNoFileIsRefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    const char* planted;  // the name in the data folder made a link to the outside store
+    bool fifo;            // a FIFO there instead of a link
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the store is a link", "preferences.sqlite", false,
+       "preferences.sqlite is a symbolic link, which is not followed"},
+      {"its write-ahead log is a link", "preferences.sqlite-wal", false,
+       "preferences.sqlite-wal is a symbolic link, which is not followed"},
+      {"its shared-memory index is a link", "preferences.sqlite-shm", false,
+       "preferences.sqlite-shm is a symbolic link, which is not followed"},
+      {"its rollback journal is a link", "preferences.sqlite-journal", false,
+       "preferences.sqlite-journal is a symbolic link, which is not followed"},
+      {"the store is a FIFO", "preferences.sqlite", true,
+       "preferences.sqlite is a FIFO, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto outside = dir / "outside.sqlite";
+    {
+      auto victim = OpenStore(outside);
+      ASSERT_TRUE(victim);
+      victim->SetString("precious", "yes");
+      ASSERT_TRUE(victim->Flush());
+    }
+    const std::string before = ReadAll(outside);
+    std::filesystem::create_directories(dir / "data");
+    const auto store = dir / "data" / "preferences.sqlite";
+    // Every case but the store itself has a sound store in place.
+    if (std::string(c.planted) != "preferences.sqlite") {
+      auto sound = OpenStore(store);
+      ASSERT_TRUE(sound);
+    }
+    const auto planted = dir / "data" / c.planted;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(outside, planted);
+    }
+    const auto call = testing::CallWithin(std::chrono::seconds(10), [&]() -> std::string {
+      auto opened = Preferences::Open(store);
+      if (!opened) return opened.error();
+      opened.value()->SetString("written", "through the link");
+      return opened.value()->Flush() ? "opened and written" : "opened";
+    });
+    ASSERT_TRUE(call.finished) << "still waiting after 10 s";
+    EXPECT_NE(call.result.find((dir / "data" / "").string() + c.expected), std::string::npos)
+        << call.result;
+    EXPECT_TRUE(ReadAll(outside) == before) << "the store outside the data folder was written";
+    EXPECT_TRUE(std::filesystem::is_symlink(planted) || c.fifo);
+  }
+}
+
 int OpenDescriptors() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
@@ -373,6 +434,58 @@ TEST(PrivateFiles, SymbolicLinksAreNotFollowed) {
   EXPECT_NE(fd.error().find("events.jsonl"), std::string::npos) << fd.error();
   EXPECT_FALSE(CreatePrivateFile(dir / "store.sqlite"));
   EXPECT_EQ(ReadAll(target), "precious");
+}
+
+// Each of these used to block the game in open for ever: a FIFO with no other end.
+TEST(PrivateFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;  // in the data folder
+    std::function<std::string(const std::filesystem::path&)> open;
+    std::string expected;  // in the error, after the file's name
+  };
+  const auto fifo = [](const char* name) {
+    return [name](const std::filesystem::path& d) { ::mkfifo((d / name).c_str(), 0600); };
+  };
+  const auto lock = [](const std::filesystem::path& d) -> std::string {
+    InstanceLock::Failure failure{};
+    std::string error;
+    if (InstanceLock::Acquire(d, failure, error)) return "locked";
+    return (failure == InstanceLock::Failure::Unavailable ? "unavailable: " : "busy: ") + error;
+  };
+  const auto append = [](const std::filesystem::path& d) -> std::string {
+    const platform::Result<int> fd = OpenPrivateAppend(d / "events.jsonl");
+    if (!fd) return fd.error();
+    ::close(fd.value());
+    return "opened";
+  };
+  const Case cases[] = {
+      {"a FIFO as the instance lock", fifo(InstanceLock::kFileName), lock,
+       "unavailable: cannot open {dir}/instance.lock: a FIFO, not a regular file"},
+      {"a folder as the instance lock",
+       [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "instance.lock"); },
+       lock, "unavailable: cannot open {dir}/instance.lock: a folder, not a regular file"},
+      {"a FIFO as an events file", fifo("events.jsonl"), append,
+       "cannot open {dir}/events.jsonl: a FIFO, not a regular file"},
+      {"a link as an events file",
+       [](const std::filesystem::path& d) {
+         std::filesystem::create_symlink(d / "victim", d / "events.jsonl");
+       },
+       append, "cannot open {dir}/events.jsonl: a symbolic link, which is not followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path data = dir / "data";
+    std::filesystem::create_directories(data);
+    c.plant(data);
+    const auto call = testing::CallWithin(std::chrono::seconds(10), [&] { return c.open(data); });
+    ASSERT_TRUE(call.finished) << "still waiting after 10 s";
+    std::string expected = c.expected;
+    expected.replace(expected.find("{dir}"), 5, data.string());
+    EXPECT_EQ(call.result, expected);
+    EXPECT_FALSE(std::filesystem::exists(data / "victim"));
+  }
 }
 
 TEST(PrivateFiles, AFolderInASharedPlaceMustBeOursAndClosed) {

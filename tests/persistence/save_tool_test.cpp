@@ -9,6 +9,7 @@
 
 #include "engine/instance_lock.h"
 #include "engine/preferences.h"
+#include "engine/testing/bounded_call.h"
 #include "persistence/engine_preferences_adapter.h"
 #include "persistence/save_game_manager.h"
 #include "tests/persistence/persistence_fakes.h"
@@ -192,6 +193,27 @@ TEST_F(SaveToolTest, AnImportRefusedSaysWhatIsWrongWithIt) {
   }
 }
 
+// A FIFO planted as the data folder's lock used to hold the import in its open for ever.
+TEST_F(SaveToolTest, AnImportNeverWaitsOnAFifoInPlaceOfTheLock) {
+  Game([&] { consent.Change("kept"); });
+  const std::string good = Tool({"raw"}).out;
+  const auto file = dir.path() / "import.txt";
+  std::ofstream(file) << good;
+
+  ASSERT_EQ(::mkfifo((data / engine::InstanceLock::kFileName).c_str(), 0600), 0);
+  const auto locked = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
+    const ToolResult r = Tool({"import", file.string()});
+    return std::to_string(r.status) + " " + r.err;
+  });
+  ASSERT_TRUE(locked.finished) << "the import waited on the FIFO that stands for the lock";
+  EXPECT_EQ(locked.result.rfind("1 ", 0), 0u) << locked.result;
+  EXPECT_NE(locked.result.find("instance.lock: a FIFO, not a regular file; nothing was stored"),
+            std::string::npos)
+      << locked.result;
+  std::filesystem::remove(data / engine::InstanceLock::kFileName);
+  EXPECT_EQ(Tool({"import", file.string()}).status, 0) << "the lock is made again";
+}
+
 TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   Game([&] { consent.Change("kept"); });
   const std::string before = FileBytes(save_tool::PreferencesFile(data));
@@ -254,6 +276,24 @@ TEST_F(SaveToolTest, UndecodableInputIsOneErrorLineAndNeverAWrite) {
   data = dir.path() / "empty";
   EXPECT_EQ(Tool({"decode"}).status, 1);
   EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+// The Core asset the tool is pointed at is read as content is: a FIFO in its place is refused at
+// once instead of holding the tool in its open.
+TEST_F(SaveToolTest, ACoreAssetThatIsAFifoIsRefusedWithoutWaiting) {
+  const auto fifo = dir.path() / "core-fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto call = engine::testing::CallWithin(std::chrono::seconds(20), [&] {
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = save_tool::Run({"--data-dir", data.string(), "--core-asset", fifo.string(),
+                                       "decode"},
+                                      in, out, err);
+    return std::to_string(status) + " " + err.str();
+  });
+  ASSERT_TRUE(call.finished) << "the tool waited on the FIFO named as the Core asset";
+  EXPECT_NE(call.result.find("a FIFO, not a regular file"), std::string::npos) << call.result;
+  EXPECT_NE(call.result.rfind("0 ", 0), 0u) << call.result;
 }
 
 }  // namespace

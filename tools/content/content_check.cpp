@@ -12,7 +12,8 @@
 //   --empty-folders [--remove]  lists the folders that hold no file (one per line, relative to
 //                               the root); with --remove also removes them
 //   --open PATH                 opens PATH (a folder, or a file's folder) in the desktop's file
-//                               browser, without a shell
+//                               browser, without a shell; exit status 1 with a line saying why
+//                               when the path is no folder or the opener fails
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-content-check: --remove goes with --empty-folders\n");
     return 2;
   }
-  if (open) return engine::Application::OpenFolder(*open) ? 0 : 1;
+  if (open) {
+    // The opener's own failure (no file browser, no desktop) is this command's failure too.
+    const platform::Result<void> opened = engine::Application::OpenFolderAndWait(*open);
+    if (opened) return 0;
+    std::fprintf(stderr, "velmora-content-check: %s\n", opened.error().c_str());
+    return 1;
+  }
   if (emptyFolders) {
     const auto folders = remove ? empty_folders::Remove(root) : empty_folders::Find(root);
     for (const auto& folder : folders) {

@@ -21,6 +21,7 @@
 #include "persistence/save_inspector.h"
 #include "persistence/serialization_utility.h"
 #include "platform/args/argument_parser.h"
+#include "platform/storage/regular_files.h"
 
 namespace velmora::save_tool {
 namespace {
@@ -99,11 +100,14 @@ const Json* FindStorageSettings(const Json& json) {
 }
 
 SecureStorageSettings LoadSettings(const std::filesystem::path& coreAsset) {
-  std::ifstream file(coreAsset);
-  if (!file) throw ToolError("cannot read the Core asset " + coreAsset.string());
+  // Read as the game reads content: a FIFO named as the asset must not hold the tool in its open.
+  constexpr std::size_t kMaxAssetBytes = std::size_t{4} << 20;
+  const platform::Result<std::string> text =
+      platform::ReadRegularFile(coreAsset, kMaxAssetBytes, platform::Links::Follow);
+  if (!text) throw ToolError("cannot read the Core asset " + coreAsset.string() + ": " + text.error());
   Json json;
   try {
-    json = Json::parse(file);
+    json = Json::parse(text.value());
   } catch (const Json::exception& e) {
     throw ToolError("the Core asset " + coreAsset.string() + " is not JSON: " + e.what());
   }
@@ -147,32 +151,21 @@ std::string ReadAll(std::istream& in) {
 }
 
 // The text of an import file. Only a regular file, and no more than a stored save can hold: a
-// device or a pipe (/dev/zero) would otherwise be read for ever.
+// device or a pipe (/dev/zero) would otherwise be read for ever. The file is opened first and what
+// was opened is looked at: a look by name before the open would let a file swapped for a FIFO in
+// between hold the tool in its open for ever.
 std::string ReadImportFile(const std::string& name, const SecureStorageSettings& settings) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
-  if (ec || !std::filesystem::exists(status)) throw ToolError("cannot read " + name);
-  if (!std::filesystem::is_regular_file(status))
-    throw ToolError(name + " is not a regular file; import reads a saved text from a file");
   // Base64 of GZip of at most maxSaveBytes of XML: GZip may grow incompressible data slightly,
   // Base64 adds a third, and some white space around it is allowed.
   const std::uintmax_t limit =
       static_cast<std::uintmax_t>(std::max(settings.maxSaveBytes, 0)) / 3 * 4 + 65536;
-  const std::uintmax_t size = std::filesystem::file_size(name, ec);
-  if (ec) throw ToolError("cannot read " + name);
-  if (size > limit) {
-    throw ToolError(name + " is " + std::to_string(size) + " bytes, more than a save can be (" +
-                    std::to_string(limit) + "); nothing was stored");
+  platform::Result<std::string> text =
+      platform::ReadRegularFile(name, static_cast<std::size_t>(limit), platform::Links::Follow);
+  if (!text) {
+    throw ToolError("cannot import " + name + ": " + text.error() +
+                    " (a saved text in a file is imported); nothing was stored");
   }
-  std::ifstream file(name, std::ios::binary);
-  if (!file) throw ToolError("cannot read " + name);
-  std::string text(static_cast<std::size_t>(limit) + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  // The file grew between the size check and the read.
-  if (text.size() > limit)
-    throw ToolError(name + " is larger than a save can be; nothing was stored");
-  return text;
+  return std::move(text).value();
 }
 
 std::string Trim(std::string text) {

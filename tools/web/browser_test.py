@@ -5,7 +5,8 @@
      build list (each line checked, in the console and in the page) and the run ends with code 0;
      the canvas is not one flat colour while a level is played.
   2. The same address again (a reload, same profile): the saved consent is read back from the
-     browser's storage, so the bot prints "consent: not needed".
+     browser's storage, so the bot prints "consent: not needed". Then the bot's whole run again on
+     a second phone size (390x844, a new profile): it plans in world space, so it wins there too.
   3. A new profile without the bot, as a phone (touch, devicePixelRatio 2): two taps through real
      touch events, on the consent box and on Continue; the answer reaches the browser's storage
      within seconds (it saves the game at once), and a reload with the bot then finds consent given.
@@ -13,7 +14,7 @@
 The bot's runs play N game frames (1/60 s each) per animation frame (--fast N, 8), so a whole run
 takes a fraction of its game time; the touch checks run in real time.
 
-Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S] [--fast N] [--touch-only]
+Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S] [--fast N] [--touch-only] [--one-size]
 Exit code 0 when every check passed; one line per check.
 """
 import argparse
@@ -36,6 +37,10 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # the record kept, or a lost attempt that the bot retries.
 LEVEL_LINE = re.compile(r"^level (\d+): (won in [0-9.]+ s game time, \d+ cuts, best combo \d+, [123]/3 stars, "
                         r"(first clear|beat best|best kept)|lost after [0-9.]+ s, retrying)$")
+
+
+# The bot's second full run is on a common phone's screen (CSS pixels), shorter than 9:16.
+SECOND_SIZE = (390, 844)
 
 
 def decode_png(data):
@@ -235,6 +240,24 @@ def run(options):
                     checks.check(stopped and spread[0] >= 8 and spread[1] >= 5.0,
                                  f"the page shows level 1 at its {moment} (shot not flat)", f"{spread}, ended {stopped}")
 
+            # The bot's result must not hang on the screen's pixels: a second phone size, fresh
+            # profile, every level won again.
+            if not options.one_size:
+                profile_small = tempfile.mkdtemp(prefix="velmora-chromium-")
+                with Browser(profile_small, window_size=SECOND_SIZE) as browser:
+                    page = browser.open_page()
+                    started = time.monotonic()
+                    page.navigate(base + f"?autoplay&seed=1&fast={options.fast}")
+                    ended = page.wait_for(lambda: any(t.startswith("run ended") for t in page.console),
+                                          options.timeout, step=0.5)
+                    console = list(page.console)
+                    won = sorted(int(LEVEL_LINE.match(t).group(1)) for t in console
+                                 if LEVEL_LINE.match(t) and " won in " in t)
+                    size = f"{SECOND_SIZE[0]}x{SECOND_SIZE[1]}"
+                    checks.check(ended and "run ended: exit code 0" in console and won == list(range(1, levels + 1)),
+                                 f"at {size} too the bot wins every level (1..{levels})", f"won {won}, {console[-3:]}")
+                    print(f"     autoplay at {size} took {time.monotonic() - started:.0f} s", flush=True)
+
         # A phone: touch only, two device pixels per CSS pixel, no bot.
         profile2 = tempfile.mkdtemp(prefix="velmora-chromium-")
         with Browser(profile2) as browser:
@@ -292,6 +315,8 @@ def main():
     parser.add_argument("--fast", type=int, default=8,
                         help="game frames per animation frame in the bot's runs (fixed time; 1: real time)")
     parser.add_argument("--touch-only", action="store_true", help="only the phone's consent taps (quick)")
+    parser.add_argument("--one-size", action="store_true",
+                        help=f"the bot's full run at 540x960 only, not again at {SECOND_SIZE[0]}x{SECOND_SIZE[1]}")
     options = parser.parse_args()
     if not os.path.isfile(os.path.join(options.page, "index.html")):
         print(f"no web build in {options.page}: run scripts/web", file=sys.stderr)

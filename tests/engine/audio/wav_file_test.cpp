@@ -1,6 +1,8 @@
 // The WAV reader against SDL's own decoder and converter, which the window build used before it:
 // the same files must give the same samples at the device's rate.
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/wav_file.h"
+#include "engine/testing/bounded_call.h"
 
 namespace velmora::engine {
 namespace {
@@ -74,7 +77,7 @@ fs::path Write(const std::string& name, int format, int bits, int channels, int 
   for (char ch : std::string("data")) file.push_back(static_cast<unsigned char>(ch));
   Put(file, static_cast<std::uint32_t>(pcm.size()), 4);
   file.insert(file.end(), pcm.begin(), pcm.end());
-  const fs::path path = fs::path(testing::TempDir()) / name;
+  const fs::path path = fs::path(::testing::TempDir()) / name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return path;
@@ -135,7 +138,7 @@ TEST(WavFile, AnotherRateKeepsTheDurationAndTheTone) {
 }
 
 TEST(WavFile, RefusesWhatIsNotAWavOfThoseForms) {
-  const fs::path dir = fs::path(testing::TempDir());
+  const fs::path dir = fs::path(::testing::TempDir());
   std::ofstream(dir / "text.wav") << "not a sound";
   const fs::path adpcm = Write("adpcm.wav", 2, 4, 1, 48000, 10);
   for (const fs::path& file : {dir / "text.wav", adpcm, dir / "missing.wav"}) {
@@ -143,6 +146,32 @@ TEST(WavFile, RefusesWhatIsNotAWavOfThoseForms) {
     EXPECT_FALSE(ReadWavMono(file, 48000, error)) << file;
     EXPECT_FALSE(error.empty()) << file;
   }
+}
+
+// A FIFO used to hold the sound's first play in its open for ever; a huge file was read whole.
+TEST(WavFile, AFifoOrAFileOverTheCapIsRefusedAtOnce) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "wav_special";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+  std::ofstream(dir / "huge.wav") << "RIFF";
+  fs::resize_file(dir / "huge.wav", kMaxWavBytes + 1);
+  const struct {
+    fs::path file;
+    std::string expected;
+  } cases[] = {
+      {dir / "fifo.wav", "cannot be read: a FIFO, not a regular file"},
+      {dir / "huge.wav", "cannot be read: " + std::to_string(kMaxWavBytes + 1) + " bytes, more than"},
+  };
+  for (const auto& c : cases) {
+    const auto call = velmora::engine::testing::CallWithin(std::chrono::seconds(10), [&] {
+      std::string error;
+      return ReadWavMono(c.file, 48000, error) ? std::string("read") : error;
+    });
+    ASSERT_TRUE(call.finished) << c.file << ": still reading after 10 s";
+    EXPECT_EQ(call.result.rfind(c.expected, 0), 0u) << call.result;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/camera.h"
+#include "engine/render/image.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
@@ -18,6 +21,7 @@
 #include "engine/render/register_render_types.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/testing/bounded_call.h"
 #include "engine/testing/test_world.h"
 
 namespace velmora::engine {
@@ -278,6 +282,26 @@ TEST(RenderContent, ScenesDeclareRenderComponentsAndMaterials) {
   const platform::Result<void> failed = world.LoadScene(1);
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find("primitive"), std::string::npos) << failed.error();
+}
+
+// A texture's file is read by the checked read: a FIFO in its place used to hold the load in its
+// open for ever.
+TEST(Image, APictureReadsBackAndAFifoInItsPlaceIsNotWaitedOn) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "image_special";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Image image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
+  ASSERT_TRUE(image.WritePng((dir / "two.png").string()));
+  const Image read = Image::ReadPng((dir / "two.png").string());
+  ASSERT_EQ(read.width, 2);
+  EXPECT_EQ(read.rgba, image.rgba);
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  const auto call = testing::CallWithin(std::chrono::seconds(10), [&] {
+    return Image::ReadPng((dir / "fifo.png").string()).Empty() ? "empty" : "read";
+  });
+  ASSERT_TRUE(call.finished) << "still reading after 10 s";
+  EXPECT_EQ(call.result, "empty");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -278,6 +278,48 @@ TEST_F(KeptDataTest, AVersionOneBlockIsUpgradedToTheCurrentRecord) {
   EXPECT_EQ(*reread.Find("level_1"), *service.Find("level_1"));
 }
 
+// The first settings block had no call gesture: every value it kept stays, the gesture is the
+// asset's default, and the block is written again in the current form, which reads back alike.
+TEST_F(KeptDataTest, AVersionOneSettingsBlockKeepsEverythingAndTakesTheDefaultGesture) {
+  const std::string v1Xml =
+      "<GameSettingsRecord>\n\t<soundOn>false</soundOn>\n\t<volume>0.3</volume>\n"
+      "\t<haptics>false</haptics>\n\t<aimAssist>true</aimAssist>\n</GameSettingsRecord>\n";
+  const std::string v1 =
+      SerializationUtility::ToStringBase64(std::vector<uint8_t>(v1Xml.begin(), v1Xml.end()));
+
+  GameSettings service;
+  service.settings.summonStyle = SummonStyle::TapOrHold;  // the asset's default, not the type's
+  service.LoadSaveDataWrapper(SaveDataWrapper(v1, 1));
+  EXPECT_FALSE(service.soundOn());
+  EXPECT_FLOAT_EQ(service.volume(), 0.3f);
+  EXPECT_FALSE(service.haptics());
+  EXPECT_TRUE(service.aimAssist());
+  EXPECT_EQ(service.summonStyle(), SummonStyle::TapOrHold);
+  EXPECT_TRUE(service.IsDirtySaveData()) << "the upgraded block is written in the current form";
+
+  service.SetSummonStyle(SummonStyle::Release);
+  const std::optional<std::string> text = service.GetSaveData();
+  ASSERT_TRUE(text);
+  GameSettings reread;
+  reread.LoadSaveDataWrapper(SaveDataWrapper(*text, GameSettings::VERSION));
+  EXPECT_FALSE(reread.IsDirtySaveData());
+  EXPECT_EQ(reread.summonStyle(), SummonStyle::Release);
+  EXPECT_FLOAT_EQ(reread.volume(), 0.3f);
+  EXPECT_TRUE(reread.aimAssist());
+}
+
+TEST_F(KeptDataTest, TheCallGestureIsKeptAcrossARestart) {
+  Start();
+  EXPECT_EQ(settings().summonStyle(), SummonStyle::Hold) << "a new block starts from the asset";
+  int changes = 0;
+  settings().Changed.Add([&] { ++changes; });
+  settings().SetSummonStyle(SummonStyle::DoubleTap);
+  settings().SetSummonStyle(SummonStyle::DoubleTap);
+  EXPECT_EQ(changes, 1);
+  Restart();
+  EXPECT_EQ(settings().summonStyle(), SummonStyle::DoubleTap);
+}
+
 TEST(LevelGoalsTest, StarsFollowTheRulesShownToThePlayer) {
   LevelGoals goals;
   goals.parTime = 45;

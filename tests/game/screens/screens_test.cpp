@@ -410,5 +410,28 @@ TEST_F(ScreensTest, ALevelNotWonYetSaysWhatBringsItUp) {
       << "PLAY goes on with the level behind the menu, not to this one";
 }
 
+// A save that no longer decodes is kept aside, not lost; the player is told so once per run.
+TEST_F(ScreensTest, ARunStartedOverAnUnreadableSaveSaysSoOnceAndTheOkButtonDismissesIt) {
+  Open();
+  EXPECT_FALSE(Shown("Save Notice")) << "a sound save says nothing";
+  GameProgress::Running()->RecordWin({.level = "level_1", .time = 12, .throws = 3, .stars = 1});
+  // Both slots damaged: the next run starts over them.
+  SecureStorage& storage = core->save().Secure();
+  for (int slot = 0; slot <= 1; ++slot) {
+    const std::string key = storage.SlotKey(slot);
+    if (!store.GetString(key).empty()) store.SetString(key, "damaged" + store.GetString(key));
+  }
+  core->Shutdown();
+  core = test::StartGameCore(store, settingsAsset, progressAsset);
+  ASSERT_TRUE(core->save().Secure().StartedOverUndecodableSave());
+
+  Open();
+  EXPECT_TRUE(Shown("Save Notice"));
+  ButtonNamed("Save Notice Button").Press();
+  EXPECT_FALSE(Shown("Save Notice"));
+  Open(2);
+  EXPECT_FALSE(Shown("Save Notice")) << "once a run";
+}
+
 }  // namespace
 }  // namespace velmora::game
