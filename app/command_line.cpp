@@ -1,21 +1,6 @@
 #include "app/command_line.h"
 
-#include "platform/args/argument_parser.h"
-
 namespace velmora::app {
-
-std::optional<int> ParseLevel(const std::string& text) {
-  platform::Result<int> level = platform::ReadNumber<int>(text, {.min = 0});
-  if (!level) return std::nullopt;
-  return level.value();
-}
-
-platform::Result<CommandLine::ScreenSize> ParseScreenSize(const std::string& text) {
-  // A phone's screen at the least, and no more than a texture a GL context surely takes.
-  platform::Result<std::pair<int, int>> size = platform::ReadSize(text, {.min = 200, .max = 4096});
-  if (!size) return platform::Fail("--screen needs " + size.error() + ", got '" + text + "'");
-  return CommandLine::ScreenSize{size.value().first, size.value().second};
-}
 
 std::string Usage() {
   return "usage: spinslice [--headless] [--frames N] [--data-dir DIR] [--seed S] [--content DIR]\n"
@@ -49,81 +34,46 @@ std::string Usage() {
          "                   of each run (30)\n";
 }
 
-platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
+AutoplayOptions SpinsliceOptions::autoplay() const {
+  using StopAt = AutoplayOptions::StopAt;
+  AutoplayOptions bot;
+  bot.stopAt = stopAt == "start"     ? StopAt::Start
+               : stopAt == "cut"     ? StopAt::Cut
+               : stopAt == "victory" ? StopAt::Victory
+                                     : StopAt::None;
+  bot.levels = levels;
+  return bot;
+}
+
+void AddSpinsliceOptions(platform::ArgumentParser& parser, SpinsliceOptions& options) {
   using platform::Fail;
   using platform::ReadNumber;
   using platform::Result;
-  CommandLine cl;
-  std::string stopAt;
-  platform::ArgumentParser parser;
-  parser.Flag("--headless", cl.headless)
-      .Flag("-v,--verbose", cl.verbose)
-      .Flag("--real-time", cl.realTime)
-      .Flag("--fixed-time", cl.fixedTime)
-      .Flag("--watch", cl.watch)
-      .Flag("--autoplay", cl.autoplay)
-      .Flag("--difficulty-report", cl.difficultyReport)
-      .Flag("--ignore-content", cl.ignoreContent)
-      .Text("--inspect", cl.inspect)
-      .Number("--frames", cl.frames, {.min = 0})
-      .Number("--seed", cl.seed)
-      .Number("--level", cl.level, {.min = 0})
-      .Number("--levels", cl.levels, {.min = 1})
-      .Number("--monkey", cl.monkey, {.min = 1})
+  parser.Flag("--difficulty-report", options.difficultyReport)
+      .Number("--levels", options.levels, {.min = 1})
+      .Number("--seeds", options.seeds, {.min = 1, .max = 1000})
+      .Number("--monkey", options.monkey, {.min = 1})
       .Each("--monkey-seconds",
-            [&](const std::string& v) -> Result<void> {
+            [&options](const std::string& v) -> Result<void> {
               Result<double> seconds = ReadNumber<double>(v, {.min = 0, .aboveMin = true});
-              if (!seconds) return Fail("--monkey-seconds needs a number of seconds > 0, got '" + v + "'");
-              cl.monkeySeconds = seconds.value();
+              if (!seconds)
+                return Fail("--monkey-seconds needs a number of seconds > 0, got '" + v + "'");
+              options.monkeySeconds = seconds.value();
               return {};
             })
-      .Number("--seeds", cl.seeds, {.min = 1, .max = 1000})
-      .Each("--stop-at",
-            [&](const std::string& v) -> Result<void> {
-              if (v != "start" && v != "cut" && v != "victory")
-                return Fail("--stop-at needs start, cut or victory, got '" + v + "'");
-              cl.stopAt = v;
-              return {};
-            })
-      .Path("--data-dir", cl.dataDir)
-      .Path("--content", cl.contentDir)
-      .Path("--record", cl.record)
-      .Path("--replay", cl.replay)
-      .Path("--screenshot", cl.screenshot)
-      .Each("--screen",
-            [&](const std::string& v) -> Result<void> {
-              Result<CommandLine::ScreenSize> size = ParseScreenSize(v);
-              if (!size) return Fail(size.error());
-              cl.screen = size.value();
-              return {};
-            })
-      .Each("--escape",
-            [&](const std::string& v) -> Result<void> {
-              Result<long> frame = ReadNumber<long>(v, {.min = 0});
-              if (!frame) return Fail("--escape needs a frame number >= 0, got '" + v + "'");
-              cl.script.push_back({.frame = frame.value(), .escape = true});
-              return {};
-            })
-      .Each("--tap", [&](const std::string& v) -> Result<void> {
-        const std::size_t c1 = v.find(':');
-        const std::size_t c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
-        const auto bad = [&] {
-          return Fail("--tap needs FRAME:X:Y (a frame number and screen pixels), got '" + v + "'");
-        };
-        if (c2 == std::string::npos) return bad();
-        Result<long> frame = ReadNumber<long>(std::string_view(v).substr(0, c1), {.min = 0});
-        Result<float> x = ReadNumber<float>(std::string_view(v).substr(c1 + 1, c2 - c1 - 1));
-        Result<float> y = ReadNumber<float>(std::string_view(v).substr(c2 + 1));
-        if (!frame || !x || !y) return bad();
-        cl.script.push_back({.frame = frame.value(), .x = x.value(), .y = y.value()});
+      .Each("--stop-at", [&options](const std::string& v) -> Result<void> {
+        if (v != "start" && v != "cut" && v != "victory")
+          return Fail("--stop-at needs start, cut or victory, got '" + v + "'");
+        options.stopAt = v;
         return {};
       });
-  Result<bool> help = parser.Parse(args);
-  if (!help) return Fail(help.error());
-  cl.help = help.value();
-  if (cl.help) return cl;
-  const bool seedsGiven = parser.Given("--seeds");
-  if (cl.difficultyReport) {
+}
+
+platform::Result<void> CheckSpinsliceOptions(const runner::CommandLine& cl,
+                                             const SpinsliceOptions& options,
+                                             const platform::ArgumentParser& parser) {
+  using platform::Fail;
+  if (options.difficultyReport) {
     // The report plays its own runs, each from a fresh start and a seed of its own.
     const char* clash = cl.autoplay              ? "--autoplay"
                         : !cl.replay.empty()     ? "--replay"
@@ -134,37 +84,22 @@ platform::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& a
                         : cl.seed                ? "--seed"
                         : cl.watch               ? "--watch"
                                                  : nullptr;
-    if (clash) {
-      return Fail(std::string(clash) + " cannot be given with --difficulty-report");
-    }
-  } else if (seedsGiven) {
+    if (clash) return Fail(std::string(clash) + " cannot be given with --difficulty-report");
+  } else if (parser.Given("--seeds")) {
     return Fail("--seeds goes with --difficulty-report");
   }
-  if (cl.monkey > 0 && (cl.autoplay || !cl.replay.empty() || !cl.headless || cl.difficultyReport)) {
+  if (options.monkey > 0 &&
+      (cl.autoplay || !cl.replay.empty() || !cl.headless || options.difficultyReport))
     return Fail("--monkey plays headless, on its own (without --autoplay, --replay or --difficulty-report)");
-  }
   if (!cl.replay.empty()) {
-    // What shaped the recorded run comes from the recording; a second source would contradict it.
-    const char* clash = cl.autoplay              ? "--autoplay"
-                        : !cl.script.empty()     ? "--tap/--escape"
-                        : cl.level               ? "--level"
-                        : cl.seed                ? "--seed"
-                        : cl.frames >= 0         ? "--frames"
-                        : cl.realTime            ? "--real-time"
-                        : !cl.record.empty()     ? "--record"
-                        : !cl.screenshot.empty() ? "--screenshot"
-                        : !cl.stopAt.empty()     ? "--stop-at"
-                        : cl.levels > 0          ? "--levels"
-                        : cl.watch               ? "--watch"
-                        : cl.screen              ? "--screen"
-                                                 : nullptr;
-    if (clash) {
+    // The bot's options shape a run as much as the runner's: the recording says what ran.
+    const char* clash = !options.stopAt.empty() ? "--stop-at"
+                        : options.levels > 0    ? "--levels"
+                                                : nullptr;
+    if (clash)
       return Fail(std::string(clash) + " cannot be given with --replay (the recording says what ran)");
-    }
-  } else if (cl.ignoreContent) {
-    return Fail("--ignore-content goes with --replay");
   }
-  return cl;
+  return {};
 }
 
 }  // namespace velmora::app

@@ -17,9 +17,22 @@ import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
 SOURCE_TOPS = ['platform', 'engine', 'samples', 'sdk', 'core', 'persistence', 'time', 'bignum',
-               'analytics', 'util', 'game', 'app', 'tools', 'tests', 'bench', 'fuzz']
+               'analytics', 'util', 'runner', 'game', 'app', 'tools', 'tests', 'bench', 'fuzz']
 LAYER = {'platform': 0, 'engine': 1, 'sdk': 1, 'samples': 2, 'core': 3, 'persistence': 3,
-         'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'game': 4, 'app': 5, 'tools': 5}
+         'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'runner': 3, 'game': 4, 'app': 5, 'tools': 5,
+         # A game of its own on the runner, kept beside the renderer's samples as the smallest example.
+         'samples/minimal_game': 5}
+
+
+def layer_of(path):
+    """The LAYER entry that `path` (a folder or an include) falls under: its longest listed prefix."""
+    parts = path.split('/')
+    for n in range(len(parts), 0, -1):
+        key = '/'.join(parts[:n])
+        if key in LAYER:
+            return key
+    return None
+
 # Includes of the core engine targets that still reach a package, until they are turned round.
 PACKAGE_INCLUDES_STILL_TO_TURN = {
     ('engine/input', 'engine/packages/touch'),
@@ -161,7 +174,7 @@ for folder, info in sorted(folders.items()):
         p = os.path.normpath(os.path.join(ROOT, folder, s))
         if p not in files and os.path.isfile(p):
             files.append(p)
-    top = folder.split('/')[0]
+    top = layer_of(folder)
     for path in files:
         text = read(path)
         for m in INCLUDE.finditer(text):
@@ -171,7 +184,7 @@ for folder, info in sorted(folders.items()):
                 tfile = os.path.join(ROOT, target)
                 if not os.path.isfile(tfile):
                     continue  # a local include resolved next to the file, or generated
-                ttop = target.split('/')[0]
+                ttop = layer_of(target)
                 if top in LAYER and ttop in LAYER and LAYER[ttop] > LAYER[top]:
                     faults.append('%s points up (%s above %s)' % (where, ttop, top))
                 towner = owner(target)
