@@ -30,6 +30,7 @@ std::vector<Program> Programs() {
       {"velmora-content-check", kBin + "/tools/content/velmora-content-check"},
       {"velmora-save", kBin + "/tools/save/velmora-save"},
       {"velmora_render_sample", kBin + "/samples/render_sample/velmora_render_sample"},
+      {"minimal-game", kBin + "/samples/minimal_game/minimal-game --headless"},
   };
 #ifdef VELMORA_LEVEL_FRAMES
   programs.push_back({"velmora_level_frames", VELMORA_LEVEL_FRAMES});
@@ -85,6 +86,8 @@ TEST(CommandLines, ABadNumberIsOneErrorLineAndExitStatusTwoInEveryProgram) {
       {"velmora_render_sample", "--frames 4x", "--frames needs a whole number from 1 to 100000"},
       {"velmora_render_sample", "--size 540", "--size needs WIDTHxHEIGHT in pixels"},
       {"velmora_render_sample", "--frames 0", "--frames needs a whole number from 1 to 100000"},
+      {"minimal-game", "--seed 0x1f", "--seed needs a whole number >= 0, got '0x1f'"},
+      {"minimal-game", "--tap 1:2:3:4", "--tap needs FRAME:X:Y"},
       {"velmora_level_frames", "--frames abc", "--frames needs a whole number from 1 to 1000000"},
       {"velmora_level_frames", "--frames -5", "--frames needs a whole number from 1 to 1000000"},
   };
