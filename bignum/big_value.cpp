@@ -112,6 +112,11 @@ inline Product TwoProduct(double a, double b) {
   return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
+// hi + lo rounded once.
+inline double Rounded(const Product& p) {
+  return p.lo == 0 ? p.hi : p.hi + p.lo;  // keeps the sign of a zero
+}
+
 // (x + carried) x 10^k as an unevaluated sum hi + lo, correct far beyond a double's precision.
 inline Product ScaleWide(double x, int64_t k, double carried = 0) {
   if (x == 0 || !std::isfinite(x) || k < kSmallestPower) return {Scale(x, k), 0};
@@ -120,6 +125,11 @@ inline Product ScaleWide(double x, int64_t k, double carried = 0) {
     return {part.hi * 0x1p128, part.lo * 0x1p128};
   }
   if (k == 0) return {x, carried};
+  // A result near the bottom of the double range would have a subnormal low part, which drops the
+  // digits the sum is for: the scaling is done 2^128 higher (exact) and rounded there, once.
+  if (k < 0 && std::fabs(x) * PowerOfTen(k) < 0x1p-969) {
+    return {Rounded(ScaleWide(x * 0x1p128, k, carried * 0x1p128)) * 0x1p-128, 0};
+  }
   if (k > kLargestPower) {  // in two scalings, the first one small
     const Product first = ScaleWide(x, k - kLargestPower, carried);
     return ScaleWide(first.hi, kLargestPower, first.lo);
@@ -142,10 +152,6 @@ inline Product ScaleWide(double x, int64_t k, double carried = 0) {
 }
 
 // a x 10^ka + b x 10^kb rounded once (the mantissa of a sum or difference at its exponent).
-inline double Rounded(const Product& p) {
-  return p.lo == 0 ? p.hi : p.hi + p.lo;  // keeps the sign of a zero
-}
-
 inline double ScaledSum(double a, int64_t ka, double b, int64_t kb) {
   if (a == 0 && b == 0) return Scale(a, ka) + Scale(b, kb);
   if (a == 0) return Rounded(ScaleWide(b, kb));

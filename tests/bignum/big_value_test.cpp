@@ -385,6 +385,35 @@ TEST(BigValueTest, StepCountsComputedAtOnceGiveTheResultsOfTheWrittenSteps) {
   RecordProperty("RoundingStepsTextsDiffer", roundingStepsTextsDiffer);
 }
 
+// Quotients and products whose mantissa ends just above the smallest normal double (where the
+// guard stops the normalisation at a negative exponent): a double-double computed there has a
+// subnormal low part, which drops digits unless the work is done higher up. The mantissa must
+// still be the double nearest to the written steps' exact result.
+TEST(BigValueTest, MantissasJustAboveTheSmallestNormalDoubleAreRoundedOnce) {
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const mpq_class smallestNormal(std::numeric_limits<double>::min());
+  const mpq_class band(0x1p-969);  // below this a double-double's low part is subnormal
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const bool divide = i % 2 == 0;
+    // (m, 0) / (d, 240) ends at (m / d / 10^100, -140), (m, 0) * (d, -240) at (m d / 10^100, -140).
+    const double m = (1 + 9 * unit(random)) * std::pow(10.0, -200 - unit(random) * 10);
+    const double d = divide ? 1 + 999999 * unit(random) : (1 + 9 * unit(random)) * 1e-6;
+    const BigValue a = Core(m, 0);
+    const BigValue b = Core(d, divide ? 240 : -240);
+    const Exactly exact = divide ? reference::Divide<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent})
+                                 : reference::Multiply<mpq_class>({mpq_class(m), 0}, {mpq_class(d), b.coreExponent});
+    if (abs(exact.m) < smallestNormal || abs(exact.m) >= band) continue;
+    ++checked;
+    const BigValue got = divide ? a / b : a * b;
+    const std::string what = ::testing::PrintToString(a) + (divide ? " / " : " * ") + ::testing::PrintToString(b);
+    ASSERT_EQ(got.coreExponent, exact.e) << what;
+    ASSERT_EQ(got.coreValue, Nearest(exact.m)) << what;
+  }
+  EXPECT_GT(checked, 2000);
+}
+
 TEST(BigValueTest, MultiplicationAndDivision) {
   ExpectCore(Core(2, 3) * Core(3, 3), 6, 6, "(2,3) * (3,3)");
   ExpectCore(Core(500, 0) * Core(4, 0), 2, 3, "(500,0) * (4,0)");

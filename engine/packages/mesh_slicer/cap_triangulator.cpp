@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 namespace velmora::engine {
 namespace {
 
@@ -11,6 +13,23 @@ enum Kind : uint8_t { kStart, kSplit, kEnd, kMerge, kRegular };
 // Positive when c lies to the left of a->b.
 double Orient(double ax, double ay, double bx, double by, double cx, double cy) {
   return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// The sine of a triangle's smallest angle (which lies opposite its shortest side and is at most
+// 60 degrees), for a counter-clockwise triangle; 0 for a flat or inverted one.
+double SmallestAngle(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
+  const double twice = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
+  if (!(twice > 0.0)) return 0.0;
+  double sides[3] = {glm::length(b - a), glm::length(c - b), glm::length(a - c)};
+  std::sort(sides, sides + 3);
+  return twice / (sides[1] * sides[2]);
+}
+
+// A counter-clockwise triangle's smallest height (0 for a flat or inverted one).
+double SmallestHeight(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
+  const double twice = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
+  if (!(twice > 0.0)) return 0.0;
+  return twice / std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
 }
 
 // True when p lies strictly between a and q and no farther than `tolerance` from the line a-q.
@@ -293,17 +312,15 @@ void CapTriangulator::TriangulateMonotone() {
   sorted_.push_back(ring_[bottom]);
   side_[ring_[bottom]] = 2;
 
-  // A diagonal from u back to the stack is taken only where it leaves a proper triangle; a flat or
+  // A diagonal from u back to the stack is taken where the corner it cuts off is convex; a flat or
   // reflex corner stays on the stack until the other chain fans it off.
+  // However thin the triangle, a convex corner is cut off at once: left on the stack it would break
+  // the stack's reflex chain, and the other chain's fan over it would then fold over the piece's
+  // border. Thin triangles are flipped away at the end (FlipThinTriangles).
   auto cuts = [&](int32_t u, int32_t popped, int32_t next) {
     const Node &a = nodes_[next], &b = nodes_[popped], &c = nodes_[u];
-    double o = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
-    if (side_[u] == 1) o = -o;
-    // Twice the area over the longest side: the triangle's smallest height.
-    const double longest = std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
-                                      (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
-                                      (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)});
-    return o > 0.0 && o * o > tolerance_ * tolerance_ * longest;
+    const double o = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
+    return side_[u] == 1 ? o < 0.0 : o > 0.0;
   };
   stack_.clear();
   stack_.push_back(sorted_[0]);
@@ -377,6 +394,8 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
                                   std::vector<Centroid>& centroids) {
   points_ = points;
   tolerance_ = flatTolerance;
+  collinear_ = collinearTolerance;
+  const size_t firstTriangle = triangles.size();
   triangles_ = &triangles;
   centroids_ = &centroids;
   centroids.clear();
@@ -495,6 +514,136 @@ void CapTriangulator::Triangulate(std::span<const glm::dvec2> points, std::span<
     }
     TriangulateMonotone();
   }
+  FlipThinTriangles(firstTriangle);
+}
+
+glm::dvec2 CapTriangulator::At(uint32_t index) const {
+  const glm::dvec2 p = index < points_.size()
+                           ? points_[index]
+                           : (points_[(*centroids_)[index - points_.size()].a] +
+                              points_[(*centroids_)[index - points_.size()].b] +
+                              points_[(*centroids_)[index - points_.size()].c]) / 3.0;
+  return {p.x * mirror_, p.y};  // counter-clockwise like the loops
+}
+
+// The sweep can leave triangles no thicker than the collinear tolerance -- flat at the points'
+// rounding -- where the section turns within about the flat tolerance (a plane passing just beyond
+// the on-plane distance from a vertex clips a corner of the section or bends it around the
+// vertex), where a corner of a piece is convex by a hair, and where a side's put-back points are
+// fanned from a point close to that side's line (the only point a triangle may have when its other
+// sides are a short edge and a diagonal). Around such triangles the diagonals are flipped towards
+// the Delaunay triangulation of the points, with the loop edges kept (Lawson's flips): it has the
+// largest smallest angle there is, so it fans every short loop edge from a point well off its line
+// where there is one. A flip is made only where both new triangles are wound like the loops (so
+// the triangles still cover the region exactly once) and neither is flat; where loops touch (triangles with two corners
+// at one place) nothing is flipped. Costs one look at each triangle when none is flat.
+void CapTriangulator::FlipThinTriangles(size_t first) {
+  std::vector<uint32_t>& tri = *triangles_;
+  const size_t count = (tri.size() - first) / 3;
+  auto corner = [&](size_t t, size_t e) -> uint32_t& { return tri[first + 3 * t + e % 3]; };
+  // Thinner than `limit`: twice the area over the longest side.
+  auto thinnerThan = [&](size_t t, double limit) {
+    const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
+    const double twice = Orient(a.x, a.y, b.x, b.y, c.x, c.y);
+    const glm::dvec2 d0 = b - a, d1 = c - b, d2 = a - c;
+    const double longest = std::max({glm::dot(d0, d0), glm::dot(d1, d1), glm::dot(d2, d2)});
+    return twice * twice <= limit * limit * longest;
+  };
+  auto joint = [&](size_t t) {
+    const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
+    return a == b || b == c || a == c;
+  };
+  bool flat = false;
+  for (size_t t = 0; t < count && !flat; ++t) flat = thinnerThan(t, collinear_) && !joint(t);
+  if (!flat) return;
+  // The flips start from every triangle thinner than the flat tolerance: a fan that leaves a flat
+  // triangle is mostly undone from its thin neighbours.
+  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
+  pending_.clear();
+  for (size_t t = 0; t < count; ++t) {
+    if (thin(t) && !joint(t)) {
+      for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
+    }
+  }
+
+  // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
+  // walks it the other way, or -1 on a loop edge.
+  halfEdges_.clear();
+  for (size_t t = 0; t < count; ++t) {
+    if (joint(t)) continue;
+    for (size_t e = 0; e < 3; ++e) {
+      const uint64_t a = corner(t, e), b = corner(t, e + 1);
+      halfEdges_.push_back({(std::min(a, b) << 32) | std::max(a, b), static_cast<int32_t>(3 * t + e)});
+    }
+  }
+  std::sort(halfEdges_.begin(), halfEdges_.end());
+  twin_.assign(3 * count, -1);
+  for (size_t i = 0; i + 1 < halfEdges_.size(); ++i) {
+    if (halfEdges_[i].first != halfEdges_[i + 1].first) continue;
+    // Exactly two, walking it opposite ways; anything else (crossing input) is left alone.
+    if ((i > 0 && halfEdges_[i - 1].first == halfEdges_[i].first) ||
+        (i + 2 < halfEdges_.size() && halfEdges_[i + 2].first == halfEdges_[i].first)) {
+      continue;
+    }
+    const int32_t h = halfEdges_[i].second, g = halfEdges_[i + 1].second;
+    if (corner(h / 3, h % 3) == corner(g / 3, g % 3)) continue;
+    twin_[h] = g;
+    twin_[g] = h;
+  }
+
+  // Flips where `measure` of the worse of the two triangles gets larger. Each flip raises the
+  // sorted list of measures, so the flips end; the budget bounds them also under rounding.
+  auto flip = [&](auto measure) {
+    size_t budget = 8 * count + 64;
+    while (!pending_.empty() && budget > 0) {
+      const int32_t h = pending_.back();
+      pending_.pop_back();
+      const int32_t g = twin_[h];
+      if (g < 0) continue;
+      // (x, y, p) and (y, x, q) become (x, q, p) and (q, y, p).
+      const int32_t t = h / 3, e = h % 3, u = g / 3, f = g % 3;
+      const uint32_t x = corner(t, e), y = corner(t, e + 1), p = corner(t, e + 2), q = corner(u, f + 2);
+      const glm::dvec2 a = At(x), b = At(y), c = At(p), d = At(q);
+      // Both new triangles wound like the loops and not flat at the points' rounding.
+      if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_)) continue;
+      if (!(std::min(measure(a, d, c), measure(d, b, c)) > std::min(measure(a, b, c), measure(b, a, d)))) continue;
+      --budget;
+      const int32_t xq = twin_[3 * u + (f + 1) % 3], qy = twin_[3 * u + (f + 2) % 3];
+      const int32_t yp = twin_[3 * t + (e + 1) % 3], px = twin_[3 * t + (e + 2) % 3];
+      corner(t, 0) = x;
+      corner(t, 1) = q;
+      corner(t, 2) = p;
+      corner(u, 0) = q;
+      corner(u, 1) = y;
+      corner(u, 2) = p;
+      auto link = [&](int32_t from, int32_t to) {
+        twin_[from] = to;
+        if (to >= 0) twin_[to] = from;
+      };
+      link(3 * t + 0, xq);
+      link(3 * t + 1, 3 * u + 2);  // q -> p and p -> q
+      link(3 * t + 2, px);
+      link(3 * u + 0, qy);
+      link(3 * u + 1, yp);
+      // The quadrilateral's sides may now be worth flipping.
+      pending_.insert(pending_.end(), {3 * t + 0, 3 * t + 2, 3 * u + 0, 3 * u + 1});
+    }
+  };
+  // First towards Delaunay: the largest smallest angle, asked directly rather than by the in-circle
+  // determinant, which rounding turns round for points almost on one line. It frees short loop
+  // edges from fans whose point lies close to their line, which no single flip that keeps the
+  // thinnest triangle from getting thinner can do.
+  flip(SmallestAngle);
+  // Delaunay still keeps a flat triangle where a loop point is off the line of its neighbours by a
+  // hair and any other point is far: the angles around it are all small. There the thinnest
+  // triangle's height is what the flips raise.
+  pending_.clear();
+  for (size_t t = 0; t < count; ++t) {
+    if (thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
+      for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
+    }
+  }
+  flip(SmallestHeight);
 }
 
 }  // namespace velmora::engine

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -58,6 +59,8 @@ class CapTriangulator {
   void Sweep();
   void TriangulateMonotone();
   void Emit(int32_t a, int32_t b, int32_t c);
+  glm::dvec2 At(uint32_t index) const;
+  void FlipThinTriangles(size_t first);
 
   std::span<const glm::dvec2> points_;
   std::vector<uint32_t>* triangles_ = nullptr;
@@ -65,6 +68,7 @@ class CapTriangulator {
   int32_t loopNodes_ = 0;
   double mirror_ = 1.0;
   double tolerance_ = 0.0;
+  double collinear_ = 0.0;  // triangles thinner than this are flipped away where they can be
 
   std::vector<Node> nodes_;
   std::vector<int32_t> origNext_;
@@ -79,6 +83,8 @@ class CapTriangulator {
   std::vector<int32_t> ring_, ringPos_, left_, right_, sorted_, stack_;
   std::vector<uint8_t> side_;
   std::vector<uint32_t> fan_;
+  std::vector<int32_t> pending_, twin_;
+  std::vector<std::pair<uint64_t, int32_t>> halfEdges_;
 };
 
 }  // namespace velmora::engine

@@ -47,13 +47,14 @@ void PushVertex(const Mesh& source, uint32_t index, Mesh& out) {
 
 // Adds a triangle unless two of its corners coincide: such a sliver adds two opposite edges and no
 // surface, so leaving it out keeps the hull closed.
-void EmitTriangle(Mesh& out, size_t submesh, uint32_t a, uint32_t b, uint32_t c) {
+bool EmitTriangle(Mesh& out, size_t submesh, uint32_t a, uint32_t b, uint32_t c) {
   const auto& p = out.positions;
-  if (SamePoint(p[a], p[b]) || SamePoint(p[b], p[c]) || SamePoint(p[a], p[c])) return;
+  if (SamePoint(p[a], p[b]) || SamePoint(p[b], p[c]) || SamePoint(p[a], p[c])) return false;
   auto& list = out.submeshes[submesh];
   list.push_back(a);
   list.push_back(b);
   list.push_back(c);
+  return true;
 }
 
 }  // namespace
@@ -137,6 +138,50 @@ const MeshSlicer::EdgeSlot& MeshSlicer::CutEdge(const Mesh& source, uint32_t a, 
     if (source.HasUvs()) out->uvs.push_back(source.uvs[first] * (1.0f - tf) + source.uvs[second] * tf);
   }
   return slot;
+}
+
+void MeshSlicer::Touched(const Mesh& hull, size_t submesh) {
+  touched_.push_back({&hull == upper_ ? uint8_t{0} : uint8_t{1}, static_cast<uint32_t>(submesh),
+                      static_cast<uint32_t>(hull.submeshes[submesh].size() - 3)});
+}
+
+// A closed surface cut by a plane has each directed edge once in each hull, except edges in the
+// plane (see the header). Every other edge that a cut makes or shortens has an end on the plane and
+// lies in a triangle the cut touched; two of them alike mean two sheets of the surface meet there
+// (a surface folded onto itself), and no closed hull can be made.
+bool MeshSlicer::EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit,
+                                 double onPlane) {
+  // An open-addressing set of the edges seen, cleared by stamp: linear in the touched triangles.
+  size_t size = 64;
+  while (size < 6 * touched_.size() + 1) size *= 2;
+  if (edgeKeys_.size() < size) edgeKeys_.resize(size);
+  if (++edgeStamp_ == 0) {
+    for (auto& key : edgeKeys_) key[0] = 0;
+    edgeStamp_ = 1;
+  }
+  const size_t mask = size - 1;
+  for (const TouchedTriangle& t : touched_) {
+    const Mesh& hull = t.hull == 0 ? upper : lower;
+    const uint32_t* corner = &hull.submeshes[t.submesh][t.offset];
+    for (int e = 0; e < 3; ++e) {
+      const glm::vec3 &a = hull.positions[corner[e]], &b = hull.positions[corner[(e + 1) % 3]];
+      const bool aOn = std::abs(glm::dot(glm::dvec3(a) - planeOrigin_, unit)) <= onPlane;
+      const bool bOn = std::abs(glm::dot(glm::dvec3(b) - planeOrigin_, unit)) <= onPlane;
+      if (aOn && bOn) continue;
+      const std::array<uint32_t, 8> key = {edgeStamp_, t.hull, Bits(a.x), Bits(a.y), Bits(a.z),
+                                           Bits(b.x), Bits(b.y), Bits(b.z)};
+      uint64_t h = 0;
+      for (size_t k = 1; k < key.size(); ++k) h = Mix(h ^ key[k]);
+      for (size_t i = h & mask;; i = (i + 1) & mask) {
+        if (edgeKeys_[i][0] != edgeStamp_) {
+          edgeKeys_[i] = key;
+          break;
+        }
+        if (edgeKeys_[i] == key) return true;
+      }
+    }
+  }
+  return false;
 }
 
 int32_t& MeshSlicer::PointHead(const glm::vec3& p) {
@@ -340,6 +385,8 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   edgeCount_ = 0;
   pointCount_ = 0;
   segments_.clear();
+  touched_.clear();
+  upper_ = &upper;
   upper.Clear();
   lower.Clear();
   upper.submeshes.resize(source.submeshes.size() + 1);
@@ -381,6 +428,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
           toUpper = glm::dot(glm::cross(b - a, c - a), unit) < 0.0;
         }
         whole(s, idx, toUpper);
+        if (side[0] == 0 || side[1] == 0 || side[2] == 0) Touched(toUpper ? upper : lower, s);
         // The upper hull's border along the plane, walked backwards: the upper cap's outline.
         if (toUpper) {
           for (int e = 0; e < 3; ++e) {
@@ -400,10 +448,14 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
         Mesh& yMesh = xUp ? lower : upper;
         auto& xMap = xUp ? upperMap_ : lowerMap_;
         auto& yMap = xUp ? lowerMap_ : upperMap_;
-        EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
-                     xUp ? cut.upperVertex : cut.lowerVertex);
-        EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
-                     MapVertex(source, y, yMap, yMesh));
+        if (EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
+                         xUp ? cut.upperVertex : cut.lowerVertex)) {
+          Touched(xMesh, s);
+        }
+        if (EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
+                         MapVertex(source, y, yMap, yMesh))) {
+          Touched(yMesh, s);
+        }
         if (xUp) {
           AddSegment(positions[z], cut.position);
         } else {
@@ -426,11 +478,11 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t l20 = loneUp ? e20.upperVertex : e20.lowerVertex;
       const uint32_t o01 = loneUp ? e01.lowerVertex : e01.upperVertex;
       const uint32_t o20 = loneUp ? e20.lowerVertex : e20.upperVertex;
-      EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20);
+      if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20)) Touched(loneMesh, s);
       const uint32_t m1 = MapVertex(source, v1, otherMap, otherMesh);
       const uint32_t m2 = MapVertex(source, v2, otherMap, otherMesh);
-      EmitTriangle(otherMesh, s, o01, m1, m2);
-      EmitTriangle(otherMesh, s, o01, m2, o20);
+      if (EmitTriangle(otherMesh, s, o01, m1, m2)) Touched(otherMesh, s);
+      if (EmitTriangle(otherMesh, s, o01, m2, o20)) Touched(otherMesh, s);
       if (loneUp) {
         AddSegment(e20.position, e01.position);
       } else {
@@ -439,8 +491,25 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
     }
   }
 
+  if (EdgeWalkedTwice(upper, lower, unit, onPlane)) {
+    upper.Clear();
+    lower.Clear();
+    return false;
+  }
   BuildLoops();
   TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
+  // A cap triangle that stayed flat at the mesh's scale (a section that bends by less than its
+  // points' rounding where no flip helps) would leave the hulls not closed in the strict sense:
+  // the cut is refused instead.
+  const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
+  const auto& cap = upper.submeshes.back();
+  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
+    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
+      upper.Clear();
+      lower.Clear();
+      return false;
+    }
+  }
   return true;
 }
 

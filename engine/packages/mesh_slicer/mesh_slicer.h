@@ -23,6 +23,7 @@
 // A `MeshSlicer` keeps its working memory between cuts: once it and the output meshes have seen their
 // largest cut, further cuts do not allocate. Not thread-safe; use one slicer per thread.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -57,7 +58,10 @@ class MeshSlicer {
   // Cuts `source` by `plane`. Returns true and fills `upper` and `lower` (their previous contents are
   // replaced; `source` must not be one of them) when the plane passes through the mesh with some of it
   // on each side. Returns false and leaves both untouched when the plane misses, touches only a face or
-  // a vertex, or the mesh is empty or invalid.
+  // a vertex, or the mesh is empty or invalid. Also refuses (returns false, both emptied) a cut where
+  // the surface folds onto itself along the plane -- two sheets of it meeting there, as when a mesh
+  // is snapped to a coarse grid -- since no closed hulls can be made of it; and likewise a cut whose
+  // cap would keep a triangle flat at the mesh's scale.
   [[nodiscard]] bool Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
                            Mesh& upper, Mesh& lower);
 
@@ -88,6 +92,8 @@ class MeshSlicer {
   void BuildLoops();
   void TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals, bool uvs,
                        Mesh& upper, Mesh& lower);
+  void Touched(const Mesh& hull, size_t submesh);
+  bool EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit, double onPlane);
   void GrowEdgeTable(size_t wanted);
   void GrowPointTable(size_t wanted);
 
@@ -108,6 +114,15 @@ class MeshSlicer {
   std::vector<glm::vec3> loopPoints_;  // all loops, one after the other
   std::vector<uint32_t> loopStarts_;   // offsets into loopPoints_, plus one past the end
   std::vector<glm::dvec2> flat_;       // loop points in plane coordinates
+  // The last triangle added to a hull's sub-mesh, where the cut touched it (see EdgeWalkedTwice).
+  struct TouchedTriangle {
+    uint8_t hull;  // 0 upper, 1 lower
+    uint32_t submesh, offset;
+  };
+  std::vector<TouchedTriangle> touched_;
+  std::vector<std::array<uint32_t, 8>> edgeKeys_;  // stamp, hull, the two ends' coordinate bits
+  uint32_t edgeStamp_ = 0;
+  const Mesh* upper_ = nullptr;
   CapTriangulator triangulator_;
   std::vector<uint32_t> capTriangles_;  // indices into loopPoints_ (then centroids), upper winding
   std::vector<CapTriangulator::Centroid> centroids_;

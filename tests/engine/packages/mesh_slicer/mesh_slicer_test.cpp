@@ -331,6 +331,85 @@ TEST(MeshSlicer, PlanesWithinTheToleranceOfVerticesSnapToThem) {
   }
 }
 
+// The area of the plane's section through a closed mesh, from the triangles alone: each triangle
+// that crosses the plane adds its crossing segment, turned the same way round by the triangle's
+// winding, and the segments' shoelace sum is the section's area (holes subtract). A vertex exactly
+// on the plane counts as above it, which is the section of a plane lowered by a hair.
+double SectionArea(const Mesh& mesh, const SlicePlane& plane) {
+  const glm::dvec3 n = glm::normalize(glm::dvec3(plane.normal)), origin = plane.point;
+  glm::dvec3 sum(0.0);
+  for (const auto& list : mesh.submeshes) {
+    for (size_t t = 0; t + 2 < list.size(); t += 3) {
+      glm::dvec3 p[3];
+      double d[3];
+      for (int k = 0; k < 3; ++k) {
+        p[k] = mesh.positions[list[t + k]];
+        d[k] = glm::dot(p[k] - origin, n);
+      }
+      glm::dvec3 crossing[2];
+      int found = 0;
+      bool firstLeavesAbove = false;
+      for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        if ((d[a] >= 0) == (d[b] >= 0)) continue;
+        if (found == 0) firstLeavesAbove = d[a] >= 0;
+        crossing[found++] = p[a] + (p[b] - p[a]) * (d[a] / (d[a] - d[b]));
+      }
+      if (found != 2) continue;
+      if (!firstLeavesAbove) std::swap(crossing[0], crossing[1]);
+      sum += glm::cross(crossing[0] - origin, crossing[1] - origin);
+    }
+  }
+  return 0.5 * std::abs(glm::dot(sum, n));
+}
+
+// Planes through the torus's own vertices, tilted over a grid of orientations: sections that run
+// through vertices, along edges and close to tangent, where the loops touch or nearly touch and the
+// cap's triangulation meets its hardest cases. The cap must lie in the plane (its vertices within
+// the slicer's own tolerance) and cover the section exactly once: its area is the section's.
+TEST(MeshSlicer, CapsOfPlanesThroughTorusVerticesLieInThePlaneAndCoverTheSection) {
+  struct Torus {
+    int major, minor;
+  };
+  const Torus sizes[] = {{24, 12}, {32, 16}, {48, 24}};
+  MeshSlicer slicer;
+  Mesh upper, lower;
+  int cuts = 0;
+  for (const Torus& size : sizes) {
+    const Mesh torus = MakeTorus(1.0f, 0.35f, size.major, size.minor);
+    const glm::vec3 extent = torus.ComputeBounds().Size();
+    const double onPlane = MeshSlicer::kOnPlane * std::max({extent.x, extent.y, extent.z});
+    const size_t step = torus.positions.size() / 42;
+    for (size_t v = 0; v < torus.positions.size(); v += step) {
+      for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+          const double polar = std::numbers::pi * (i + 0.5) / 8, azimuth = 2 * std::numbers::pi * j / 8;
+          const glm::vec3 normal(std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                                 std::sin(polar) * std::sin(azimuth));
+          const SlicePlane plane{torus.positions[v], normal};
+          if (!slicer.Slice(torus, plane, {}, upper, lower)) continue;
+          ++cuts;
+          SCOPED_TRACE(::testing::Message() << size.major << " x " << size.minor << " torus, vertex " << v
+                                            << ", orientation " << i << " " << j);
+          const glm::dvec3 unit = glm::normalize(glm::dvec3(normal));
+          double farthest = 0;
+          for (const Mesh* hull : {&upper, &lower}) {
+            for (uint32_t k : hull->submeshes.back()) {
+              const double d = glm::dot(glm::dvec3(hull->positions[k]) - glm::dvec3(plane.point), unit);
+              farthest = std::max(farthest, std::abs(d));
+            }
+          }
+          ASSERT_LE(farthest, onPlane);
+          const double section = SectionArea(torus, plane);
+          ASSERT_NEAR(CapArea(upper), section, 1e-4 * section);
+          ASSERT_NEAR(CapArea(lower), section, 1e-4 * section);
+        }
+      }
+    }
+  }
+  EXPECT_GT(cuts, 8000);
+}
+
 // The cap's uvs are undistorted in uv units: one scale for both axes, the cap as large as fits the
 // region and centred in it.
 TEST(MeshSlicer, CapUvsKeepTheCapsProportionsInTheRegion) {
