@@ -4,6 +4,7 @@
 
 #include "engine/content.h"
 #include "engine/runtime.h"
+#include "platform/args/checked_number.h"
 
 namespace velmora::engine {
 
@@ -39,15 +40,10 @@ std::optional<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std::st
       return std::nullopt;
     }
     for (auto it = l.begin(); it != l.end(); ++it) {
-      int index = -1;
-      try {
-        std::size_t used = 0;
-        index = std::stoi(it.key(), &used);
-        if (used != it.key().size()) index = -1;
-      } catch (...) {
-        index = -1;
-      }
-      if (index < 0 || index >= kLayerCount) {
+      const platform::Result<int> number =
+          platform::ReadNumber<int>(it.key(), {.min = 0, .max = kLayerCount - 1});
+      const int index = number ? number.value() : -1;
+      if (index < 0) {
         error = where + "layer '" + it.key() + "': the layer number must be 0..31";
         return std::nullopt;
       }
