@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,7 +155,11 @@ int RunGame(const Game& game, IWindowHost& host, int argc, char** argv) {
   }
   // A window or a screenshot sets the screen when its surface opens; a headless run has none.
   if (cl.screen) engine::Screen::SetSize(cl.screen->width, cl.screen->height);
-  engine::Runtime runtime(options);
+  // On the heap: the browser's page host never returns, and the frames the browser calls later
+  // run on the runtime after this function's stack frame is gone (leaving main unwinds the C
+  // stack to the caller's level). Elsewhere it goes at the end of the run, as a local would.
+  const auto runtimeOwner = std::make_unique<engine::Runtime>(options);
+  engine::Runtime& runtime = *runtimeOwner;
   if (replay) StartReplay(runtime, *replay, game.results);
   if (!cl.record.empty()) {
     const platform::Result<void> recording =
