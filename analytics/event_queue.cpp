@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
+
+#include "analytics/queue_checkpointer.h"
 
 namespace velmora {
 
@@ -53,6 +56,10 @@ std::int64_t ToInt(const std::string& text) {
   return value;
 }
 
+// While the checkpointer runs, the queue's own connection writes the log back only once it is this
+// many pages long (SQLite's default is 1,000): a backstop, so the log cannot grow without a bound.
+constexpr int kBackstopCheckpointPages = 20'000;
+
 }  // namespace
 
 platform::Result<std::unique_ptr<EventQueue>> EventQueue::Open(const std::filesystem::path& file,
@@ -76,6 +83,7 @@ EventQueue::EventQueue(std::filesystem::path file, sqlite3* db, QueueLimits limi
     : file_(std::move(file)), db_(db), limits_(limits) {}
 
 EventQueue::~EventQueue() {
+  checkpointer_.reset();
   sqlite3_finalize(insert_);
   sqlite3_close(db_);
 }
@@ -95,6 +103,8 @@ platform::Result<void> EventQueue::Prepare() {
   // only a power cut may take the last few, which the full-sync cost on every event is not worth.
   if (auto r = Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !r) return r;
   if (auto r = Exec(kSchema); !r) return r;
+  checkpointer_ = std::make_unique<QueueCheckpointer>(file_);
+  if (checkpointer_->Running()) sqlite3_wal_autocheckpoint(db_, kBackstopCheckpointPages);
   const char* sql = "INSERT INTO records (seq, queued_ms, line) VALUES (?1, ?2, ?3)";
   if (sqlite3_prepare_v2(db_, sql, -1, &insert_, nullptr) != SQLITE_OK)
     return Error("cannot prepare");
@@ -295,7 +305,10 @@ platform::Result<void> EventQueue::Clear() {
     return Error("cannot clear");
   }
   // The deleted rows may linger in free pages and the write-ahead log: overwrite them.
-  (void)Exec("PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+  {
+    std::lock_guard apart(checkpointer_->lock());
+    (void)Exec("PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+  }
   install_ = install;
   lastSeq_ = 0;
   count_ = 0;

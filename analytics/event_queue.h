@@ -8,7 +8,9 @@
 // `seq` are set by Push. The queue is bounded by count and by age; what is dropped to keep the
 // bounds is counted and reported as one "dropped" record at the head of the next batch. Batches
 // that the collector refused as bad (4xx) are kept aside in a table of their own, never resent.
-// Main thread only; opened without following a link.
+// Main thread only; opened without following a link. The write-ahead log is written back into the
+// file by a worker thread of the queue's own (its own connection, now and then), so a push on the
+// frame never waits for a checkpoint's disk syncs (queue_checkpointer.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace velmora {
+
+class QueueCheckpointer;
 
 struct QueueLimits {
   std::size_t maxRecords = 10000;  ///< the oldest go beyond this many
@@ -87,6 +91,7 @@ class EventQueue {
   std::int64_t dropped_ = 0;
   std::string dropReason_;
   std::int64_t lastAgeCheckMs_ = 0;
+  std::unique_ptr<QueueCheckpointer> checkpointer_;
 };
 
 }  // namespace velmora

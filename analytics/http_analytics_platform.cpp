@@ -102,11 +102,16 @@ DeliveryRecord HttpAnalyticsPlatform::Stamp(DeliveryKind kind, const std::string
   if (r.data.dump().size() > kMaxRecordDataBytes)
     r.data = {{"truncated", true}};  // the collector would refuse the whole batch
   r.deviceMs = Plausible(DeviceMs());
+  r.clockMs = r.deviceMs;
   if (const UnbiasedTime* clock = UnbiasedTime::FindInstance()) {
-    r.clockMs = Plausible((clock->UtcNow().Ticks() - platform::DateTime::UnixEpochTicks) / 10'000);
-    r.clockTrusted = clock->ConfidenceIsHigh();
-  } else {
-    r.clockMs = r.deviceMs;
+    // A clock that has no time yet (0001-01-01 until its first cycle ends) says nothing: the
+    // record then carries the device's time, untrusted, rather than a made-up 2000-01-01.
+    const std::int64_t ms =
+        (clock->UtcNow().Ticks() - platform::DateTime::UnixEpochTicks) / 10'000;
+    if (ms >= kEarliestRecordMs && ms <= kLatestRecordMs) {
+      r.clockMs = ms;
+      r.clockTrusted = clock->ConfidenceIsHigh();
+    }
   }
   return r;
 }
@@ -147,8 +152,11 @@ void HttpAnalyticsPlatform::SetTrackingState(bool state) {
   }
   trackingRecorded_ = false;
   const bool held = queue_ && (queue_->Count() > 0 || queue_->RejectedCount() > 0);
+  // Consent that was on is withdrawn even when every record has arrived: the install id must go,
+  // or what this device sends after a new consent would be linked to what it sent before.
+  const bool withdrawn = tracking_;
   tracking_ = false;
-  if (!held && !inFlight_) return;
+  if (!held && !withdrawn && !inFlight_) return;
   // Withdrawn: what waits goes now, and the answer to a batch already on its way is ignored.
   inFlight_.reset();
   if (queue_) {

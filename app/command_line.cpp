@@ -7,7 +7,7 @@ std::string Usage() {
          "                 [--real-time | --fixed-time] [--level N] [--autoplay [--stop-at start|cut|victory]\n"
          "                 [--levels N]] [--screenshot FILE] [--tap FRAME:X:Y]... [--escape FRAME]...\n"
          "                 [--watch] [--inspect OBJECT] [--record FILE] [--screen WxH]\n"
-         "                 [--verbose]\n"
+         "                 [--collector URL] [--verbose]\n"
          "       spinslice --replay FILE [--ignore-content] [--headless] [--data-dir DIR]\n"
          "                 [--content DIR]\n"
          "       spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]\n"
@@ -16,6 +16,8 @@ std::string Usage() {
          "  --inspect OBJECT  open the inspector on that object (a window or a screenshot)\n"
          "  in a window: F1 or ` the debug console, F2 the inspector (click an object to pick it)\n"
          "  --levels N       with --autoplay: end the run once N levels were won\n"
+         "  --collector URL  analytics go to the collector at URL (velmora-collector; the\n"
+         "                   development configuration, with analytics-events.jsonl as well)\n"
          "  --verbose        Log lines on stderr too (otherwise warnings and errors only)\n"
          "  --screen WxH     the screen the game lays out for, in pixels (default 540x960)\n"
          "  --record FILE    write the seed, a hash of the content, the settings, every input\n"
@@ -59,6 +61,13 @@ void AddSpinsliceOptions(platform::ArgumentParser& parser, SpinsliceOptions& opt
               if (!seconds)
                 return Fail("--monkey-seconds needs a number of seconds > 0, got '" + v + "'");
               options.monkeySeconds = seconds.value();
+              return {};
+            })
+      .Each("--collector",
+            [&options](const std::string& v) -> Result<void> {
+              if (!v.starts_with("http://") && !v.starts_with("https://"))
+                return Fail("--collector needs an http:// or https:// address, got '" + v + "'");
+              options.collector = v;
               return {};
             })
       .Each("--stop-at", [&options](const std::string& v) -> Result<void> {

@@ -1,6 +1,7 @@
 #pragma once
 // spinslice's own options, beside the runner's (runner/command_line.h):
 //   spinslice [runner options] [--autoplay [--stop-at start|cut|victory] [--levels N]]
+//             [--collector URL]
 //   spinslice --headless --difficulty-report [--seeds N] [--screen WxH] [--content DIR]
 //   spinslice --headless --monkey N [--monkey-seconds S] [--seed S] [--data-dir DIR]
 
@@ -28,6 +29,10 @@ struct SpinsliceOptions {
   int monkey = 0;
   /// Game seconds of each monkey run.
   double monkeySeconds = 30;
+  /// Analytics for this run go to the collector at this address (http:// or https://), with the
+  /// development configuration's JSON-lines sink beside them (analytics/development_delivery.h).
+  /// Empty: the shipped configuration.
+  std::string collector;
 
   /// The bot's options as these say (the stop and the level count).
   AutoplayOptions autoplay() const;

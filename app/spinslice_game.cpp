@@ -1,8 +1,12 @@
 #include "app/spinslice_game.h"
 
+#include "analytics/development_delivery.h"
+#include "analytics/json_lines_analytics_platform.h"
 #include "app/difficulty_report.h"
 #include "app/monkey.h"
 #include "app/types/register_all_types.h"
+#include "core/core.h"
+#include "engine/content.h"
 #include "engine/runtime.h"
 #include "engine/screen.h"
 #include "game/loader/game_loader.h"
@@ -38,12 +42,25 @@ Spinslice::Spinslice() {
     return RunDifficultyReport(
         {.seeds = options_.seeds, .contentRoot = cl.contentDir, .registry = &registry});
   };
-  game_.start = [this](engine::Runtime& runtime, const runner::CommandLine& cl) {
+  game_.start = [this](engine::Runtime& runtime,
+                       const runner::CommandLine& cl) -> platform::Result<void> {
+    if (!options_.collector.empty()) {
+      // Before the loader scene boots the Core, which reads its creators once.
+      Core* core = runtime.content().Asset<Core>("assets/core/core.json");
+      auto* development = runtime.content().Asset<DevelopmentAnalyticsServiceCreator>(
+          "assets/analytics/development_analytics_service_creator.json");
+      const platform::Result<void> used =
+          core && development
+              ? UseDevelopmentDelivery(*core, *development, options_.collector)
+              : platform::Fail("the content has no development analytics configuration");
+      if (!used) return platform::Fail("--collector: " + used.error());
+    }
     if (cl.level) game::GameLoader::firstScene = *cl.level;
     if (options_.monkey > 0)
       StartMonkey(runtime, {.runsPerLevel = options_.monkey,
                             .secondsPerRun = options_.monkeySeconds,
                             .seed = cl.seed.value_or(1)});
+    return {};
   };
   game_.exitCode = [this](const engine::Runtime& runtime) {
     return options_.monkey > 0 ? MonkeyExitCode(runtime) : 0;

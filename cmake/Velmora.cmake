@@ -96,8 +96,15 @@ function(velmora_test)
   target_compile_definitions(velmora_${name} PRIVATE
     VELMORA_SOURCE_DIR="${VELMORA_ROOT}" VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   velmora_warnings(velmora_${name})
+  # The tests' scratch files (GoogleTest's TempDir) live in the build folder: two builds' suites
+  # running at once (debug and asan, two checkouts) never share a fixed name under /tmp.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
+  set(properties ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(velmora_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS "${ARG_LABELS}")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${properties})
 endfunction()
 
 # velmora_bench([SOURCES ...] [DEPS ...]): a Google Benchmark binary, not part of the test suite.

@@ -406,9 +406,8 @@ platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
   platform::Result<void> done = Transaction(
       store,
       [&] {
-        json doc = ParseFile(*this, path);
+        json doc = detail::ResolveScene(*this, path);
         Where where{path, "", "", ""};
-        CheckKeys(doc, {"name", "objects"}, where, "a scene");
         std::string name = FileStem(path);
         if (doc.contains("name")) {
           if (!doc["name"].is_string()) where.Fail("\"name\" must be a string");
@@ -428,6 +427,14 @@ platform::Result<std::unique_ptr<Content::SceneObjects>> Content::BuildScene(
   if (!done) return platform::Fail(done.error());
   WakeAssets(toWake);
   return built;
+}
+
+platform::Result<std::vector<std::string>> Content::SceneBases(std::string_view path) const {
+  try {
+    return detail::SceneBases(*this, Normalize(path));
+  } catch (const LoadError& e) {
+    return platform::Fail(e.line);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,7 +496,8 @@ std::string Content::CheckFile(std::string_view pathView) {
   std::string kind;
   try {
     json doc = ParseFile(*this, path);
-    kind = doc.contains("objects") ? "scene" : doc.contains("type") ? "asset" : "template";
+    const bool scene = doc.contains("objects") || doc.contains("extends");
+    kind = scene ? "scene" : doc.contains("type") ? "asset" : "template";
   } catch (const LoadError& e) {
     return e.line;
   }

@@ -6,6 +6,20 @@
 //   build.json            { "scenes": ["scenes/loader.json", "scenes/game.json"] }
 //   physics_layers.json   see layers.h
 //   a scene               { "name": "Loader", "objects": [ <object>, ... ] }
+//   a scene that extends  { "name": "Level 2", "extends": "scenes/rig/level_rig.json",
+//   another                 "overrides": { "<object path>": <override>, ... },
+//                           "objects": [ <object>, ... ] }
+//                         the base's objects (its own "extends" merged first), each override
+//                         applied to the one object of that name path ("Canvas/Hint"), then the
+//                         scene's objects put where the base's objects list holds { "slot": true }
+//                         (after the base's objects when it has no slot). Ids of both files are
+//                         one scope. The scene's "name" is its own (default: the file's stem).
+//   <override>            { "tag": ..., "layer": ..., "active": ...,
+//                           "transform": { "scale": [12, 1, 21] },        // the members given
+//                           "components": { "<Type or component id>": { <field>: <value> } },
+//                           "children": [ <object>, ... ] }               // added after the base's
+//                         fields given replace the base's (a list whole); a template instance in
+//                         the base takes no children, and its components by type only
 //   a template            <object>   (one root object with its children)
 //   an asset              { "type": "Core", "fields": { <field>: <value>, ... } }
 //   <object>              { "id": "player", "name": "Player", "tag": "Player", "layer": "Floor",
@@ -17,7 +31,10 @@
 //                           "children": [ <object>, ... ] }
 //                         or a template instance:
 //                         { "template": "templates/enemy.json", "id": "e1", "name": "Enemy 1",
-//                           "transform": {...}, "active": true, "tag": ..., "layer": ... }
+//                           "transform": {...}, "active": true, "tag": ..., "layer": ...,
+//                           "components": { "<Type>": { <field>: <value> } } }
+//                         (fields set on the component of that type of the copy's root, over the
+//                         template's; their references resolve among the file's ids)
 // Every key is optional except a component's "type" and an asset's "type". Ids are unique within
 // a file; "layer" is a layer name or number.
 // Field values by kind: bool true/false; integers and floats as numbers (integers must be whole
@@ -91,6 +108,9 @@ class Content {
   /// One file (a scene or a template) builds at most this many objects, each template instance
   /// counted with all of its objects; more fail the file. Real levels have a few hundred.
   static constexpr std::size_t kMaxObjectsPerFile = 20'000;
+  /// Scenes extend one another ("extends") at most this many deep (a level on a chapter's rig
+  /// on the level rig is three).
+  static constexpr std::size_t kMaxExtendsDepth = 16;
 
   // ---- Build list ----
   /// Reads build.json and physics_layers.json (when present). Fails with the error line on a
@@ -131,6 +151,10 @@ class Content {
   /// error line, or empty; on an error the cache is left as it was. Forgotten templates stay alive
   /// until the Content goes, for fields that still refer to them.
   std::string ReloadTemplates(std::string_view path);
+
+  /// The scenes the scene file `path` extends, nearest first (empty when it extends none); the
+  /// error line when a file of the chain cannot be read or the chain loops.
+  platform::Result<std::vector<std::string>> SceneBases(std::string_view path) const;
 
   // ---- Checking ----
   /// Loads a scene, template or asset file to check it; the error line, or empty when the file is

@@ -48,8 +48,8 @@ GameObject& Builder::Object(const json& j, GameObject* parent, const std::string
 
   GameObject* go = nullptr;
   if (j.contains("template")) {
-    CheckKeys(j, {"template", "id", "name", "tag", "layer", "active", "transform"}, where,
-              "a template instance");
+    CheckKeys(j, {"template", "id", "name", "tag", "layer", "active", "transform", "components"},
+              where, "a template instance");
     if (!j["template"].is_string()) where.Fail("'template' must be a content path");
     std::string tpath = Normalize(j["template"].get<std::string>());
     Loaded<GameObject> t = content_.LoadTemplate(tpath);
@@ -82,8 +82,12 @@ GameObject& Builder::Object(const json& j, GameObject* parent, const std::string
   if (j.contains("transform")) TransformValues(j["transform"], go->transform(), where);
   if (j.contains("components")) {
     const json& list = j["components"];
-    if (!list.is_array()) where.Fail("'components' must be a list");
-    for (const json& c : list) AddComponent(c, *go, where);
+    if (j.contains("template")) {
+      CopyFields(list, *go, where);
+    } else {
+      if (!list.is_array()) where.Fail("'components' must be a list");
+      for (const json& c : list) AddComponent(c, *go, where);
+    }
   }
   if (j.contains("children")) {
     const json& list = j["children"];
@@ -182,6 +186,32 @@ void Builder::AddComponent(const json& j, GameObject& go, const Where& objectWhe
   if (j.contains("fields")) {
     if (!j["fields"].is_object()) where.Fail("'fields' must be an object");
     pending_.push_back(PendingFields{raw, type, &j["fields"], where});
+  }
+}
+
+void Builder::CopyFields(const json& changes, GameObject& copy, const Where& objectWhere) {
+  if (!changes.is_object()) {
+    objectWhere.Fail(
+        "'components' of a template copy maps a component type of its root to the fields to set");
+  }
+  platform::TypeRegistry& registry = runtime_.registry();
+  for (auto it = changes.begin(); it != changes.end(); ++it) {
+    Where where = objectWhere;
+    where.component = it.key();
+    const platform::TypeInfo* type = registry.Find(it.key());
+    if (!type) where.Fail("unknown type '" + it.key() + "'");
+    std::vector<Component*> found;
+    for (Component* c : copy.components())
+      if (registry.Find(typeid(*c)) == type) found.push_back(c);
+    if (found.empty()) where.Fail("the template's root has no component of that type");
+    if (found.size() > 1) {
+      where.Fail("the template's root has " + std::to_string(found.size()) +
+                 " components of that type");
+    }
+    if (!it.value().is_object()) where.Fail("the fields to set must be an object");
+    // Written with the file's own fields, after the copy took the template's: the file's win,
+    // and its references resolve among the file's ids.
+    pending_.push_back(PendingFields{found.front(), type, &it.value(), where});
   }
 }
 

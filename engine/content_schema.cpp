@@ -209,7 +209,8 @@ json TypedFields(SchemaWriter& writer, const std::vector<const platform::TypeInf
   return json{{"names", std::move(names)}, {"cases", std::move(cases)}};
 }
 
-json ObjectDefs() {
+// `componentFields`: each component type's name -> the schema of its fields object.
+json ObjectDefs(const json& componentFields) {
   json transform{{"type", "object"},
                  {"properties",
                   {{"position", NumberArray(3, 3)},
@@ -234,8 +235,36 @@ json ObjectDefs() {
                 {"required", json::array({"template"})},
                 {"additionalProperties", false}};
   instance["properties"]["template"] = {{"type", "string"}, {"minLength", 1}};
-  return json{{"object", {{"description", "an object, or a copy of a template"},
-                          {"anyOf", json::array({plain, instance})}}}};
+  instance["properties"]["components"] = {
+      {"description", "a component type of the template's root -> the fields to set"},
+      {"type", "object"},
+      {"properties", componentFields},
+      {"additionalProperties", false}};
+  // A scene that extends another changes the base's objects by their name paths; a component
+  // is named by its type (its fields checked as the type's) or by its id.
+  json components{{"description", "component type or id -> the fields to set"},
+                  {"type", "object"},
+                  {"properties", componentFields},
+                  {"additionalProperties", {{"type", "object"}}}};
+  json override{{"type", "object"},
+                {"properties",
+                 {{"tag", common["tag"]},
+                  {"layer", layer},
+                  {"active", common["active"]},
+                  {"transform", transform},
+                  {"components", std::move(components)},
+                  {"children", {{"type", "array"}, {"items", Ref("object")}}}}},
+                {"additionalProperties", false}};
+  json slot{{"description", "where the objects of a scene that extends this one go"},
+            {"type", "object"},
+            {"properties", {{"slot", {{"const", true}}}}},
+            {"required", json::array({"slot"})},
+            {"additionalProperties", false}};
+  return json{{"object",
+               {{"description", "an object, or a copy of a template"},
+                {"anyOf", json::array({plain, instance})}}},
+              {"override", std::move(override)},
+              {"slot", std::move(slot)}};
 }
 
 json Schema(const char* title, json body, json defs) {
@@ -367,7 +396,10 @@ ContentSchemas MakeContentSchemas(const platform::TypeRegistry& registry) {
                  {"required", json::array({"type"})},
                  {"additionalProperties", false},
                  {"allOf", componentCases["cases"]}};
-  json objectDefs = ObjectDefs();
+  json componentFields = json::object();
+  for (const platform::TypeInfo* type : components)
+    componentFields[type->Name()] = Ref(writer.Fields(*type));
+  json objectDefs = ObjectDefs(componentFields);
 
   json assetCases = TypedFields(writer, assets);
   json assetBody{{"type", "object"},
@@ -381,16 +413,29 @@ ContentSchemas MakeContentSchemas(const platform::TypeRegistry& registry) {
   json objectDefsAll = defs;
   objectDefsAll["component"] = component;
   objectDefsAll["object"] = objectDefs["object"];
+  json sceneDefs = objectDefsAll;
+  sceneDefs["override"] = objectDefs["override"];
+  sceneDefs["slot"] = objectDefs["slot"];
 
   ContentSchemas schemas;
-  schemas.scene = Schema("content scene",
-                         json{{"type", "object"},
-                              {"properties",
-                               {{"name", {{"type", "string"}}},
-                                {"objects", {{"type", "array"}, {"items", Ref("object")}}}}},
-                              {"required", json::array({"objects"})},
-                              {"additionalProperties", false}},
-                         objectDefsAll);
+  schemas.scene =
+      Schema("content scene",
+             json{{"type", "object"},
+                  {"properties",
+                   {{"name", {{"type", "string"}}},
+                    {"extends", {{"type", "string"}, {"minLength", 1}}},
+                    {"overrides",
+                     {{"description", "object path in the extended scene -> change"},
+                      {"type", "object"},
+                      {"additionalProperties", Ref("override")}}},
+                    {"objects",
+                     {{"type", "array"},
+                      {"items", {{"anyOf", json::array({Ref("object"), Ref("slot")})}}}}}}},
+                  {"anyOf", json::array({json{{"required", json::array({"objects"})}},
+                                         json{{"required", json::array({"extends"})}}})},
+                  {"dependentRequired", {{"overrides", json::array({"extends"})}}},
+                  {"additionalProperties", false}},
+             sceneDefs);
   schemas.objectTemplate = Schema("content object template", Ref("object"), objectDefsAll);
   schemas.asset = Schema("content configuration asset", assetBody, defs);
   return schemas;

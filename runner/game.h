@@ -69,8 +69,9 @@ struct Game {
   /// A run of another kind than a game (a report): its exit code; none runs the game.
   std::function<std::optional<int>(const CommandLine&, platform::TypeRegistry&)> instead;
   /// The game's part of a run, once its runtime exists and before its first frame (the first
-  /// level to load, a test player of its own).
-  std::function<void(engine::Runtime&, const CommandLine&)> start;
+  /// level to load, a test player of its own, a configuration the content is changed to). A
+  /// failure is the error line; the run does not start (exit 2).
+  std::function<platform::Result<void>(engine::Runtime&, const CommandLine&)> start;
   /// The game's verdict on a run that ended well so far (0), or its exit code.
   std::function<int(const engine::Runtime&)> exitCode;
   /// Settings of the game's own options that shape a run, written into a recording's header

@@ -171,7 +171,12 @@ int RunGame(const Game& game, IWindowHost& host, int argc, char** argv) {
     }
   }
   if (cl.autoplay) game.autoplay->Start(runtime);
-  if (game.start) game.start(runtime, cl);
+  if (game.start) {
+    if (const platform::Result<void> started = game.start(runtime, cl); !started) {
+      std::fprintf(stderr, "%s: %s\n", name, started.error().c_str());
+      return 2;
+    }
+  }
   StartScriptedInput(runtime, cl.script);
   if (cl.watch) runtime.AddSystem<engine::ContentWatch>();
 

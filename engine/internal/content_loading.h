@@ -47,6 +47,11 @@ void CheckKeys(const json& j, std::initializer_list<std::string_view> allowed, c
 std::string FileStem(const std::string& path);
 // The file as a JSON object; LoadError when missing, malformed or not an object.
 json ParseFile(const Content& content, const std::string& path);
+// A scene file with the scene it extends merged in (content_extends.cpp): "name" when it has one
+// and "objects". LoadError on a fault of the file or of a scene it extends.
+json ResolveScene(const Content& content, const std::string& path);
+// The scenes `path` extends, nearest first; empty when it extends none.
+std::vector<std::string> SceneBases(const Content& content, const std::string& path);
 
 // The ids of one file, so that {"ref": id} resolves within it.
 struct FileScope {
@@ -118,6 +123,8 @@ class Builder {
   int Layer(const json& j, const Where& where);
   void TransformValues(const json& j, Transform& t, const Where& where);
   void AddComponent(const json& j, GameObject& go, const Where& objectWhere);
+  // A template copy's "components": {type: fields} set on the components of the copy's root.
+  void CopyFields(const json& changes, GameObject& copy, const Where& objectWhere);
   // Adds `objects` to the file's count; fails the file past Content::kMaxObjectsPerFile.
   void Count(std::size_t objects, const Where& where);
 

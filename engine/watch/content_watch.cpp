@@ -1,5 +1,6 @@
 #include "engine/watch/content_watch.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/content.h"
@@ -74,7 +75,18 @@ std::string ContentWatch::Apply(Runtime& runtime, const std::string& path, bool&
   }
   if (StartsWith(path, "scenes/")) {
     std::string line = content.CheckFile(path);
-    if (line.empty() && path == runtime.activeScene().path()) rebuild = true;
+    const std::string& active = runtime.activeScene().path();
+    if (!line.empty() || path == active) {
+      if (line.empty()) rebuild = true;
+      return line;
+    }
+    // A rig saved: the level built on it is built again when the level still loads on it.
+    const platform::Result<std::vector<std::string>> bases = content.SceneBases(active);
+    if (bases &&
+        std::find(bases.value().begin(), bases.value().end(), path) != bases.value().end()) {
+      line = content.CheckFile(active);
+      if (line.empty()) rebuild = true;
+    }
     return line;
   }
   return content.ReloadAsset(path);

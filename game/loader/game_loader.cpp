@@ -1,5 +1,6 @@
 #include "game/loader/game_loader.h"
 
+#include "analytics/analytics_service.h"
 #include "analytics/consent_types.h"
 #include "analytics/user_consent_service.h"
 #include "core/core.h"
@@ -26,6 +27,9 @@ engine::Routine GameLoader::Load() {
     engine::Handle<engine::GameObject> popup(&engine::Instantiate(*consentPopup));
     while (popup) co_await engine::NextFrame{};
   }
+  // The service sends nothing until it tracks; consent (now answered) decides which platforms
+  // receive what it sends.
+  if (auto* analytics = Core::GetService<AnalyticsService>()) analytics->StartTracking();
   if (timeTracker) {
     engine::Instantiate(*timeTracker);
     // The tracker makes itself survive scene loads before its first frame; a load requested in

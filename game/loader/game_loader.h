@@ -1,7 +1,7 @@
 #pragma once
 // GameLoader: the loader scene's start. It waits for the framework's Core to finish initialising,
 // asks for consent with the pop-up while GDPR consent is not accepted (waiting until the pop-up
-// is gone), creates the play-time tracker (which keeps itself alive across scenes) and loads the
+// is gone), starts the analytics service's tracking, creates the play-time tracker (which keeps itself alive across scenes) and loads the
 // first game scene. Main thread.
 
 #include "engine/behaviour.h"

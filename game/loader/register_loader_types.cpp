@@ -2,10 +2,10 @@
 
 #include "analytics/register_types.h"
 #include "core/core_types.h"
+#include "game/economy/register_economy_types.h"
 #include "game/loader/game_loader.h"
 #include "game/loader/text_link_opener.h"
 #include "game/loader/user_consent_popup.h"
-#include "game/progress/register_progress_types.h"
 #include "game/register_game_types.h"
 #include "platform/registry/type_registry.h"
 
@@ -15,7 +15,7 @@ void RegisterLoaderTypes(platform::TypeRegistry& registry) {
   RegisterGameTypes(registry);
   RegisterCoreTypes(registry);
   RegisterAnalyticsTypes(registry);
-  RegisterProgressTypes(registry);  // the Core asset lists the game's own services
+  RegisterEconomyTypes(registry);  // the Core asset lists the game's own services
   auto loader = registry.BeginAssembly("velmora.game.loader");
   if (!loader) return;
   loader->Type<GameLoader>("GameLoader");

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/instantiate.h"
 #include "engine/time.h"
 #include "engine/ui/text.h"
+#include "game/combat/player_health.h"
 #include "game/gameloop.h"
 #include "game/non_physics_character.h"
 #include "game/progress/level_goals.h"
+#include "game/screens/level_events.h"
 #include "game/screens/restart_level.h"
 #include "game/slice_thrower.h"
 #include "platform/registry/type_registry.h"
@@ -28,23 +31,60 @@ std::string Seconds(float s) {
 
 void LevelSession::Start() {
   start_ = engine::Time::time();
+  level_ = ActiveLevelKey();
   if (resultPanel) resultPanel->SetActive(false);
   if (Gameloop* loop = engine::FindObjectOfType<Gameloop>()) {
     loop_ = loop;
     loop->LevelWon.Add(this, &LevelSession::HandleWon);
+    loop->LevelLost.Add(this, &LevelSession::HandleLost);
   }
+  health_ = engine::FindObjectOfType<PlayerHealth>();
   if (NonPhysicsCharacter* player = engine::FindObjectOfType<NonPhysicsCharacter>()) {
     if (SliceThrower* thrower = player->thrower.Get()) {
       thrower_ = thrower;
       thrower->Thrown.Add(this, &LevelSession::HandleThrown);
     }
   }
+  SendLevelStart(level_);
+}
+
+void LevelSession::OnApplicationPause(bool paused) {
+  // Only the pause of a quit: a phone's minimised game comes back to the same attempt.
+  if (paused && engine::Application::isQuitting()) ReportEnd(kLevelQuitEvent);
 }
 
 void LevelSession::OnDestroy() {
-  if (Gameloop* loop = loop_.Get()) loop->LevelWon.Remove(this, &LevelSession::HandleWon);
+  // The level is left mid-attempt (restart, the menu's level list). At the end of a run this
+  // comes after the Core has stopped, which is why the quit's pause reported it already.
+  ReportEnd(kLevelQuitEvent);
+  if (Gameloop* loop = loop_.Get()) {
+    loop->LevelWon.Remove(this, &LevelSession::HandleWon);
+    loop->LevelLost.Remove(this, &LevelSession::HandleLost);
+  }
   if (SliceThrower* thrower = thrower_.Get())
     thrower->Thrown.Remove(this, &LevelSession::HandleThrown);
+}
+
+void LevelSession::ReportEnd(const char* event) {
+  // Start never ran (an object destroyed in its first frame): no attempt was reported begun.
+  if (reported_ || level_.empty()) return;
+  reported_ = true;
+  SendLevelEnd(event, {.level = level_,
+                       .seconds = elapsed(),
+                       .throws = throws_,
+                       .heartsLost = HeartsLost()});
+}
+
+int LevelSession::HeartsLost() {
+  // Kept from frame to frame: when the scene goes, the player's health may go before this does.
+  if (const PlayerHealth* health = health_.Get())
+    heartsLost_ = std::max(0, health->maxHealth - health->currentHealth);
+  return heartsLost_;
+}
+
+void LevelSession::HandleLost() {
+  end_ = engine::Time::time();
+  ReportEnd(kLevelLostEvent);
 }
 
 float LevelSession::elapsed() const {
@@ -53,6 +93,7 @@ float LevelSession::elapsed() const {
 
 void LevelSession::Update() {
   if (Gameloop* loop = loop_.Get()) bestCombo_ = std::max(bestCombo_, loop->currentCombo());
+  (void)HeartsLost();
 }
 
 void LevelSession::HandleThrown() {
@@ -77,6 +118,7 @@ void LevelSession::HandleWon() {
                    goals ? goals->RulesText(goals->Judge(run.time, run.throws, true))
                          : std::string()));
   if (resultPanel) resultPanel->SetActive(true);
+  ReportEnd(kLevelWonEvent);
 }
 
 std::string LevelSession::ResultText(const LevelRun& run, const RunComparison* comparison,

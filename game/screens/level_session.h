@@ -3,6 +3,10 @@
 // level's first frame, the player's throws, the longest combo. When the level is won it scores
 // the stars by the level's goals, records the win with GameProgress, and shows the result against
 // the bests before it on the victory screen. A lost attempt records nothing.
+//
+// Every attempt is also reported through the analytics service (level_events.h): its start, and
+// exactly one ending: won, lost, or quit (the level left mid-attempt, or the run ending during
+// it; a run's end is reported from the quit's pause, while the Core still runs).
 
 #include <optional>
 #include <string>
@@ -24,6 +28,7 @@ class Text;
 namespace velmora::game {
 
 class Gameloop;
+class PlayerHealth;
 class SliceThrower;
 
 class LevelSession : public engine::Behaviour {
@@ -47,14 +52,22 @@ class LevelSession : public engine::Behaviour {
  protected:
   void Start() override;
   void Update() override;
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
  private:
   void HandleThrown();
   void HandleWon();
+  void HandleLost();
+  void ReportEnd(const char* event);
+  int HeartsLost();
 
   engine::Handle<Gameloop> loop_;
   engine::Handle<SliceThrower> thrower_;
+  engine::Handle<PlayerHealth> health_;
+  std::string level_;  // the scene's name when the attempt began
+  bool reported_ = false;  // the attempt's ending went out
+  int heartsLost_ = 0;
   double start_ = 0;
   double end_ = -1;
   int throws_ = 0;

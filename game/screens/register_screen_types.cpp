@@ -1,8 +1,10 @@
 #include "game/screens/register_screen_types.h"
 
 #include "game/combat/register_combat_types.h"
+#include "game/economy/register_economy_types.h"
 #include "game/loader/register_loader_types.h"
 #include "game/progress/register_progress_types.h"
+#include "game/screens/daily_screen.h"
 #include "game/screens/defeat_screen.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/hearts_view.h"
@@ -12,6 +14,9 @@
 #include "game/screens/save_notice.h"
 #include "game/screens/settings_binding.h"
 #include "game/screens/settings_panel.h"
+#include "game/screens/shop_row.h"
+#include "game/screens/shop_screen.h"
+#include "game/screens/victory_coins.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -20,6 +25,7 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   RegisterCombatTypes(registry);
   RegisterProgressTypes(registry);
   RegisterLoaderTypes(registry);
+  RegisterEconomyTypes(registry);
   auto screens = registry.BeginAssembly("velmora.game.screens");
   if (!screens) return;
   screens->Type<HeartsView>("HeartsView");
@@ -31,6 +37,10 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   screens->Type<GameMenu>("GameMenu");
   screens->Type<SettingsPanel>("SettingsPanel");
   screens->Type<SettingsBinding>("SettingsBinding");
+  screens->Type<ShopRow>("ShopRow");
+  screens->Type<ShopScreen>("ShopScreen");
+  screens->Type<DailyScreen>("DailyScreen");
+  screens->Type<VictoryCoins>("VictoryCoins");
 }
 
 }  // namespace velmora::game

@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "tests/analytics/analytics_test_support.h"
 #include "tools/collection/collector_server.h"
 #include "tools/collection/event_store.h"
+#include "time/unbiased_time.h"
 
 namespace velmora {
 namespace {
@@ -225,6 +229,98 @@ TEST_F(HttpPlatformTest, WithdrawingConsentEmptiesTheQueueFileAndStopsDelivery) 
   SendEvents(10);
   world.Step(300);
   EXPECT_TRUE(collector.Stored().empty()) << "nothing arrives after consent was withdrawn";
+}
+
+// Every byte of the queue file and its write-ahead log, as text.
+std::string FileBytes(const std::filesystem::path& queue) {
+  std::string all;
+  for (const std::string suffix : {"", "-wal", "-journal"}) {
+    std::ifstream in(queue.string() + suffix, std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return all;
+}
+
+// The rows of each table of the queue file.
+std::map<std::string, int> TableRows(const std::filesystem::path& queue) {
+  std::map<std::string, int> rows;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(queue.c_str(), &db), SQLITE_OK);
+  for (const char* table : {"records", "rejected", "meta"}) {
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+    if (sqlite3_step(s) == SQLITE_ROW) rows[table] = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(HttpPlatformTest, WithdrawingConsentAfterEverythingArrivedStillForgetsTheInstall) {
+  LoopbackCollector collector(collectorDirectory.path() / "events.sqlite");
+  collector.Start();
+  auto platform = MakePlatform(collector.Url());
+  StartWith(platform, true);
+  SendEvents(20);
+  ASSERT_TRUE(StepUntil([&] { return platform->queue()->Count() == 0; }));
+  const std::string installBefore = platform->queue()->Install();
+  const std::size_t arrived = collector.Stored().size();
+
+  consent->SetConsentStatus(ConsentTypes::GDPR, false);
+  SendEvents(5);
+  world.Step(120);
+  EXPECT_EQ(collector.Stored().size(), arrived) << "nothing more arrives";
+  EXPECT_NE(platform->queue()->Install(), installBefore)
+      << "the records that arrived must not be linked to what this device sends later";
+  const std::map<std::string, int> rows = TableRows(platform->queue()->File());
+  EXPECT_EQ(rows.at("records"), 0);
+  EXPECT_EQ(rows.at("rejected"), 0);
+  EXPECT_EQ(rows.at("meta"), 1) << "the new install id alone";
+  EXPECT_EQ(FileBytes(platform->queue()->File()).find(installBefore), std::string::npos)
+      << "the old install id is gone from the file's pages too";
+
+  // Consent given again: a new install whose numbers start again at 1.
+  consent->SetConsentStatus(ConsentTypes::GDPR, true);
+  SendEvents(3);
+  ASSERT_TRUE(StepUntil([&] { return platform->queue()->Count() == 0; }));
+  std::vector<std::int64_t> seqs;
+  for (const DeliveryRecord& r : collector.Stored())
+    if (r.install == platform->queue()->Install()) seqs.push_back(r.seq);
+  std::sort(seqs.begin(), seqs.end());
+  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2, 3, 4})) << "its tracking record and 3 events";
+}
+
+TEST_F(HttpPlatformTest, RecordsMadeBeforeTheClockHasATimeCarryTheDeviceTimeUntrusted) {
+  // The clock's first network request never answers: it has no time at all yet.
+  std::vector<std::shared_ptr<std::promise<std::optional<std::int64_t>>>> pending;
+  UnbiasedTime::ResetProgramStateForTests();
+  UnbiasedTimeSettings waiting;
+  waiting.requestNetworkTime = [&](std::optional<std::string>, std::uint16_t, float) {
+    pending.push_back(std::make_shared<std::promise<std::optional<std::int64_t>>>());
+    return pending.back()->get_future();
+  };
+  UnbiasedTime::SetDefaultSettings(std::move(waiting));
+  auto platform = MakePlatform("http://127.0.0.1:9/v1/events");  // nothing listens: kept queued
+  StartWith(platform, true);
+  ASSERT_LT(UnbiasedTime::Instance().UtcNow().Ticks(), platform::DateTime::UnixEpochTicks);
+  SendEvents(2);
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  DeliveryRecord dropped;
+  auto batch = platform->queue()->Peek(10, dropped, now);
+  ASSERT_TRUE(batch);
+  auto records = ParseDeliveryBatch(batch.value().lines);
+  ASSERT_TRUE(records) << records.error();
+  ASSERT_EQ(records.value().size(), 3u);
+  for (const DeliveryRecord& r : records.value()) {
+    EXPECT_FALSE(r.clockTrusted);
+    EXPECT_NEAR(static_cast<double>(r.clockMs), static_cast<double>(now), 60'000)
+        << "the device's time, not the earliest time a record may carry";
+  }
+  UnbiasedTime::ResetProgramStateForTests();
+  UnbiasedTime::SetDefaultSettings({});
 }
 
 TEST_F(HttpPlatformTest, AnOutageDelaysDeliveryAndLosesNothing) {

@@ -14,7 +14,10 @@
 #include "analytics/analytics_service.h"
 #include "analytics/analytics_service_creator.h"
 #include "analytics/analytics_time_tracker.h"
+#include "analytics/development_delivery.h"
 #include "analytics/facebook_service.h"
+#include "analytics/http_analytics_platform.h"
+#include "analytics/json_lines_analytics_platform.h"
 #include "analytics/register_types.h"
 #include "analytics/user_consent_service.h"
 #include "analytics/user_consent_service_creator.h"
@@ -25,6 +28,10 @@
 #include "engine/game_object.h"
 #include "engine/runtime.h"
 #include "tests/analytics/analytics_test_support.h"
+#include "tools/collection/collector_server.h"
+#include "tools/collection/event_store.h"
+
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -44,7 +51,7 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
   engine::testing::TestWorld world(ShippedContent());
   Core* core = world.runtime().content().Asset<Core>("assets/core/core.json");
   ASSERT_NE(core, nullptr) << world.runtime().content().CheckFile("assets/core/core.json");
-  ASSERT_EQ(core->serviceCreators.size(), 5u);
+  ASSERT_EQ(core->serviceCreators.size(), 6u);
   auto* analytics = dynamic_cast<AnalyticsServiceCreator*>(core->serviceCreators[0]);
   ASSERT_NE(analytics, nullptr);
   ASSERT_NE(analytics->settings, nullptr);
@@ -55,10 +62,11 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
   EXPECT_NE(consent->settings->GdprText, "GdprText") << "the shipped text is written";
   EXPECT_NE(dynamic_cast<FacebookService*>(core->serviceCreators[2]), nullptr);
   // The game's services come after the framework's, so they can use them when they start.
-  for (std::size_t i : {3u, 4u}) {
+  const char* gameKeys[] = {"GameSettings", "GameProgress", "GameEconomy"};
+  for (std::size_t i : {3u, 4u, 5u}) {
     auto* gameService = dynamic_cast<BaseVelmoraService<>*>(core->serviceCreators[i]);
     ASSERT_NE(gameService, nullptr);
-    EXPECT_EQ(gameService->ServiceKey(), i == 3 ? "GameSettings" : "GameProgress");
+    EXPECT_EQ(gameService->ServiceKey(), gameKeys[i - 3]);
   }
   ASSERT_EQ(core->onInitialize.size(), 1u);
   EXPECT_NE(dynamic_cast<CoreSaveUpgradeListener*>(core->onInitialize[0]), nullptr);
@@ -71,10 +79,14 @@ TEST(ShippedConfiguration, TheCoreAssetListsAnalyticsConsentAndFacebookThenTheGa
 // shared store, and the tracker created once the Core is up and consent is given.
 class ProgramRun {
  public:
-  explicit ProgramRun(IPreferenceStore& store) {
+  // `beforeBoot` may change the loaded content before the Core starts (what the command line
+  // does).
+  explicit ProgramRun(IPreferenceStore& store,
+                      const std::function<void(engine::Content&, Core&)>& beforeBoot = {}) {
     testing::ProgramState::Reset();
     core_ = world_.runtime().content().Asset<Core>("assets/core/core.json");
     EXPECT_NE(core_, nullptr) << world_.runtime().content().CheckFile("assets/core/core.json");
+    if (beforeBoot) beforeBoot(world_.runtime().content(), *core_);
     core_->SetPreferenceStore(&store);
     engine::GameObject& boot = world_.Create("Core");
     boot.SetActive(false);
@@ -147,6 +159,93 @@ TEST(ShippedConfiguration, PlayTimeAndConsentCarryOverToTheNextStart) {
         << "the stored answer switches automatic logging on once the SDK is up";
     EXPECT_FALSE(second.world().log().Contains(engine::LogType::Error, ""));
   }
+}
+
+TEST(ShippedConfiguration, WithoutACollectorAddressNothingIsQueuedEvenWithConsent) {
+  testing::TempDataDirectory dataDirectory;
+  testing::MemoryPreferenceStore store;
+  ProgramRun run(store);
+  ASSERT_TRUE(run.core().IsInitialized());
+  run.AcceptConsent();
+  AnalyticsService* analytics = Core::GetService<AnalyticsService>();
+  analytics->StartTracking();
+  analytics->SendCustomEvent("level_start", {{"level", AnalyticsValue("level_1")}});
+  analytics->standardProperties().SetSegment("a");
+  run.StartTracker();
+  run.world().StepSeconds(61);
+  auto* platform = run.world().runtime().content().Asset<HttpAnalyticsPlatform>(
+      "assets/analytics/http_analytics_platform.json");
+  ASSERT_NE(platform, nullptr);
+  EXPECT_TRUE(platform->collectorUrl.empty());
+  EXPECT_FALSE(platform->HasConsent());
+  EXPECT_EQ(platform->queue(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dataDirectory.path() / platform->queueFileName))
+      << "no queue file is even made";
+  EXPECT_TRUE(run.world().runtime().content().CheckFile("assets/analytics/http_analytics_platform.json").empty());
+}
+
+// A collector of this test's own, on loopback.
+class Collector {
+ public:
+  explicit Collector(const std::filesystem::path& file)
+      : store_(collection::OpenEventStore("sqlite:" + file.string()).value()), server_(*store_) {
+    port_ = server_.Bind("127.0.0.1", 0).value();
+    thread_ = std::thread([this] { server_.Run(); });
+    while (!server_.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Collector() {
+    server_.Stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/events"; }
+  std::vector<DeliveryRecord> Stored() { return store_->ReadAll().value(); }
+
+ private:
+  std::unique_ptr<collection::EventStore> store_;
+  collection::CollectorServer server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST(ShippedConfiguration, ADevelopmentRunDeliversToTheCollectorGivenAndKeepsItsJsonLines) {
+  testing::TempDataDirectory dataDirectory;
+  testing::TempDir collectorDirectory{"velmora-collector-"};
+  testing::MemoryPreferenceStore store;
+  Collector collector(collectorDirectory.path() / "events.sqlite");
+  ProgramRun run(store, [&](engine::Content& content, Core& core) {
+    auto* development = content.Asset<DevelopmentAnalyticsServiceCreator>(
+        "assets/analytics/development_analytics_service_creator.json");
+    ASSERT_NE(development, nullptr);
+    // Refused addresses change nothing.
+    for (const char* bad : {"", "ftp://127.0.0.1/x", "127.0.0.1:8090"}) {
+      EXPECT_FALSE(UseDevelopmentDelivery(core, *development, bad)) << bad;
+      EXPECT_NE(dynamic_cast<AnalyticsServiceCreator*>(core.serviceCreators[0]), nullptr) << bad;
+    }
+    ASSERT_TRUE(UseDevelopmentDelivery(core, *development, collector.Url()));
+    EXPECT_EQ(core.serviceCreators[0], development);
+  });
+  ASSERT_TRUE(run.core().IsInitialized());
+  run.AcceptConsent();
+  AnalyticsService* analytics = Core::GetService<AnalyticsService>();
+  analytics->StartTracking();
+  for (int i = 0; i < 3; ++i)
+    analytics->SendCustomEvent("level_start", {{"level", AnalyticsValue("level_" + std::to_string(i))}});
+  auto* platform = run.world().runtime().content().Asset<HttpAnalyticsPlatform>(
+      "assets/analytics/http_analytics_platform.json");
+  ASSERT_NE(platform, nullptr);
+  ASSERT_NE(platform->queue(), nullptr);
+  EXPECT_EQ(platform->queue()->Count(), 4u) << "the tracking record and three events";
+  platform->FlushAndWait(10);
+  EXPECT_EQ(platform->queue()->Count(), 0u);
+  std::size_t levelStarts = 0;
+  for (const DeliveryRecord& r : collector.Stored()) levelStarts += r.name == "level_start";
+  EXPECT_EQ(levelStarts, 3u);
+
+  std::size_t lines = 0;
+  std::ifstream sink(dataDirectory.path() / "analytics-events.jsonl");
+  for (std::string line; std::getline(sink, line);)
+    lines += nlohmann::json::parse(line).value("name", "") == "level_start";
+  EXPECT_EQ(lines, 3u) << "the JSON-lines sink has every event as well";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ CONTENT = sys.argv[2]
 
 def form_of(doc):
     # The same rule as the content loader's check of a single file.
-    if "objects" in doc:
+    if "objects" in doc or "extends" in doc:
         return "scene"
     if "type" in doc:
         return "asset"
@@ -39,19 +39,33 @@ def content_files():
                     yield os.path.join(base, name)
 
 
-def components_of(doc):
-    """Every component object in a scene or template document."""
+def components_of(doc, copies=True):
+    """Every component object in a scene or template document; with `copies`, also what template
+    copies set ({"type", "fields"} made up of their map of fields by component type)."""
     found = []
 
     def walk(obj):
-        for component in obj.get("components", []):
+        components = obj.get("components", [])
+        if isinstance(components, dict):
+            components = [{"type": t, "fields": f} for t, f in components.items()] if copies else []
+        for component in components:
             found.append(component)
         for child in obj.get("children", []):
             walk(child)
 
     for root in doc.get("objects", [doc]):
         walk(root)
+    for change in doc.get("overrides", {}).values():
+        for child in change.get("children", []):
+            walk(child)
     return found
+
+
+def override_components(doc):
+    """(key, fields) of every component an extending scene's overrides change: the key is the
+    component's type or id."""
+    return [(key, fields) for change in doc.get("overrides", {}).values()
+            for key, fields in change.get("components", {}).items()]
 
 
 class ContentSchemas(unittest.TestCase):
@@ -92,7 +106,7 @@ class ContentSchemas(unittest.TestCase):
             if form_of(doc) != "scene":
                 continue
             fault = copy.deepcopy(doc)
-            for component in components_of(fault):
+            for component in components_of(fault, copies=False):
                 fields = component.get("fields", {})
                 if change(component, fields):
                     return path, fault
@@ -152,6 +166,27 @@ class ContentSchemas(unittest.TestCase):
                 path, fault = self.planted(change)
                 self.assertTrue(self.errors(fault), f"{name} in {path} passed the schema")
 
+    def test_planted_faults_in_overrides_fail(self):
+        path, level = next((p, d) for p, d in self.docs.items() if override_components(d))
+        self.assertEqual([], self.errors(level))
+        for name, change in [
+                ("a misspelt field of a component type",
+                 lambda o: o.setdefault("components", {}).update({"Text": {"txet": "LEVEL"}})),
+                ("a number given as text",
+                 lambda o: o.setdefault("components", {}).update({"LevelGoals": {"parTime": "x"}})),
+                ("an unknown key", lambda o: o.update({"colour": 1})),
+                ("a transform of two numbers", lambda o: o.update({"transform": {"scale": [1, 2]}}))]:
+            with self.subTest(fault=name):
+                fault = copy.deepcopy(level)
+                change(next(iter(fault["overrides"].values())))
+                self.assertTrue(self.errors(fault), f"{name} in {path} passed the schema")
+        fault = copy.deepcopy(level)
+        del fault["extends"]
+        self.assertTrue(self.errors(fault), "overrides without a scene to extend passed")
+        fault = copy.deepcopy(level)
+        fault["objects"].append({"slot": "here"})
+        self.assertTrue(self.errors(fault), "a slot that is not true passed")
+
     def test_planted_faults_in_assets_and_templates_fail(self):
         asset = next(d for d in self.docs.values() if form_of(d) == "asset" and d.get("fields"))
         fault = copy.deepcopy(asset)
@@ -164,6 +199,14 @@ class ContentSchemas(unittest.TestCase):
         fault = copy.deepcopy(template)
         fault["children"] = [{"template": "x.json", "components": []}]
         self.assertTrue(self.errors(fault), "a template copy cannot carry its own components")
+        # It sets fields of its root's components by type, checked as that type's.
+        sound = copy.deepcopy(template)
+        sound["children"] = [{"template": "x.json", "components": {"Slicer": {"moveBackSpeed": 12}}}]
+        self.assertEqual([], self.errors(sound))
+        for change in ({"NoSuchComponent": {}}, {"Slicer": {"noSuchField": 1}}):
+            fault = copy.deepcopy(template)
+            fault["children"] = [{"template": "x.json", "components": change}]
+            self.assertTrue(self.errors(fault), f"a template copy's {change} passed")
 
 
 class Catalogue(unittest.TestCase):
@@ -188,6 +231,9 @@ class Catalogue(unittest.TestCase):
             else:
                 for component in components_of(doc):
                     used.setdefault(component["type"], set()).update(component.get("fields", {}))
+                for key, fields in override_components(doc):
+                    if key in listed:  # a type; other keys are component ids
+                        used.setdefault(key, set()).update(fields)
         for type_name, fields in sorted(used.items()):
             with self.subTest(type=type_name):
                 self.assertIn(type_name, listed)

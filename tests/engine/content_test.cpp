@@ -409,6 +409,53 @@ TEST(Content, BadAssetsAndTemplatesAreRejectedWhole) {
   EXPECT_EQ(content.CheckAll().size(), 4u);
 }
 
+// A copy of a template sets fields of its root's components by type: the copy's values win over
+// the template's, its references resolve in the scene, and the template and other copies keep
+// theirs.
+TEST(Content, ATemplateCopySetsFieldsOfItsRootsComponents) {
+  ContentDir dir;
+  WriteGoodContent(dir);
+  dir.Write("scenes/second.json", R"({"objects": [
+    {"id": "anchor", "name": "Anchor"},
+    {"template": "templates/enemy.json", "name": "Boss",
+     "components": {"Everything": {"i": 9, "s": "boss", "other": {"ref": "anchor"}}}},
+    {"template": "templates/enemy.json", "name": "Minion"}]})");
+  testing::TestWorld world(
+      {.contentRoot = dir.root(), .registerTypes = {&RegisterContentTestTypes}});
+  const platform::Result<void> loaded = world.LoadScene(1);
+  ASSERT_TRUE(loaded) << loaded.error();
+  const Everything* boss = GameObject::Find("Boss")->GetComponent<Everything>();
+  EXPECT_EQ(boss->i, 9);
+  EXPECT_EQ(boss->s, "boss");
+  EXPECT_EQ(boss->other.Get(), GameObject::Find("Anchor"));
+  const Everything* minion = GameObject::Find("Minion")->GetComponent<Everything>();
+  EXPECT_EQ(minion->i, 7);
+  EXPECT_EQ(minion->other.Get()->name(), "Eye") << "the template's own reference, to its copy";
+  EXPECT_EQ(minion->other.Get()->transform().parent(), &GameObject::Find("Minion")->transform());
+
+  struct Case {
+    const char* change;
+    const char* expected;
+  };
+  const Case faults[] = {
+      {R"([{"type": "Everything"}])", "'components' of a template copy maps a component type"},
+      {R"({"Everythin": {}})", "component 'Everythin': unknown type 'Everythin'"},
+      {R"({"Settings": {}})", "component 'Settings': the template's root has no component"},
+      {R"({"Everything": {"ii": 1}})", "component 'Everything' field 'ii': unknown field"},
+      {R"({"Everything": {"other": {"ref": "eye"}}})", "'eye' resolves to nothing"},
+      {R"({"Everything": 3})", "the fields to set must be an object"},
+  };
+  for (const Case& c : faults) {
+    SCOPED_TRACE(c.change);
+    dir.Write("scenes/second.json", std::string(R"({"objects": [{"template": "templates/enemy.json",
+      "name": "Boss", "components": )") +
+                                        c.change + "}]}");
+    const std::string line = world.runtime().content().CheckFile("scenes/second.json");
+    EXPECT_NE(line.find("scenes/second.json: object 'Boss'"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.expected), std::string::npos) << line;
+  }
+}
+
 TEST(Content, BrokenSettingsOrFirstSceneEndTheRunWithExitCodeOne) {
   ContentDir dir;
   WriteGoodContent(dir);

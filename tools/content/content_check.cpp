@@ -1,6 +1,8 @@
 // velmora-content-check [--content DIR]: loads every scene of the build list and every template,
 // asset and resource file with all of the game's types registered, and prints one line per faulty
-// file (file, object and field). Exit status 0 when all are sound, 1 when any is not, 2 on bad use.
+// file (file, object and field); then holds every level (a scene that extends the level rig) to
+// the rig's contract (level_contract.h), one line per fault. Exit status 0 when all are sound, 1
+// when any is not, 2 on bad use.
 //
 // The component catalogue, for content authors and editors:
 //   --types                     lists every component and asset type with its fields, their
@@ -14,6 +16,7 @@
 //   --open PATH                 opens PATH (a folder, or a file's folder) in the desktop's file
 //                               browser, without a shell; exit status 1 with a line saying why
 //                               when the path is no folder or the opener fails
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include "engine/runtime.h"
 #include "platform/args/argument_parser.h"
 #include "platform/registry/type_registry.h"
+#include "tools/content/level_contract.h"
 #include "util/files/empty_folders.h"
 
 namespace {
@@ -119,7 +123,11 @@ int main(int argc, char** argv) {
     std::printf("content: schemas written to %s\n", schemaDir->string().c_str());
     return 0;
   }
-  const auto errors = runtime.content().CheckAll();
+  std::vector<std::string> errors = runtime.content().CheckAll();
+  // A level that does not load is already one line of the loader's.
+  for (std::string& fault : content_check::CheckLevels(runtime))
+    if (std::find(errors.begin(), errors.end(), fault) == errors.end())
+      errors.push_back(std::move(fault));
   for (const auto& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
   if (errors.empty()) std::printf("content: all files sound\n");
   return errors.empty() ? 0 : 1;

@@ -7,6 +7,9 @@
   2. The same address again (a reload, same profile): the saved consent is read back from the
      browser's storage, so the bot prints "consent: not needed". Then the bot's whole run again on
      a second phone size (390x844, a new profile): it plans in world space, so it wins there too.
+     The first run's analytics go to a velmora-collector started on loopback (the page passes
+     &collector= to the game): its records arrive in the collector's store, each once, every level
+     won in the run's session, the sequence numbers without a gap.
   3. A new profile without the bot, as a phone (touch, devicePixelRatio 2): two taps through real
      touch events, on the consent box and on Continue; the answer reaches the browser's storage
      within seconds (it saves the game at once), and a reload with the bot then finds consent given.
@@ -15,6 +18,7 @@ The bot's runs play N game frames (1/60 s each) per animation frame (--fast N, 8
 takes a fraction of its game time; the touch checks run in real time.
 
 Usage: browser_test.py [--page DIR] [--shots DIR] [--timeout S] [--fast N] [--touch-only] [--one-size]
+                       [--collector PATH]  (velmora-collector; build/debug/tools/collector/ by default)
 Exit code 0 when every check passed; one line per check.
 """
 import argparse
@@ -22,11 +26,14 @@ import json
 import math
 import os
 import re
+import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -123,6 +130,53 @@ def start_server(page_dir):
     return server, url
 
 
+def start_collector(program, folder):
+    """velmora-collector on a free loopback port over an SQLite store in `folder`: (process, URL, store)."""
+    store = os.path.join(folder, "events.sqlite")
+    collector = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--store", "sqlite:" + store],
+                                 stdout=subprocess.PIPE, text=True)
+    line = collector.stdout.readline()
+    m = re.search(r"listening on (127\.0\.0\.1:\d+)", line)
+    if not m:
+        collector.kill()
+        raise RuntimeError("the collector did not start: " + line)
+    return collector, f"http://{m.group(1)}/v1/events", store
+
+
+def stored_records(store):
+    """(session, install, seq, id, kind, name, data) of every record in the collector's store."""
+    if not os.path.exists(store):
+        return []
+    db = sqlite3.connect(f"file:{store}?mode=ro", uri=True)
+    try:
+        return db.execute("SELECT session, install, seq, id, kind, name, data FROM events").fetchall()
+    except sqlite3.Error:
+        return []
+    finally:
+        db.close()
+
+
+def check_delivery(checks, store, levels):
+    """The bot's first run reached the collector: its session holds a start and a win of every level,
+    and the install's records are each there once with sequence numbers 1..N."""
+    records = stored_records(store)
+    starts = [r for r in records if r[4] == "event" and r[5] == "level_start"]
+    checks.check(bool(starts), "the browser build's analytics arrive in the collector", f"{len(records)} records")
+    if not starts:
+        return
+    first = min(starts, key=lambda r: (r[1], r[2]))[0]
+    won = sorted(json.loads(r[6])["level"] for r in records if r[0] == first and r[5] == "level_won")
+    checks.check(len(won) == levels and len(set(won)) == levels,
+                 f"the first run's session reports a win of each of the {levels} levels once", str(won))
+    ids = [r[3] for r in records]
+    seqs = sorted(r[2] for r in records if r[1] == records[0][1])
+    checks.check(len(ids) == len(set(ids)) and seqs == list(range(1, len(seqs) + 1)),
+                 "each record arrived once, sequence numbers without a gap",
+                 f"{len(ids)} records, {len(set(ids))} ids, seqs {seqs[:5]}..{seqs[-5:]}")
+    print(f"     {len(records)} records in the collector's store, {len(set(r[0] for r in records))} sessions",
+          flush=True)
+
+
 def ui_point(rect, reference, match, anchor, position, panel_size=None, panel_anchor=(0.5, 0.5)):
     """A point of the UI laid out as the game's Canvas does: reference pixels scaled by the
     logarithmic mix of the width and height ratios, y up from the bottom; returns CSS pixels."""
@@ -156,6 +210,15 @@ def run(options):
     checks = Checks()
     levels = level_count()
     server, base = start_server(options.page)
+    collector_folder = tempfile.mkdtemp(prefix="velmora-collector-")
+    try:
+        collector, collector_url, store = start_collector(options.collector, collector_folder)
+    except (OSError, RuntimeError) as error:
+        server.terminate()
+        shutil.rmtree(collector_folder, ignore_errors=True)
+        print(f"FAIL the collector starts: {error}", flush=True)
+        return 1
+    delivering = "&collector=" + urllib.parse.quote(collector_url, safe="")
     profile = tempfile.mkdtemp(prefix="velmora-chromium-")
     shots = options.shots
     os.makedirs(shots, exist_ok=True)
@@ -164,7 +227,7 @@ def run(options):
             with Browser(profile) as browser:
                 page = browser.open_page()
                 started = time.monotonic()
-                page.navigate(base + f"?autoplay&seed=1&fast={options.fast}")
+                page.navigate(base + f"?autoplay&seed=1&fast={options.fast}" + delivering)
                 interactive = page.wait_for(lambda: page.evaluate("window.velmoraInteractiveMs || 0"), 30)
                 checks.check(bool(interactive), "the page becomes interactive", "no first frame within 30 s")
                 if interactive:
@@ -225,6 +288,9 @@ def run(options):
 
                 # The save folder is copied to IndexedDB asynchronously: wait until the last copy is done.
                 page.wait_for(lambda: page.evaluate("window.velmoraCommits > 0"), 10)
+                # The run's last batch goes as the run ends; its answer may come a moment later.
+                page.wait_for(lambda: len([r for r in stored_records(store) if r[5] == "level_won"]) >= levels, 20)
+                check_delivery(checks, store, levels)
                 page.navigate(base + "?autoplay&seed=1")
                 again = page.wait_for(lambda: any(t.startswith("consent:") for t in page.console), 60)
                 consent = [t for t in page.console if t.startswith("consent:")]
@@ -303,6 +369,9 @@ def run(options):
     finally:
         server.terminate()
         server.wait()
+        collector.terminate()
+        collector.wait()
+        shutil.rmtree(collector_folder, ignore_errors=True)
     print("browser test: " + ("passed" if checks.failed == 0 else f"{checks.failed} check(s) failed"), flush=True)
     return 0 if checks.failed == 0 else 1
 
@@ -315,6 +384,8 @@ def main():
     parser.add_argument("--fast", type=int, default=8,
                         help="game frames per animation frame in the bot's runs (fixed time; 1: real time)")
     parser.add_argument("--touch-only", action="store_true", help="only the phone's consent taps (quick)")
+    parser.add_argument("--collector", default=os.path.join(ROOT, "build", "debug", "tools", "collector", "velmora-collector"),
+                        help="the velmora-collector program the page's analytics go to")
     parser.add_argument("--one-size", action="store_true",
                         help=f"the bot's full run at 540x960 only, not again at {SECOND_SIZE[0]}x{SECOND_SIZE[1]}")
     options = parser.parse_args()

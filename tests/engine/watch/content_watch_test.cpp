@@ -173,6 +173,48 @@ TEST_F(ContentWatchTest, BrokenFileKeepsTheLastGoodContentAndShowsItsErrorUntilF
   EXPECT_FLOAT_EQ(paint->color.r, 0.5f);
 }
 
+std::string Rig(float floorWidth, const char* floorName = "Floor") {
+  return R"({ "objects": [ { "name": ")" + std::string(floorName) +
+         R"(", "transform": { "scale": [)" + std::to_string(floorWidth) +
+         R"(, 1, 20] } }, { "slot": true } ] })";
+}
+
+TEST_F(ContentWatchTest, SavedRigRebuildsTheLevelBuiltOnItUnlessTheLevelNoLongerLoads) {
+  Write("scenes/rig.json", Rig(12));
+  Write("scenes/other_rig.json", Rig(30));
+  Write("scenes/arena.json", R"({ "extends": "scenes/rig.json",
+    "overrides": { "Floor": { "transform": { "position": [0, -0.5, 0] } } },
+    "objects": [ { "name": "Cube" } ] })");
+  RunOneSecond();
+  ASSERT_NE(GameObject::Find("Floor"), nullptr) << watch_->error();
+  const auto floorId = GameObject::Find("Floor")->instanceId();
+
+  Write("scenes/other_rig.json", Rig(40));
+  RunOneSecond();
+  EXPECT_EQ(GameObject::Find("Floor")->instanceId(), floorId) << "a rig the level does not use";
+
+  Write("scenes/rig.json", Rig(14));
+  RunOneSecond();
+  ASSERT_NE(GameObject::Find("Floor"), nullptr);
+  EXPECT_NE(GameObject::Find("Floor")->instanceId(), floorId);
+  EXPECT_FLOAT_EQ(GameObject::Find("Floor")->transform().localScale().x, 14.0f);
+  EXPECT_EQ(watch_->error(), "");
+
+  // The rig itself loads, but the level's override no longer finds its object: the level says
+  // so and stays as it was.
+  const auto rebuiltId = GameObject::Find("Floor")->instanceId();
+  Write("scenes/rig.json", Rig(16, "Ground"));
+  RunOneSecond();
+  EXPECT_NE(watch_->error().find("scenes/arena.json: object 'Floor'"), std::string::npos)
+      << watch_->error();
+  ASSERT_NE(GameObject::Find("Floor"), nullptr);
+  EXPECT_EQ(GameObject::Find("Floor")->instanceId(), rebuiltId);
+  Write("scenes/rig.json", Rig(18));
+  RunOneSecond();
+  EXPECT_EQ(watch_->error(), "");
+  EXPECT_FLOAT_EQ(GameObject::Find("Floor")->transform().localScale().x, 18.0f);
+}
+
 TEST_F(ContentWatchTest, UnchangedFilesCostNoReload) {
   RunOneSecond();
   RunOneSecond();

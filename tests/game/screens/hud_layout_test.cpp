@@ -1,9 +1,9 @@
 // Every screen of every shipped level as it is drawn on the phone sizes the game meets: the level
-// itself, pause, the menu with its level list, settings and the reset question, the lost screen
-// and the victory. What is painted is recorded (the painter the UI system paints with) and held to
-// three rules: nothing is drawn outside the screen, no text spills out of its own box, and nothing
-// overlaps anything else unless it sits on it as on a panel or an opaque panel drawn between the
-// two hides the one below. The texts of an overlay stand on an opaque backing, so neither the
+// itself, pause, the menu with its level list, settings and the reset question, the lost screen,
+// the victory with its coins, the shop and the daily challenge. What is painted is recorded (the
+// painter the UI system paints with) and held to three rules: nothing is drawn outside the screen,
+// no text spills out of its own box, and nothing overlaps anything else unless it sits on it as on
+// a panel or an opaque panel drawn between the two hides the one below. The texts of an overlay stand on an opaque backing, so neither the
 // level's texts nor the arena read through.
 
 #include <gtest/gtest.h>
@@ -30,11 +30,15 @@
 #include "game/loader/game_loader.h"
 #include "game/loader/text_link_opener.h"
 #include "game/progress/game_progress.h"
+#include "game/economy/game_economy.h"
 #include "game/progress/game_settings.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/pause_controller.h"
 #include "game/screens/register_screen_types.h"
+#include "game/screens/daily_screen.h"
 #include "game/screens/settings_panel.h"
+#include "game/screens/shop_screen.h"
+#include "game/screens/victory_coins.h"
 #include "tests/core/core_test_support.h"
 #include "tests/game/progress/game_core.h"
 
@@ -219,7 +223,14 @@ class HudLayoutTest : public ::testing::TestWithParam<int> {
  protected:
   HudLayoutTest() {
     GameLoader::menuDue = false;
-    core = test::StartGameCore(store, settingsAsset, progressAsset);
+    // The shipped economy, so that the shop shows its real rows and prices.
+    GameEconomy* economy =
+        world.runtime().content().Asset<GameEconomy>("assets/game/economy/game_economy.json");
+    core = std::make_unique<Core>();
+    core->saveSettings.secure.encrypted = false;
+    core->SetPreferenceStore(&store);
+    core->serviceCreators = {&settingsAsset, &progressAsset, economy};
+    core->Initialize();
     // Won levels show their bests in the list, the others what is still to do.
     GameProgress& progress = *GameProgress::Running();
     progress.RecordWin({.level = "level_1", .time = 128.25f, .throws = 14, .bestCombo = 12, .stars = 1});
@@ -295,6 +306,35 @@ TEST_P(HudLayoutTest, TheLevelPauseMenuListAndSettingsNeitherCoverNorClip) {
   settings.CancelReset();
   GameSettings::Running()->SetSoundOn(false);
   ExpectAtEverySize("settings with the sound off", "Settings");
+  menu.Back();
+  menu.Play();
+}
+
+// The shop with its longest texts: a workshop payout, prices in big numbers, a failed purchase;
+// the daily challenge with its note.
+TEST_P(HudLayoutTest, TheShopAndTheDailyChallengeNeitherCoverNorClip) {
+  Open();
+  GameMenu& menu = *engine::FindObjectOfType<GameMenu>();
+  menu.Open();
+  GameEconomy& economy = *GameEconomy::Running();
+  ShopScreen& shop = *engine::FindObjectOfType<ShopScreen>();
+  shop.Open();
+  ExpectAtEverySize("the shop", "Shop");
+  shop.BuyRefused();
+  EXPECT_NE(shop.status().find("PURCHASE FAILED"), std::string::npos) << shop.status();
+  ExpectAtEverySize("the shop after a refused receipt", "Shop");
+  economy.Earn(BigValue::FromCore(8.88, 93), "test");
+  for (const char* id : {"bladeSize", "throwStrength", "extraHeart", "coinMultiplier"})
+    while (economy.BuyUpgrade(id) && economy.Level(id) < 400) {
+    }
+  shop.Buy("coinMultiplier");
+  ExpectAtEverySize("the shop with big numbers", "Shop");
+  shop.Close();
+  DailyScreen& daily = *engine::FindObjectOfType<DailyScreen>();
+  daily.Open();
+  ASSERT_TRUE(daily.challenge());
+  ExpectAtEverySize("the daily challenge", "Daily");
+  daily.Close();
   menu.Play();
 }
 
@@ -311,6 +351,9 @@ TEST_P(HudLayoutTest, TheVictoryNeitherCoversNorClips) {
   loop().TriggerVictory();
   world.StepSeconds(1.5);
   ExpectAtEverySize("the victory", "Result Panel");
+  const VictoryCoins& coins = *engine::FindObjectOfType<VictoryCoins>();
+  EXPECT_GT(coins.paid(), BigValue(0.0)) << "a win pays at least its bonus";
+  EXPECT_EQ(coins.shown(), coins.paid()) << "counted up to the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HudLayoutTest, ::testing::Range(1, 9));

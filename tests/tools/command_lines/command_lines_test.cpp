@@ -70,6 +70,7 @@ TEST(CommandLines, ABadNumberIsOneErrorLineAndExitStatusTwoInEveryProgram) {
       {"spinslice", "--tap 30:1e99:10", "--tap needs FRAME:X:Y"},
       {"spinslice", "--escape 0x10", "--escape needs a frame number >= 0, got '0x10'"},
       {"spinslice", "--frames", "--frames needs a value"},
+      {"spinslice", "--collector ftp://host", "--collector needs an http:// or https:// address"},
       {"spinslice", "--monkey 1.5", "--monkey needs a whole number >= 1, got '1.5'"},
       {"spinslice", "--monkey 2 --monkey-seconds -1",
        "--monkey-seconds needs a number of seconds > 0, got '-1'"},
