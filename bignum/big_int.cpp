@@ -1,5 +1,7 @@
 #include "bignum/big_int.h"
 
+#include <limits>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -47,10 +49,24 @@ void BigInt::Assign(int64_t value) {
   }
 }
 
-void BigInt::Assign(uint64_t value) {
-  static_assert(sizeof(unsigned long) == sizeof(uint64_t), "GMP's ui functions take 64 bits here");
-  mpz_set_ui(value_.get_mpz_t(), static_cast<unsigned long>(value));
+namespace {
+
+// GMP's "ui" functions take an unsigned long: 64 bits on the desktop, 32 in the browser.
+constexpr bool kLongHolds64Bits = sizeof(unsigned long) >= sizeof(uint64_t);
+
+void SetUnsigned64(mpz_ptr z, uint64_t value) {
+  if constexpr (kLongHolds64Bits) {
+    mpz_set_ui(z, static_cast<unsigned long>(value));
+  } else {
+    mpz_set_ui(z, static_cast<unsigned long>(value >> 32));
+    mpz_mul_2exp(z, z, 32);
+    mpz_add_ui(z, z, static_cast<unsigned long>(value & 0xFFFFFFFFu));
+  }
 }
+
+}  // namespace
+
+void BigInt::Assign(uint64_t value) { SetUnsigned64(value_.get_mpz_t(), value); }
 
 BigInt& operator+(BigInt& me, const BigInt& other) {
   mpz_add(me.value_.get_mpz_t(), me.value_.get_mpz_t(), other.value_.get_mpz_t());
@@ -75,6 +91,21 @@ BigInt& operator/(BigInt& me, const BigInt& other) {
 
 // Plain operands go through GMP's unsigned-long forms, so no temporary big integer is made.
 BigInt& BigInt::ApplyUnsigned(Op op, uint64_t other) {
+  if (!kLongHolds64Bits && other > std::numeric_limits<unsigned long>::max()) {
+    // Past what an unsigned long holds here: through a big integer after all.
+    BigInt wide;
+    SetUnsigned64(wide.value_.get_mpz_t(), other);
+    switch (op) {
+      case Op::Add:
+        return *this + wide;
+      case Op::Subtract:
+        return *this - wide;
+      case Op::Multiply:
+        return *this * wide;
+      case Op::Divide:
+        return *this / wide;
+    }
+  }
   mpz_ptr v = value_.get_mpz_t();
   const unsigned long o = static_cast<unsigned long>(other);
   switch (op) {

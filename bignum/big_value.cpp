@@ -384,8 +384,9 @@ int CompareExactly(double x, int64_t ex, double y, int64_t ey) {
   int py = 0;
   const double fx = std::frexp(x, &px);  // x = fx x 2^px, 0.5 <= fx < 1
   const double fy = std::frexp(y, &py);
-  mpz_class left(static_cast<unsigned long>(std::ldexp(fx, 53)));  // x = left x 2^(px - 53)
-  mpz_class right(static_cast<unsigned long>(std::ldexp(fy, 53)));
+  // Integers below 2^53, exact from the double (an unsigned long is 32 bits in the browser).
+  mpz_class left(std::ldexp(fx, 53));  // x = left x 2^(px - 53)
+  mpz_class right(std::ldexp(fy, 53));
   int64_t twos = int64_t{px} - py;  // of the left side over the right
   const int64_t delta = ex - ey;
   mpz_class five;

@@ -17,6 +17,7 @@
 #include "game/aim_assist_look.h"
 #include "game/bumper.h"
 #include "game/cam_bounds_finder.h"
+#include "game/chapter_soundtrack.h"
 #include "game/combo_popup.h"
 #include "game/combo_view.h"
 #include "game/double_tap_detector.h"
@@ -39,6 +40,7 @@
 #include "game/sound_toggle.h"
 #include "game/switch_picture.h"
 #include "game/speed_indicator.h"
+#include "game/ui_click_sound.h"
 #include "platform/registry/type_registry.h"
 
 namespace velmora::game {
@@ -98,6 +100,8 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   game->Type<HitPips>("HitPips");
   game->Type<AimAssistLook>("AimAssistLook");
   game->Type<FeedbackOnEnable>("FeedbackOnEnable");
+  game->Type<UiClickSound>("UiClickSound");
+  game->Type<ChapterSoundtrack>("ChapterSoundtrack");
   game->Type<ComboPopup>("ComboPopup");
 }
 

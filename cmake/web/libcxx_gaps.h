@@ -1,16 +1,30 @@
 #pragma once
 // Forced into every C++ file of the browser build (cmake/WebDependencies.cmake). Emscripten
-// 3.1.6's libc++ lacks two C++20 pieces the code uses; they are supplied here under their
+// 3.1.6's libc++ lacks three C++20 pieces the code uses; they are supplied here under their
 // standard names, so the sources use the standard library as on the desktop:
 //  - floating-point to_chars/from_chars (platform/charconv, checked against libstdc++'s);
-//  - std::atomic<std::shared_ptr<T>>, on the C++11 atomic shared_ptr functions libc++ has.
+//  - std::atomic<std::shared_ptr<T>>, on the C++11 atomic shared_ptr functions libc++ has;
+//  - std::bit_cast (a copy of the bytes, which is what it is for trivially copyable types).
 // (<coroutine> is the third gap: cmake/web/include/coroutine.)
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "../../platform/charconv/floating_charconv.h"
 
 namespace std {
+
+#if !defined(__cpp_lib_bit_cast)
+template <class To, class From>
+  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
+inline To bit_cast(const From& from) noexcept {
+  To to;
+  memcpy(&to, &from, sizeof to);
+  return to;
+}
+#endif
 
 #define VELMORA_FLOATING_CHARCONV(T)                                                             \
   inline to_chars_result to_chars(char* first, char* last, T value) {                            \

@@ -10,7 +10,8 @@ void AudioMixer::SetSampleRate(int rate) {
   sampleRate_ = std::max(rate, 1);
 }
 
-void AudioMixer::Play(std::int64_t owner, Clip clip, float volume, float pitch, bool loop) {
+void AudioMixer::Play(std::int64_t owner, Clip clip, float volume, float pitch, bool loop, Bus bus,
+                      float fadeSeconds) {
   if (!clip || clip->empty()) return;
   volume = std::max(volume, 0.0f);
   std::lock_guard lock(mutex_);
@@ -32,8 +33,28 @@ void AudioMixer::Play(std::int64_t owner, Clip clip, float volume, float pitch, 
   } else if (voices_.size() >= kMaxVoices) {
     voices_.erase(voices_.begin());
   }
-  voices_.push_back(
-      {owner, std::move(clip), 0.0, volume, std::clamp(pitch, 0.1f, 8.0f), loop, framesMixed_});
+  const bool fading = fadeSeconds > 0.0f;
+  voices_.push_back({owner, std::move(clip), 0.0, volume, std::clamp(pitch, 0.1f, 8.0f), loop,
+                     framesMixed_, bus, fading ? 0.0f : 1.0f,
+                     fading ? 1.0f / (fadeSeconds * static_cast<float>(sampleRate_)) : 0.0f});
+}
+
+void AudioMixer::FadeOut(std::int64_t owner, float seconds) {
+  std::lock_guard lock(mutex_);
+  const float step = seconds > 0.0f ? 1.0f / (seconds * static_cast<float>(sampleRate_)) : 1.0f;
+  for (Voice& v : voices_)
+    if (v.owner == owner) v.fadeStep = -step;
+}
+
+void AudioMixer::SetOwnerVolume(std::int64_t owner, float volume) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.owner == owner && v.fadeStep >= 0.0f) v.volume = std::max(volume, 0.0f);
+}
+
+void AudioMixer::StopAllBut(std::int64_t keepA, std::int64_t keepB) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [&](const Voice& v) { return v.owner != keepA && v.owner != keepB; });
 }
 
 void AudioMixer::Stop(std::int64_t owner) {
@@ -58,17 +79,24 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
   for (Voice& v : voices_) {
     const std::vector<float>& samples = *v.clip;
     const double length = static_cast<double>(samples.size());
+    const float gain = v.volume * masterVolume * (v.bus == Bus::Music ? musicVolume : 1.0f);
     for (int f = 0; f < frames; ++f) {
       if (v.position >= length) {
         if (!v.loop) break;
         v.position -= length;
       }
-      out[f * channels] += samples[static_cast<std::size_t>(v.position)] * v.volume * masterVolume;
+      if (v.fadeStep != 0.0f) {
+        v.fade = std::clamp(v.fade + v.fadeStep, 0.0f, 1.0f);
+        if (v.fade >= 1.0f && v.fadeStep > 0.0f) v.fadeStep = 0.0f;
+        if (v.fade <= 0.0f) break;
+      }
+      out[f * channels] += samples[static_cast<std::size_t>(v.position)] * gain * v.fade;
       v.position += v.pitch;
     }
   }
   std::erase_if(voices_, [](const Voice& v) {
-    return !v.loop && v.position >= static_cast<double>(v.clip->size());
+    return (!v.loop && v.position >= static_cast<double>(v.clip->size())) ||
+           (v.fadeStep < 0.0f && v.fade <= 0.0f);
   });
   const float release = 1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(sampleRate_)));
   for (int f = 0; f < frames; ++f) {

@@ -44,17 +44,57 @@ void AudioOutput::Advance(double seconds) {
   for (float s : scratch_) {
     peak_ = std::max(peak_, std::abs(s));
     clipped_ += std::abs(s) >= 0.999f;
+    levelPeak_ = std::max(levelPeak_, std::abs(s));
+    levelSquares_ += static_cast<double>(s) * s;
   }
+  levelSamples_ += frames;
   framesMixed_ += frames;
+}
+
+AudioOutput::Level AudioOutput::TakeLevel() {
+  Level level;
+  level.samples = levelSamples_;
+  level.peak = levelPeak_;
+  level.rms =
+      levelSamples_ > 0
+          ? static_cast<float>(std::sqrt(levelSquares_ / static_cast<double>(levelSamples_)))
+          : 0.0f;
+  levelSquares_ = 0;
+  levelPeak_ = 0;
+  levelSamples_ = 0;
+  return level;
 }
 
 void AudioOutput::SetVolume(float volume) {
   mixer_.masterVolume = kMasterVolume * std::clamp(volume, 0.0f, 1.0f);
-  if (volume <= 0) mixer_.StopAll();
+  if (volume <= 0) mixer_.StopAllBut(kMusicOwner, kAmbienceOwner);
+}
+
+void AudioOutput::SetMusicVolume(float volume) {
+  mixer_.musicVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AudioOutput::SetSoundtrack(const std::string& music, float musicVolume,
+                                const std::string& ambience, float ambienceVolume) {
+  SetLoop(kMusicOwner, music_, music, musicVolume, AudioMixer::Bus::Music);
+  SetLoop(kAmbienceOwner, ambience_, ambience, ambienceVolume, AudioMixer::Bus::Effects);
+}
+
+void AudioOutput::SetLoop(std::int64_t owner, std::string& current, const std::string& clip,
+                          float volume, AudioMixer::Bus bus) {
+  if (clip == current) {
+    mixer_.SetOwnerVolume(owner, volume);
+    return;
+  }
+  mixer_.FadeOut(owner, kSoundtrackFade);
+  current = clip;
+  if (!clip.empty()) mixer_.Play(owner, Load(clip), volume, 1.0f, true, bus, kSoundtrackFade);
 }
 
 void AudioOutput::Close() {
   mixer_.StopAll();
+  music_.clear();
+  ambience_.clear();
   offline_ = false;
   if (device_ == 0) return;
   closeDevice_(device_);

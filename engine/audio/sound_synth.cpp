@@ -1,5 +1,7 @@
 #include "engine/audio/sound_synth.h"
 
+#include "engine/audio/music_synth.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -52,8 +54,31 @@ std::vector<float> SynthesizeSound(std::string_view clip, int sampleRate) {
   Noise random{Hash(name) | 1u};
   std::vector<float> out;
   const int r = sampleRate;
+  // The loops first: "music_win" is music, not a win.
+  if (has("music")) {
+    int piece = 0;
+    for (char c : name)
+      if (c >= '0' && c <= '9') piece = piece * 10 + (c - '0');
+    return SynthesizeMusic(std::max(piece, 1), r);
+  }
+  if (has("ambien")) return SynthesizeAmbience(r);
   // More specific words first: "charge_catch" is a catch into a charge, not a charge.
-  if (has("grab")) {
+  if (has("click") || has("tap")) {
+    // A short, soft tick with a little body: heard on every button without tiring.
+    Tone(out, r, 0.03f, 2400, 1900, 140, 0.25f, random);
+    Tone(out, r, 0.06f, 900, 700, 70, 0, random);
+  } else if (has("defeat") || has("lose")) {
+    const float notes[] = {392.0f, 349.23f, 311.13f, 261.63f};
+    for (int i = 0; i < 4; ++i)
+      Tone(out, r, 0.4f, notes[i], notes[i] * 0.99f, 6, 0.04f, random, 0.2f * i);
+  } else if (has("fanfare") || has("celebrat")) {
+    // Up a major arpeggio into a held chord, with a sparkle of noise over the top.
+    const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+    for (int i = 0; i < 4; ++i) Tone(out, r, 0.18f, notes[i], notes[i], 10, 0, random, 0.09f * i);
+    for (float f : {523.25f, 659.25f, 783.99f, 1046.5f})
+      Tone(out, r, 1.1f, f, f, 2.5f, 0, random, 0.36f);
+    Tone(out, r, 0.6f, 6000, 4000, 7, 0.9f, random, 0.36f);
+  } else if (has("grab")) {
     // A catch that goes on as a charge: three quick rising notes and a low buzz under them.
     const float notes[] = {440.0f, 659.25f, 987.77f};
     for (int i = 0; i < 3; ++i) Tone(out, r, 0.1f, notes[i], notes[i], 22, 0, random, 0.045f * i);

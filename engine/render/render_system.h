@@ -20,6 +20,11 @@
 
 namespace velmora::engine {
 
+// How a burst's particles leave: all round and a little upwards, falling (Burst); outwards along
+// the ground in an even ring that neither rises nor falls, a shockwave (Ring); or tossed high and
+// drifting down slowly, as paper does (Confetti).
+enum class BurstShape { Burst, Ring, Confetti };
+
 // A one-shot burst of particles not owned by any component (the feedback player's effects).
 struct ParticleBurst {
   std::int64_t owner = 0;  // who asked (for StopBursts), 0: nobody in particular
@@ -29,6 +34,7 @@ struct ParticleBurst {
   float size = 0.15f;     // metres
   float speed = 3.0f;     // metres per second, outwards (lifted a little upwards)
   float lifetime = 0.6f;  // seconds of game time
+  BurstShape shape = BurstShape::Burst;
 };
 
 class RenderSystem : public System {
@@ -55,6 +61,8 @@ class RenderSystem : public System {
   // Drops the living particles of one owner.
   void StopBursts(std::int64_t owner);
   std::size_t burstParticleCount() const { return bursts_.size(); }
+  // Where the living burst particles are now (tests, the inspector).
+  std::vector<glm::vec3> BurstPositions() const;
 
   void AfterUpdate(Runtime& runtime) override;
   void Render(Runtime& runtime) override;
@@ -72,6 +80,8 @@ class RenderSystem : public System {
     glm::vec3 position, velocity;
     glm::vec4 color;
     float size, age, lifetime;
+    float gravity;  // share of 9.81 m/s^2
+    float drag;     // per second
   };
   std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>();
   std::function<void(CameraView&)> adjustView_;

@@ -18,6 +18,7 @@ void Button::OnPointerClick(const PointerEventData&) {
 void Button::Press() {
   if (!IsInteractable()) return;
   onClick.Invoke();
+  RaiseClicked();
 }
 
 }  // namespace velmora::engine

@@ -1,10 +1,27 @@
 #include "engine/ui/selectable.h"
 
 #include "engine/game_object.h"
+#include "engine/runtime_owned.h"
+#include "engine/system.h"
 
 #include "platform/registry/type_registry.h"
 
 namespace velmora::engine {
+
+namespace {
+
+struct SelectableEvents : System {
+  platform::Event<Selectable&> clicked;
+};
+
+}  // namespace
+
+const platform::EventFront<Selectable&> Selectable::OnClicked{
+    []() -> auto& { return RuntimeOwned<SelectableEvents>().clicked; }};
+
+void Selectable::RaiseClicked() {
+  OnClicked.get().Raise(*this);
+}
 
 void Selectable::Reflect(platform::TypeBuilder<Selectable>& type) {
   type.Base<Behaviour>()

@@ -31,7 +31,9 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {
-  if (IsInteractable()) SetIsOn(!isOn);
+  if (!IsInteractable()) return;
+  SetIsOn(!isOn);
+  RaiseClicked();
 }
 
 void Toggle::ShowGraphic() {

@@ -18,7 +18,9 @@ void SettingsDefaults::Reflect(platform::TypeBuilder<SettingsDefaults>& t) {
       .Field("volume", &SettingsDefaults::volume)
       .Field("haptics", &SettingsDefaults::haptics)
       .Field("aimAssist", &SettingsDefaults::aimAssist)
-      .Field("summonStyle", &SettingsDefaults::summonStyle);
+      .Field("summonStyle", &SettingsDefaults::summonStyle)
+      .Field("musicOn", &SettingsDefaults::musicOn)
+      .Field("musicVolume", &SettingsDefaults::musicVolume);
 }
 
 void SettingsRecord::Reflect(platform::TypeBuilder<SettingsRecord>& t) {
@@ -26,7 +28,9 @@ void SettingsRecord::Reflect(platform::TypeBuilder<SettingsRecord>& t) {
       .Field("volume", &SettingsRecord::volume)
       .Field("haptics", &SettingsRecord::haptics)
       .Field("aimAssist", &SettingsRecord::aimAssist)
-      .Field("summonStyle", &SettingsRecord::summonStyle);
+      .Field("summonStyle", &SettingsRecord::summonStyle)
+      .Field("musicOn", &SettingsRecord::musicOn)
+      .Field("musicVolume", &SettingsRecord::musicVolume);
 }
 
 template <class T>
@@ -43,23 +47,31 @@ void GameSettings::SetSoundOn(bool on) {
   Set(&SettingsRecord::soundOn, on);
 }
 void GameSettings::SetVolume(float volume) {
-  // std::clamp lets a NaN through, and the mix and the save would take it.
-  if (std::isnan(volume)) {
-    DevLog::LogError(SAVE_KEY, "SetVolume: a volume of NaN is no volume; the volume stays {0}",
-                     this->volume());
-    return;
-  }
-  Set(&SettingsRecord::volume, std::clamp(volume, 0.0f, 1.0f));
+  SetCheckedVolume(&SettingsRecord::volume, volume, "SetVolume");
 }
 
-float GameSettings::CheckedVolume(float volume, const char* where) const {
+void GameSettings::SetMusicVolume(float volume) {
+  SetCheckedVolume(&SettingsRecord::musicVolume, volume, "SetMusicVolume");
+}
+
+void GameSettings::SetCheckedVolume(float SettingsRecord::*field, float volume, const char* name) {
+  // std::clamp lets a NaN through, and the mix and the save would take it.
+  if (std::isnan(volume)) {
+    DevLog::LogError(SAVE_KEY, "{0}: a volume of NaN is no volume; the volume stays {1}", name,
+                     state ? (*state).*field : 0.0f);
+    return;
+  }
+  Set(field, std::clamp(volume, 0.0f, 1.0f));
+}
+
+float GameSettings::CheckedVolume(float volume, float fallback, float builtIn,
+                                  const char* where) const {
   if (std::isfinite(volume) && volume >= 0.0f && volume <= 1.0f) return volume;
-  const float asset = settings.volume;
-  const float fallback =
-      std::isfinite(asset) && asset >= 0.0f && asset <= 1.0f ? asset : SettingsDefaults{}.volume;
+  const float used =
+      std::isfinite(fallback) && fallback >= 0.0f && fallback <= 1.0f ? fallback : builtIn;
   DevLog::LogError(SAVE_KEY, "The {0} volume {1} is not from 0 to 1; the default {2} is used",
-                   where, volume, fallback);
-  return fallback;
+                   where, volume, used);
+  return used;
 }
 void GameSettings::SetHaptics(bool on) {
   Set(&SettingsRecord::haptics, on);
@@ -72,20 +84,31 @@ void GameSettings::SetSummonStyle(SummonStyle style) {
   Set(&SettingsRecord::summonStyle, style);
 }
 
+void GameSettings::SetMusicOn(bool on) {
+  Set(&SettingsRecord::musicOn, on);
+}
+
 void GameSettings::Initialize() {
   RegisterProgressRecords(platform::TypeRegistry::Default());
   // The engine's sound switch follows the kept setting: the effects and the mix read it.
-  Changed.Add([this] { engine::SoundSwitch::Set(soundOn(), volume()); });
+  Changed.Add([this] {
+    engine::SoundSwitch::Set(soundOn(), volume());
+    engine::SoundSwitch::SetMusic(musicOn(), musicVolume());
+  });
   BaseVelmoraService::Initialize();
 }
 
 void GameSettings::CreateNewSaveData() {
   BaseVelmoraService::CreateNewSaveData();
   state->soundOn = settings.soundOn;
-  state->volume = CheckedVolume(settings.volume, "asset's");
+  const SettingsDefaults builtIn;
+  state->volume = CheckedVolume(settings.volume, settings.volume, builtIn.volume, "asset's");
   state->haptics = settings.haptics;
   state->aimAssist = settings.aimAssist;
   state->summonStyle = settings.summonStyle;
+  state->musicOn = settings.musicOn;
+  state->musicVolume = CheckedVolume(settings.musicVolume, settings.musicVolume,
+                                     builtIn.musicVolume, "asset's music");
   Changed.Raise();
 }
 
@@ -93,7 +116,10 @@ void GameSettings::LoadSaveDataWrapper(const std::optional<SaveDataWrapper>& loa
   BaseVelmoraService::LoadSaveDataWrapper(loaded);
   if (!state) return;
   // A stored volume that is no volume (a save edited by hand or damaged) is not taken.
-  state->volume = CheckedVolume(state->volume, "stored");
+  const SettingsDefaults builtIn;
+  state->volume = CheckedVolume(state->volume, settings.volume, builtIn.volume, "stored");
+  state->musicVolume =
+      CheckedVolume(state->musicVolume, settings.musicVolume, builtIn.musicVolume, "stored music");
   Changed.Raise();
 }
 
@@ -105,7 +131,11 @@ std::unique_ptr<SettingsRecord> GameSettings::HandleUpgrade(const SaveDataWrappe
                                                                   nullptr);
   if (!decoded) return nullptr;
   auto upgraded = std::make_unique<SettingsRecord>(std::move(*decoded));
-  upgraded->summonStyle = settings.summonStyle;
+  if (loaded.version < 2) upgraded->summonStyle = settings.summonStyle;
+  if (loaded.version < 3) {
+    upgraded->musicOn = settings.musicOn;
+    upgraded->musicVolume = settings.musicVolume;
+  }
   return upgraded;
 }
 

@@ -21,6 +21,8 @@ struct SettingsDefaults {
   bool haptics = true;
   bool aimAssist = false;
   SummonStyle summonStyle = SummonStyle::Hold;  ///< the call gesture every level plays
+  bool musicOn = true;
+  float musicVolume = 0.7f;  ///< 0..1, of the music under the sound's volume
 
   static void Reflect(platform::TypeBuilder<SettingsDefaults>& t);
 };
@@ -34,6 +36,9 @@ struct SettingsRecord : IVelmoraSaveData {
   /// The gesture that calls the blade back, in every level (Settings, Controls). Added in
   /// version 2 of the block.
   SummonStyle summonStyle = SummonStyle::Hold;
+  /// The music's own switch and volume (0..1) under the sound's. Added in version 3.
+  bool musicOn = true;
+  float musicVolume = 0.7f;
 
   void Initialize(ISaveDataHandler* handler) override { owner = handler; }
   ISaveDataHandler* owner = nullptr;

@@ -8,6 +8,7 @@
 #include "game/screens/defeat_screen.h"
 #include "game/screens/game_menu.h"
 #include "game/screens/hearts_view.h"
+#include "game/screens/hurt_flash.h"
 #include "game/screens/level_row.h"
 #include "game/screens/level_session.h"
 #include "game/screens/pause_controller.h"
@@ -16,6 +17,7 @@
 #include "game/screens/settings_panel.h"
 #include "game/screens/shop_row.h"
 #include "game/screens/shop_screen.h"
+#include "game/screens/victory_celebration.h"
 #include "game/screens/victory_coins.h"
 #include "platform/registry/type_registry.h"
 
@@ -37,6 +39,8 @@ void RegisterScreenTypes(platform::TypeRegistry& registry) {
   screens->Type<GameMenu>("GameMenu");
   screens->Type<SettingsPanel>("SettingsPanel");
   screens->Type<SettingsBinding>("SettingsBinding");
+  screens->Type<HurtFlash>("HurtFlash");
+  screens->Type<VictoryCelebration>("VictoryCelebration");
   screens->Type<ShopRow>("ShopRow");
   screens->Type<ShopScreen>("ShopScreen");
   screens->Type<DailyScreen>("DailyScreen");

@@ -57,6 +57,14 @@ bool SettingsPanel::LevelOffersAimAssist() {
 void SettingsPanel::Awake() {
   if (volumeFill) fillColor_ = volumeFill->color;
   if (volumeText) valueColor_ = volumeText->color;
+  if (musicVolumeFill) musicFillColor_ = musicVolumeFill->color;
+  if (musicVolumeText) musicValueColor_ = musicVolumeText->color;
+  if (musicToggle)
+    musicToggle->onValueChanged.AddListener(
+        [](bool on) {
+          if (GameSettings* s = GameSettings::Running()) s->SetMusicOn(on);
+        },
+        this, "music");
   if (soundToggle)
     soundToggle->onValueChanged.AddListener(
         [](bool on) {
@@ -114,16 +122,32 @@ void SettingsPanel::Refresh() {
   if (soundToggle) soundToggle->SetIsOnWithoutNotify(s->soundOn());
   if (hapticsToggle) hapticsToggle->SetIsOnWithoutNotify(s->haptics());
   if (aimAssistToggle) aimAssistToggle->SetIsOnWithoutNotify(s->aimAssist());
-  if (volumeFill) {
-    volumeFill->SetFillAmount(s->volume());
-    volumeFill->color = s->soundOn() ? fillColor_ : mutedColor;
-  }
-  if (volumeText) {
-    volumeText->SetText(std::to_string(static_cast<int>(std::lround(s->volume() * 100))) + "%");
-    volumeText->color = s->soundOn() ? valueColor_ : mutedColor;
-  }
+  if (musicToggle) musicToggle->SetIsOnWithoutNotify(s->musicOn());
+  ShowVolume(volumeFill.Get(), volumeText.Get(), s->volume(), s->soundOn(), false);
+  ShowVolume(musicVolumeFill.Get(), musicVolumeText.Get(), s->musicVolume(),
+             s->soundOn() && s->musicOn(), true);
   if (summonStyleText) summonStyleText->SetText(SummonStyleName(s->summonStyle()));
   if (summonStyleHint) summonStyleHint->SetText(SummonStyleHint(s->summonStyle()));
+}
+
+void SettingsPanel::ShowVolume(engine::UiImage* fill, engine::Text* text, float volume, bool on,
+                               bool music) {
+  if (fill) {
+    fill->SetFillAmount(volume);
+    fill->color = on ? (music ? musicFillColor_ : fillColor_) : mutedColor;
+  }
+  if (text) {
+    text->SetText(std::to_string(static_cast<int>(std::lround(volume * 100))) + "%");
+    text->color = on ? (music ? musicValueColor_ : valueColor_) : mutedColor;
+  }
+}
+
+void SettingsPanel::MusicVolumeUp() {
+  if (GameSettings* s = GameSettings::Running()) s->SetMusicVolume(s->musicVolume() + volumeStep);
+}
+
+void SettingsPanel::MusicVolumeDown() {
+  if (GameSettings* s = GameSettings::Running()) s->SetMusicVolume(s->musicVolume() - volumeStep);
 }
 
 void SettingsPanel::VolumeUp() {
@@ -167,6 +191,9 @@ void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
       .Field("aimAssistRow", &SettingsPanel::aimAssistRow)
       .Field("volumeFill", &SettingsPanel::volumeFill)
       .Field("volumeText", &SettingsPanel::volumeText)
+      .Field("musicToggle", &SettingsPanel::musicToggle)
+      .Field("musicVolumeFill", &SettingsPanel::musicVolumeFill)
+      .Field("musicVolumeText", &SettingsPanel::musicVolumeText)
       .Field("summonStyleText", &SettingsPanel::summonStyleText)
       .Field("summonStyleHint", &SettingsPanel::summonStyleHint)
       .Field("confirmPanel", &SettingsPanel::confirmPanel)
@@ -177,6 +204,8 @@ void SettingsPanel::Reflect(platform::TypeBuilder<SettingsPanel>& t) {
       .Method("Close", &SettingsPanel::Close)
       .Method("VolumeUp", &SettingsPanel::VolumeUp)
       .Method("VolumeDown", &SettingsPanel::VolumeDown)
+      .Method("MusicVolumeUp", &SettingsPanel::MusicVolumeUp)
+      .Method("MusicVolumeDown", &SettingsPanel::MusicVolumeDown)
       .Method("NextSummonStyle", &SettingsPanel::NextSummonStyle)
       .Method("AskReset", &SettingsPanel::AskReset)
       .Method("ConfirmReset", &SettingsPanel::ConfirmReset)

@@ -1,5 +1,6 @@
 #pragma once
-// SettingsPanel: the player's settings on screen: sound on/off and its volume, haptics, aim
+// SettingsPanel: the player's settings on screen: sound on/off and its volume, the music's own
+// switch and volume (under the sound's), haptics, aim
 // assist (only in a level that offers it), the controls (the gesture that calls the blade back:
 // a button that steps through the styles, with a line saying how it is played), and resetting
 // the progress, which asks first. Every
@@ -34,13 +35,17 @@ class SettingsPanel : public engine::Behaviour {
   engine::Handle<engine::GameObject> aimAssistRow;  ///< hidden where the level has no aim assist
   engine::Handle<engine::UiImage> volumeFill;       ///< filled to the volume
   engine::Handle<engine::Text> volumeText;
+  engine::Handle<engine::Toggle> musicToggle;
+  engine::Handle<engine::UiImage> musicVolumeFill;  ///< filled to the music's volume
+  engine::Handle<engine::Text> musicVolumeText;
   engine::Handle<engine::Text> summonStyleText;     ///< the call gesture's name, on its button
   engine::Handle<engine::Text> summonStyleHint;     ///< how that gesture is played
   engine::Handle<engine::GameObject> confirmPanel;  ///< "reset progress?"
   engine::Handle<engine::Text> resetText;           ///< says when the progress was reset
   float volumeStep = 0.1f;
-  /// The volume bar's fill and value while the sound is off (the bar keeps the level it returns
-  /// to); while it is on, the colours the content gave them.
+  /// A volume bar's fill and value while its sound is off (the bar keeps the level it returns
+  /// to; the music's is off also while all sound is); while it is on, the colours the content
+  /// gave them.
   engine::Color mutedColor{1, 1, 1, 0.3f};
 
   void Open();
@@ -49,6 +54,8 @@ class SettingsPanel : public engine::Behaviour {
 
   void VolumeUp();
   void VolumeDown();
+  void MusicVolumeUp();
+  void MusicVolumeDown();
   /// The next call gesture (after the last, the first again).
   void NextSummonStyle();
   void AskReset();
@@ -72,8 +79,12 @@ class SettingsPanel : public engine::Behaviour {
   void Subscribe();
 
   bool subscribed_ = false;
+  void ShowVolume(engine::UiImage* fill, engine::Text* text, float volume, bool on, bool music);
+
   engine::Color fillColor_{1, 1, 1, 1};
   engine::Color valueColor_{1, 1, 1, 1};
+  engine::Color musicFillColor_{1, 1, 1, 1};
+  engine::Color musicValueColor_{1, 1, 1, 1};
 };
 
 }  // namespace velmora::game

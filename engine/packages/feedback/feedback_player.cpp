@@ -1,6 +1,9 @@
 #include "engine/packages/feedback/feedback_player.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/packages/cameras/camera_brain.h"
@@ -16,12 +19,33 @@ namespace velmora::engine {
 
 namespace {
 
-// The events of the feedback players of one runtime.
+// The events of the feedback players of one runtime, and the slow motions running in it.
 struct FeedbackEvents : System {
   platform::Event<const SoundRequest&> sound;
   platform::Event<const ParticleRequest&> particles;
   platform::Event<std::int64_t> stop;
+  // Player instance id and its time scale, for each player whose slow motion runs. The slowest
+  // one holds time: a cut's short hit-stop that ends (or whose target is destroyed) while the
+  // win's slow motion runs must not put time back to normal under it.
+  std::vector<std::pair<std::int64_t, float>> slowMotions;
 };
+
+void ApplySlowest(const std::vector<std::pair<std::int64_t, float>>& running) {
+  float scale = 1.0f;
+  for (const auto& [player, s] : running) scale = std::min(scale, s);
+  if (TimeScaleManager* manager = TimeScaleManager::Find()) {
+    manager->SetTargetTimeScale(scale);
+  } else {
+    Time::SetTimeScale(std::max(scale, 0.0f));
+  }
+}
+
+void SetSlowMotion(std::int64_t player, std::optional<float> scale) {
+  auto& running = RuntimeOwned<FeedbackEvents>().slowMotions;
+  std::erase_if(running, [player](const auto& entry) { return entry.first == player; });
+  if (scale) running.emplace_back(player, std::max(*scale, 0.0f));
+  ApplySlowest(running);
+}
 
 }  // namespace
 
@@ -211,11 +235,7 @@ void FeedbackPlayer::Fire(Kind kind, std::size_t index) {
     }
     case Kind::SlowMotion: {
       const SlowMotionFeedback& m = slowMotion[index];
-      if (TimeScaleManager* manager = TimeScaleManager::Find()) {
-        manager->SetTargetTimeScale(m.timeScale);
-      } else {
-        Time::SetTimeScale(std::max(m.timeScale, 0.0f));
-      }
+      SetSlowMotion(id, m.timeScale);
       slowing_ = true;
       slowEndsAt_ = m.duration > 0.0f ? Time::unscaledTime() + m.duration : -1.0;
       if (m.duration > 0.0f) {
@@ -240,11 +260,7 @@ void FeedbackPlayer::EndSlowMotion() {
   if (!slowing_) return;
   slowing_ = false;
   slowEndsAt_ = -1;
-  if (TimeScaleManager* manager = TimeScaleManager::Find()) {
-    manager->SetTargetTimeScale(1.0f);
-  } else {
-    Time::SetTimeScale(1.0f);
-  }
+  SetSlowMotion(instanceId(), std::nullopt);
 }
 
 void FeedbackPlayer::Stop() {
@@ -284,6 +300,13 @@ void FeedbackPlayer::Update() {
 }
 
 void FeedbackPlayer::OnDestroy() {
+  // A loop has no end of its own: left playing, it would outlive its scene (a level restarted
+  // from the pause overlay at full charge kept humming forever). One-shot sounds and bursts may
+  // finish: a cut target goes at once, its sparks still fly.
+  if (looping_) {
+    looping_ = false;
+    OnStop.Raise(instanceId());
+  }
   EndSlowMotion();
   for (TweenHandle& punch : punches_) punch.Complete();
 }

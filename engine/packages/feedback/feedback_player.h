@@ -15,8 +15,10 @@
 // punches never drift away from the rest scale. Stop cancels pending effects, completes running
 // punches (back to the rest scale), ends this player's slow motion and raises OnStop.
 // Delays run on game time, or unscaled time with `ignoreTimeScale`; slow motion always ends on
-// unscaled time. Delayed effects wait while the object is inactive. Destroying a player that
-// holds slow motion ends it.
+// unscaled time. While the slow motions of several players run, time goes at the slowest of them,
+// and back to normal once the last of them ended. Delayed effects wait while the object is
+// inactive. Destroying a player that holds slow motion ends it; destroying one whose looping sound
+// plays raises OnStop, so the loop does not outlive it.
 //
 // Content:
 //   { "type": "FeedbackPlayer", "fields": {
@@ -63,7 +65,9 @@ struct SoundFeedback {
 };
 
 struct ParticleFeedback {
-  std::string effect;      ///< name of the effect's look, for the renderer
+  /// How the renderer throws the particles: "burst" (all round, falling), "ring" or "shockwave"
+  /// (an even ring racing out along the ground), "confetti" (tossed up, drifting down).
+  std::string effect;
   Handle<Transform> at{};  ///< where (empty: the player's object)
   Vector3 offset{0.0f};    ///< world offset from there
   int count = 12;

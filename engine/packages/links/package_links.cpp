@@ -5,12 +5,24 @@
 #include "engine/packages/cameras/camera_brain.h"
 #include "engine/packages/feedback/feedback_player.h"
 #include "engine/packages/feedback/sound_switch.h"
+#include "engine/packages/feedback/soundtrack.h"
 #include "engine/packages/touch/touch.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime.h"
 
 namespace velmora::engine {
+
+namespace {
+
+// The effect's name picks how its particles fly; any other name is a plain burst.
+BurstShape BurstShapeOf(const std::string& effect) {
+  if (effect == "ring" || effect == "shockwave") return BurstShape::Ring;
+  if (effect == "confetti") return BurstShape::Confetti;
+  return BurstShape::Burst;
+}
+
+}  // namespace
 
 PackageLinks::~PackageLinks() {
   if (audio_) ReleaseAudio(*audio_);
@@ -40,7 +52,8 @@ void PackageLinks::Attach(Runtime&, Presentation& presentation) {
                        {r.color.r, r.color.g, r.color.b, r.color.a},
                        r.size,
                        r.speed,
-                       r.lifetime});
+                       r.lifetime,
+                       BurstShapeOf(r.effect)});
   });
   stopHandler_ =
       FeedbackPlayer::OnStop.Add([render](std::int64_t player) { render->StopBursts(player); });
@@ -61,9 +74,18 @@ void PackageLinks::AttachAudio(AudioOutput& audio) {
       [&audio](const SoundRequest& r) { audio.Play(r.player, r.clip, r.volume, r.pitch, r.loop); });
   soundStopHandler_ =
       FeedbackPlayer::OnStop.Add([&audio](std::int64_t player) { audio.Stop(player); });
-  auto follow = [&audio] { audio.SetVolume(SoundSwitch::IsOn() ? SoundSwitch::Volume() : 0.0f); };
+  auto follow = [&audio] {
+    audio.SetVolume(SoundSwitch::IsOn() ? SoundSwitch::Volume() : 0.0f);
+    audio.SetMusicVolume(SoundSwitch::MusicOn() ? SoundSwitch::MusicVolume() : 0.0f);
+  };
   switchHandler_ = SoundSwitch::OnChanged.Add(follow);
   follow();
+  auto track = [&audio] {
+    const SoundtrackRequest& now = Soundtrack::Current();
+    audio.SetSoundtrack(now.music, now.musicVolume, now.ambience, now.ambienceVolume);
+  };
+  soundtrackHandler_ = Soundtrack::OnChanged.Add(track);
+  track();
 }
 
 void PackageLinks::ReleaseAudio(AudioOutput& audio) {
@@ -71,6 +93,7 @@ void PackageLinks::ReleaseAudio(AudioOutput& audio) {
   FeedbackPlayer::OnSound.Remove(soundHandler_);
   FeedbackPlayer::OnStop.Remove(soundStopHandler_);
   SoundSwitch::OnChanged.Remove(switchHandler_);
+  Soundtrack::OnChanged.Remove(soundtrackHandler_);
   audio_ = nullptr;
 }
 

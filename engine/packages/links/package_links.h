@@ -2,7 +2,8 @@
 // PackageLinks: the packages' side of putting a runtime on screen, for the window host and the
 // screenshot run (presentation.h): the touch layer before anything else, the camera brain's field
 // of view on the rendered view, the feedback player's particle bursts on the render system and its
-// sounds on the sound device (or the offline mix), at the sound switch's volume. Engine targets stay free of packages; programs pass this.
+// sounds and the soundtrack's loops on the sound device (or the offline mix), at the sound
+// switch's volumes. Engine targets stay free of packages; programs pass this.
 
 #include "engine/window/presentation.h"
 #include "platform/event/handler_id.h"
@@ -27,6 +28,7 @@ class PackageLinks : public PresentationLinks {
   platform::HandlerId soundHandler_{};
   platform::HandlerId soundStopHandler_{};
   platform::HandlerId switchHandler_{};
+  platform::HandlerId soundtrackHandler_{};
 };
 
 }  // namespace velmora::engine

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_output.h"
+#include "engine/audio/music_synth.h"
 #include "engine/audio/sound_synth.h"
 
 namespace velmora::engine {
@@ -147,6 +148,89 @@ TEST(AudioOutput, TheVolumeScalesTheMixAndNoneEndsEverySound) {
   EXPECT_EQ(audio.mixer().voiceCount(), 1u);
   audio.SetVolume(0.0f);
   EXPECT_EQ(audio.mixer().voiceCount(), 0u) << "a running loop goes quiet at once";
+}
+
+// The soundtrack's loops play on repeat: the step from their last sample to their first is no
+// bigger than the steps inside them, so the seam makes no click. Each chapter's piece is its own.
+TEST(SoundSynth, TheLoopsHaveNoSeamAndEveryPieceIsItsOwn) {
+  std::vector<std::vector<float>> loops;
+  for (int piece = 1; piece <= kMusicPieces; ++piece)
+    loops.push_back(SynthesizeSound("music_chapter_" + std::to_string(piece), 48000));
+  loops.push_back(SynthesizeSound("ambience", 48000));
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    const std::vector<float>& s = loops[i];
+    ASSERT_GT(s.size(), 48000u * 6) << i << ": a loop of several seconds";
+    float largestStep = 0;
+    double squares = 0;
+    for (std::size_t k = 1; k < s.size(); ++k) {
+      largestStep = std::max(largestStep, std::abs(s[k] - s[k - 1]));
+      squares += static_cast<double>(s[k]) * s[k];
+    }
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << i;
+    EXPECT_LE(Peak(s), 1.0f) << i;
+    EXPECT_GT(std::sqrt(squares / static_cast<double>(s.size())), 0.05) << i << ": not a whisper";
+  }
+  for (std::size_t i = 1; i < kMusicPieces; ++i) EXPECT_NE(loops[i], loops[i - 1]) << i;
+  EXPECT_EQ(SynthesizeSound("music_chapter_5", 48000), loops[0]) << "the pieces go round";
+}
+
+TEST(AudioMixer, TheMusicBusHasItsOwnVolumeAndVoicesFadeInAndOut) {
+  AudioMixer mixer(1000);
+  mixer.masterVolume = 1.0f;
+  auto ones = std::make_shared<const std::vector<float>>(std::vector<float>(4000, 1.0f));
+  mixer.Play(1, ones, 0.5f, 1.0f, true, AudioMixer::Bus::Music);
+  mixer.Play(2, ones, 0.25f, 1.0f, true, AudioMixer::Bus::Effects);
+  mixer.musicVolume = 0.5f;
+  std::vector<float> out(10);
+  mixer.Mix(out.data(), 10, 1);
+  EXPECT_FLOAT_EQ(out[9], 0.5f * 0.5f + 0.25f) << "music scaled, effects not";
+  mixer.musicVolume = 0.0f;
+  mixer.Mix(out.data(), 10, 1);
+  EXPECT_FLOAT_EQ(out[9], 0.25f) << "the music off leaves the effects";
+  mixer.StopAll();
+
+  // In over 0.1 s (100 frames), out over 0.1 s, then gone.
+  mixer.musicVolume = 1.0f;
+  mixer.Play(3, ones, 0.5f, 1.0f, true, AudioMixer::Bus::Music, 0.1f);
+  std::vector<float> fade(200);
+  mixer.Mix(fade.data(), 200, 1);
+  EXPECT_NEAR(fade[49], 0.25f, 0.01f);
+  EXPECT_FLOAT_EQ(fade[150], 0.5f);
+  mixer.FadeOut(3, 0.1f);
+  mixer.Play(3, ones, 0.5f, 1.0f, true, AudioMixer::Bus::Music, 0.1f);  // the next one comes in
+  mixer.Mix(fade.data(), 200, 1);
+  EXPECT_NEAR(fade[49], 0.5f, 0.015f) << "a crossfade keeps the level";
+  EXPECT_EQ(mixer.voiceCount(), 1u) << "the faded voice is gone";
+}
+
+TEST(AudioOutput, TheSoundtrackPlaysOnAcrossRequestsAndOutlastsSilence) {
+  AudioOutput audio;
+  audio.OpenOffline({}, 8000);
+  audio.SetSoundtrack("music_chapter_1", 0.5f, "ambience", 0.1f);
+  audio.Advance(2.0);
+  EXPECT_EQ(audio.mixer().voiceCount(), 2u);
+  // The same clips asked for again (the next level of the chapter): nothing starts anew.
+  audio.SetSoundtrack("music_chapter_1", 0.4f, "ambience", 0.1f);
+  audio.Advance(0.1);
+  EXPECT_EQ(audio.mixer().voiceCount(), 2u);
+  // Another chapter: the new piece fades in over the old, which then ends.
+  audio.SetSoundtrack("music_chapter_2", 0.5f, "ambience", 0.1f);
+  EXPECT_EQ(audio.mixer().voiceCount(), 3u);
+  audio.Advance(AudioOutput::kSoundtrackFade + 0.1);
+  EXPECT_EQ(audio.mixer().voiceCount(), 2u);
+  // The sound switched off ends the effects but keeps the loops, silent, for when it returns.
+  audio.Play(7, "hum", 1.0f, 1.0f, true);
+  audio.SetVolume(0.0f);
+  EXPECT_EQ(audio.mixer().voiceCount(), 2u);
+  audio.TakeLevel();
+  audio.Advance(0.5);
+  EXPECT_EQ(audio.TakeLevel().peak, 0.0f);
+  audio.SetVolume(1.0f);
+  audio.Advance(0.5);
+  EXPECT_GT(audio.TakeLevel().rms, 0.01f);
+  audio.SetSoundtrack("", 0, "", 0);
+  audio.Advance(AudioOutput::kSoundtrackFade + 0.1);
+  EXPECT_EQ(audio.mixer().voiceCount(), 0u);
 }
 
 }  // namespace

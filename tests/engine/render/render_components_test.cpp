@@ -20,6 +20,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/register_render_types.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/render_system.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/testing/bounded_call.h"
 #include "engine/testing/test_world.h"
@@ -302,6 +303,43 @@ TEST(Image, APictureReadsBackAndAFifoInItsPlaceIsNotWaitedOn) {
   ASSERT_TRUE(call.finished) << "still reading after 10 s";
   EXPECT_EQ(call.result, "empty");
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+// The feedback bursts fly by their shape: a shockwave is one even ring racing out along the
+// ground, confetti hangs in the air long after a plain burst of the same speed has fallen.
+TEST(BurstShapes, ARingSpreadsEvenlyOnTheGroundAndConfettiDriftsDown) {
+  testing::TestWorld world{{.registerTypes = {&RegisterRenderTypes}}};
+  auto& render = world.runtime().AddSystem<RenderSystem>(true);  // never drawn: no GL needed
+  const glm::vec3 at{2, 0.2f, -1};
+  render.EmitBurst(
+      {.position = at, .count = 48, .speed = 8, .lifetime = 1, .shape = BurstShape::Ring});
+  world.StepSeconds(0.25);
+  const std::vector<glm::vec3> ring = render.BurstPositions();
+  ASSERT_EQ(ring.size(), 48u);
+  glm::vec2 centre{0};
+  for (const glm::vec3& p : ring) {
+    EXPECT_NEAR(p.y, at.y, 1e-4f) << "along the ground";
+    EXPECT_NEAR(glm::length(glm::vec2(p.x - at.x, p.z - at.z)), 2.0f, 0.05f) << "one front";
+    centre += glm::vec2(p.x, p.z) / 48.0f;
+  }
+  EXPECT_LT(glm::length(centre - glm::vec2(at.x, at.z)), 0.1f) << "evenly round";
+  render.StopBursts(0);
+
+  render.EmitBurst(
+      {.position = at, .count = 40, .speed = 6, .lifetime = 3, .shape = BurstShape::Confetti});
+  render.EmitBurst({.owner = 1, .position = at, .count = 40, .speed = 6, .lifetime = 3});
+  world.StepSeconds(1.2);
+  int confettiUp = 0, burstUp = 0, index = 0;
+  for (const glm::vec3& p : render.BurstPositions())
+    (index++ < 40 ? confettiUp : burstUp) += p.y > at.y;
+  EXPECT_GE(confettiUp, 30) << "confetti is still in the air";
+  EXPECT_LE(burstUp, 10) << "a burst has fallen";
 }
 
 }  // namespace

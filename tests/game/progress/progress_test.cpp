@@ -308,6 +308,70 @@ TEST_F(KeptDataTest, AVersionOneSettingsBlockKeepsEverythingAndTakesTheDefaultGe
   EXPECT_TRUE(reread.aimAssist());
 }
 
+// The second form had the call gesture but no music settings: every value it kept stays (the
+// gesture too), the music's switch and volume are the asset's, and a block of the first form
+// gets both the asset's gesture and its music.
+TEST_F(KeptDataTest, AnOlderSettingsBlockKeepsEveryValueAndTakesTheAssetsMusic) {
+  const std::string v2Xml =
+      "<GameSettingsRecord>\n\t<soundOn>true</soundOn>\n\t<volume>0.45</volume>\n"
+      "\t<haptics>false</haptics>\n\t<aimAssist>true</aimAssist>\n"
+      "\t<summonStyle>Release</summonStyle>\n</GameSettingsRecord>\n";
+  const std::string v1Xml =
+      "<GameSettingsRecord>\n\t<soundOn>true</soundOn>\n\t<volume>0.45</volume>\n"
+      "\t<haptics>false</haptics>\n\t<aimAssist>true</aimAssist>\n</GameSettingsRecord>\n";
+  struct Case {
+    const std::string* xml;
+    int version;
+    SummonStyle style;
+  };
+  for (const Case& c :
+       {Case{&v2Xml, 2, SummonStyle::Release}, Case{&v1Xml, 1, SummonStyle::TapOrHold}}) {
+    GameSettings service;
+    service.settings.summonStyle = SummonStyle::TapOrHold;
+    service.settings.musicOn = false;
+    service.settings.musicVolume = 0.25f;
+    service.LoadSaveDataWrapper(SaveDataWrapper(
+        SerializationUtility::ToStringBase64(std::vector<uint8_t>(c.xml->begin(), c.xml->end())),
+        c.version));
+    EXPECT_FLOAT_EQ(service.volume(), 0.45f) << c.version;
+    EXPECT_FALSE(service.haptics()) << c.version;
+    EXPECT_TRUE(service.aimAssist()) << c.version;
+    EXPECT_EQ(service.summonStyle(), c.style) << c.version;
+    EXPECT_FALSE(service.musicOn()) << c.version << ": the asset's music switch";
+    EXPECT_FLOAT_EQ(service.musicVolume(), 0.25f) << c.version;
+    EXPECT_TRUE(service.IsDirtySaveData()) << c.version;
+
+    service.SetMusicOn(true);
+    service.SetMusicVolume(0.6f);
+    const std::optional<std::string> text = service.GetSaveData();
+    ASSERT_TRUE(text);
+    GameSettings reread;
+    reread.LoadSaveDataWrapper(SaveDataWrapper(*text, GameSettings::VERSION));
+    EXPECT_FALSE(reread.IsDirtySaveData());
+    EXPECT_TRUE(reread.musicOn());
+    EXPECT_FLOAT_EQ(reread.musicVolume(), 0.6f);
+    EXPECT_EQ(reread.summonStyle(), c.style);
+  }
+}
+
+TEST_F(KeptDataTest, TheMusicSettingsAreKeptAcrossARestartAndNoVolumeIsRefused) {
+  Start();
+  EXPECT_TRUE(settings().musicOn()) << "a new block starts from the asset";
+  settings().SetMusicOn(false);
+  settings().SetMusicVolume(0.35f);
+  settings().SetMusicVolume(std::nanf(""));
+  EXPECT_FLOAT_EQ(settings().musicVolume(), 0.35f) << "a NaN is no volume";
+  settings().SetMusicVolume(7.0f);
+  EXPECT_FLOAT_EQ(settings().musicVolume(), 1.0f) << "clamped";
+  settings().SetMusicVolume(0.35f);
+  Restart();
+  EXPECT_FALSE(settings().musicOn());
+  EXPECT_FLOAT_EQ(settings().musicVolume(), 0.35f);
+  EXPECT_FALSE(engine::SoundSwitch::MusicOn()) << "the engine's switch follows the kept one";
+  EXPECT_FLOAT_EQ(engine::SoundSwitch::MusicVolume(), 0.35f);
+  engine::SoundSwitch::SetMusic(true, 1.0f);
+}
+
 TEST_F(KeptDataTest, TheCallGestureIsKeptAcrossARestart) {
   Start();
   EXPECT_EQ(settings().summonStyle(), SummonStyle::Hold) << "a new block starts from the asset";

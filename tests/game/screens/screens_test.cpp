@@ -372,6 +372,50 @@ TEST_F(ScreensTest, TheVolumeBarGreysWhileTheSoundIsOff) {
   EXPECT_EQ(fill.color, on);
 }
 
+// The music's row: its switch and its volume write through; its bar greys while the music is off
+// and while all sound is (the music is silent then too), and keeps the level it returns to.
+TEST_F(ScreensTest, TheMusicRowsWriteThroughAndTheirBarGreysWhileTheMusicIsSilent) {
+  Open();
+  ButtonNamed("Pause Button").Press();
+  ButtonNamed("Menu Button").Press();
+  ButtonNamed("Settings Button").Press();
+  GameSettings& settings = *GameSettings::Running();
+  engine::GameObject& row = *engine::GameObject::Find("Music Volume Row");
+  auto button = [&](const char* name) -> engine::Button& {
+    for (engine::Button* b : row.GetComponentsInChildren<engine::Button>())
+      if (b->gameObject().name() == name) return *b;
+    ADD_FAILURE() << name;
+    return *row.GetComponentInChildren<engine::Button>();
+  };
+  auto& fill = *row.transform().Find("Bar/Fill")->gameObject().GetComponent<engine::UiImage>();
+  auto& value = *row.transform().Find("Value")->gameObject().GetComponent<engine::Text>();
+  const float volume = settings.musicVolume();
+  const float soundVolume = settings.volume();
+  button("Up").Press();
+  EXPECT_NEAR(settings.musicVolume(), volume + 0.1f, 1e-5);
+  EXPECT_FLOAT_EQ(settings.volume(), soundVolume) << "the sound's own volume stays";
+  EXPECT_EQ(value.text, std::to_string(static_cast<int>(std::lround(settings.musicVolume() * 100))) + "%");
+  button("Down").Press();
+  button("Down").Press();
+  EXPECT_NEAR(settings.musicVolume(), volume - 0.1f, 1e-5);
+  EXPECT_NEAR(fill.fillAmount, settings.musicVolume(), 1e-5);
+
+  const engine::Color on = fill.color;
+  auto& music = *engine::GameObject::Find("Music Row")->GetComponentInChildren<engine::Toggle>();
+  music.SetIsOn(false);
+  EXPECT_FALSE(settings.musicOn());
+  EXPECT_TRUE(settings.soundOn()) << "the sound stays on";
+  EXPECT_LT(fill.color.a, 0.5f);
+  EXPECT_NEAR(fill.fillAmount, settings.musicVolume(), 1e-5) << "the level it returns to";
+  music.SetIsOn(true);
+  EXPECT_EQ(fill.color, on);
+  settings.SetSoundOn(false);
+  EXPECT_LT(fill.color.a, 0.5f) << "no music while all sound is off";
+  EXPECT_TRUE(music.isOn) << "its own switch keeps its place";
+  settings.SetSoundOn(true);
+  EXPECT_EQ(fill.color, on);
+}
+
 TEST_F(ScreensTest, StarRulesShowWhichAreMetAndWhichMissed) {
   GameLoader::menuDue = false;
   Open();

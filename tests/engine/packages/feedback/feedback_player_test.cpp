@@ -148,5 +148,61 @@ TEST_F(FeedbackTest, DestroyingAPlayerThatHoldsSlowMotionEndsIt) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+// A loop ends with its player (a scene left at full charge, its hum still going); a player of
+// one-shot effects that goes lets them finish.
+TEST_F(FeedbackTest, DestroyingAPlayerEndsItsLoopButLetsOneShotsFinish) {
+  GameObject& charged = world_.Create("charged");
+  auto& hum = charged.AddComponent<FeedbackPlayer>();
+  hum.sounds.push_back({.clip = "hum", .loop = true});
+  GameObject& cut = world_.Create("cut");
+  auto& sparks = cut.AddComponent<FeedbackPlayer>();
+  sparks.sounds.push_back({.clip = "cut"});
+  sparks.particles.push_back({.effect = "burst"});
+  world_.Step();
+  hum.Play();
+  sparks.Play();
+  events_.clear();
+  Object::Destroy(cut);
+  world_.Step();
+  EXPECT_TRUE(events_.empty()) << "the sparks fly on";
+  Object::Destroy(charged);
+  world_.Step();
+  EXPECT_EQ(events_, (std::vector<std::string>{"stop"})) << "the hum ends";
+}
+
+// A cut's short hit-stop and the win's longer slow motion start together (the last cut): the
+// hit-stop ending, or its target being destroyed with it, leaves the win's slow motion running,
+// and time runs normally once the last of them ended.
+TEST_F(FeedbackTest, OverlappingSlowMotionsHoldTheSlowestUntilTheLastEnds) {
+  auto& manager = world_.Create("time").AddComponent<TimeScaleManager>();
+  manager.approachRate = 0.0f;
+  GameObject& target = world_.Create("target");
+  auto& hitStop = target.AddComponent<FeedbackPlayer>();
+  hitStop.slowMotion.push_back({.timeScale = 0.05f, .duration = 0.1f});
+  auto& win = world_.Create("victory").AddComponent<FeedbackPlayer>();
+  win.slowMotion.push_back({.timeScale = 0.35f, .duration = 0.8f});
+  world_.Step();
+  hitStop.Play();
+  win.Play();
+  world_.Step();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.05f) << "the slowest holds time";
+  Object::Destroy(target);  // the cut target goes at the end of the frame, hit-stop and all
+  world_.Step(2);           // the manager takes the new target in its next frame
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f) << "the win's slow motion goes on";
+  world_.StepSeconds(0.8);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+  // The same with the hit-stop ending by itself.
+  auto& hitStop2 = world_.Create("target 2").AddComponent<FeedbackPlayer>();
+  hitStop2.slowMotion.push_back({.timeScale = 0.05f, .duration = 0.1f});
+  world_.Step();
+  hitStop2.Play();
+  win.Play();
+  world_.Step(12);  // a fifth of a second of real time
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.35f);
+  world_.Step(42);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
 }  // namespace
 }  // namespace velmora::engine
