@@ -27,6 +27,7 @@
 #include "engine/screen.h"
 #include "game/level_chapters.h"
 #include "game/loader/game_loader.h"
+#include "platform/args/checked_number.h"
 
 namespace velmora::app {
 
@@ -252,8 +253,10 @@ int RunDifficultyReport(const DifficultyReportOptions& o) {
       std::istringstream fields(line);
       for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
       if (f.size() >= 2 && f[0] == "chapter") chapters.push_back({f[1], f.size() > 2 ? f[2] : "", {}});
+      // The survey is a child's output: a line it did not finish (a crash) is no level.
       if (f.size() == 3 && f[0] == "level" && !chapters.empty())
-        chapters.back().levels.push_back({std::stoi(f[1]), f[2], {}, {}});
+        if (platform::Result<int> index = platform::ReadNumber<int>(f[1], {.min = 0}))
+          chapters.back().levels.push_back({index.value(), f[2], {}, {}});
     }
   }
   if (chapters.empty()) {

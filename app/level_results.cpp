@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/runtime.h"
 #include "game/progress/game_progress.h"
 
 namespace velmora::app {
@@ -22,6 +23,15 @@ std::vector<std::string> LevelResults::lines() const {
     lines.push_back(line);
   }
   return lines;
+}
+
+void LevelResultsReport::Attach(engine::Runtime& runtime) {
+  runtime.AddSystem<LevelResults>();
+}
+
+std::vector<std::string> LevelResultsReport::Lines(const engine::Runtime& runtime) const {
+  const LevelResults* results = runtime.GetSystem<LevelResults>();
+  return results ? results->lines() : std::vector<std::string>{};
 }
 
 }  // namespace velmora::app

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/progress_record.h"
 #include "engine/system.h"
+#include "game/progress/progress_record.h"
+#include "runner/game.h"
 
 namespace velmora::app {
 
@@ -20,6 +21,13 @@ class LevelResults final : public engine::System {
 
  private:
   std::vector<game::LevelProgress> levels_;
+};
+
+/// spinslice's results for the runner's --record and --replay: the lines of LevelResults.
+class LevelResultsReport final : public runner::IRunResults {
+ public:
+  void Attach(engine::Runtime& runtime) override;
+  std::vector<std::string> Lines(const engine::Runtime& runtime) const override;
 };
 
 }  // namespace velmora::app

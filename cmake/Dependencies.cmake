@@ -8,6 +8,8 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
+# The argument parser (platform/args), header-only.
+find_package(CLI11 2.1 CONFIG REQUIRED)
 find_package(pugixml REQUIRED)
 # pugixml's and stb's archives too, for the same reason (stb's shared library alone cost about
 # 0.5 ms of every start).

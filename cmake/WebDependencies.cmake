@@ -1,7 +1,7 @@
 # The browser build's libraries: each was built by scripts/web with emscripten from Debian's source
 # package into its own prefix (VELMORA_WEB_PREFIXES, a list). They become the same imported
 # targets the desktop build takes from the system, so no folder's CMakeLists.txt changes.
-# Header-only libraries (GLM, nlohmann-json, Boost) are Debian's headers as they are; stb's are
+# Header-only libraries (GLM, nlohmann-json, Boost, CLI11) are Debian's headers as they are; stb's are
 # its source package's, with the implementations Debian's libstb compiles.
 
 set(VELMORA_WEB_PREFIXES "" CACHE STRING "Prefixes of the libraries built for the browser")
@@ -43,12 +43,12 @@ velmora_web_library(PkgConfig::IMGUI imgui/imgui.h INCLUDE_SUFFIX /imgui LIBS im
 # /usr/include (the host's C library) reaches the browser build.
 set(web_headers ${CMAKE_BINARY_DIR}/web-headers)
 file(MAKE_DIRECTORY ${web_headers})
-foreach(dir glm nlohmann boost)
+foreach(dir glm nlohmann boost CLI)
   if(NOT EXISTS ${web_headers}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${web_headers}/${dir} SYMBOLIC)
   endif()
 endforeach()
-foreach(target glm::glm nlohmann_json::nlohmann_json Boost::headers)
+foreach(target glm::glm nlohmann_json::nlohmann_json Boost::headers CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_headers})
 endforeach()

@@ -4,6 +4,7 @@
 
 #include "engine/content.h"
 #include "engine/runtime.h"
+#include "platform/args/checked_number.h"
 
 namespace velmora::engine {
 
@@ -35,15 +36,10 @@ platform::Result<PhysicsLayers> PhysicsLayers::Parse(std::string_view text, std:
       return platform::Fail(where + "'layers' must map layer numbers to names");
     }
     for (auto it = l.begin(); it != l.end(); ++it) {
-      int index = -1;
-      try {
-        std::size_t used = 0;
-        index = std::stoi(it.key(), &used);
-        if (used != it.key().size()) index = -1;
-      } catch (...) {
-        index = -1;
-      }
-      if (index < 0 || index >= kLayerCount) {
+      const platform::Result<int> number =
+          platform::ReadNumber<int>(it.key(), {.min = 0, .max = kLayerCount - 1});
+      const int index = number ? number.value() : -1;
+      if (index < 0) {
         return platform::Fail(where + "layer '" + it.key() + "': the layer number must be 0..31");
       }
       if (!it.value().is_string()) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "bench/game/heaviest_level.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "platform/args/argument_parser.h"
 
 namespace {
 
@@ -66,10 +66,17 @@ bool RunCase(const char* name, const std::filesystem::path& content, int frames,
 int main(int argc, char** argv) {
   int frames = 300;
   std::filesystem::path content = std::filesystem::path(VELMORA_SOURCE_DIR) / "content";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--content") content = argv[i + 1];
+  constexpr const char* kUsage = "usage: velmora_level_frames [--frames N] [--content DIR]\n";
+  platform::ArgumentParser parser;
+  parser.Number("--frames", frames, {.min = 1, .max = 1000000}).Path("--content", content);
+  const platform::Result<bool> help = parser.Parse(argc, argv);
+  if (!help) {
+    std::fprintf(stderr, "velmora_level_frames: %s\n%s", help.error().c_str(), kUsage);
+    return 2;
+  }
+  if (help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   const bool ok = RunCase("heaviest level, 300 pieces at rest", content, frames, 0) &&
                   RunCase("heaviest level, 300 pieces, a cut every 10th frame", content, frames, 10);

@@ -3,8 +3,8 @@
 //   velmora_render_sample [--screenshot FILE] [--frames N] [--size WxH] [--console]
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "engine/packages/links/package_links.h"
 #include "engine/render/render_system.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/screenshot.h"
 #include "engine/window/window_host.h"
+#include "platform/args/argument_parser.h"
 #include "platform/registry/type_registry.h"
 #include "samples/sample_scene.h"
 
@@ -22,23 +23,26 @@ int main(int argc, char** argv) {
   long frames = 45;
   int width = 540, height = 960;
   bool console = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--screenshot" && i + 1 < argc) {
-      screenshot = argv[++i];
-    } else if (a == "--frames" && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (a == "--console") {
-      console = true;
-    } else if (a == "--size" && i + 1 < argc &&
-               std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
-      ++i;
-    } else {
-      std::fprintf(stderr,
-                   "usage: velmora_render_sample [--screenshot FILE] [--frames N] [--size WxH] "
-                   "[--console]\n");
-      return 2;
-    }
+  constexpr const char* kUsage =
+      "usage: velmora_render_sample [--screenshot FILE] [--frames N] [--size WxH] [--console]\n";
+  platform::ArgumentParser parser;
+  parser.Text("--screenshot", screenshot)
+      .Number("--frames", frames, {.min = 1, .max = 100000})
+      .Flag("--console", console)
+      .Each("--size", [&](const std::string& v) -> platform::Result<void> {
+        platform::Result<std::pair<int, int>> size = platform::ReadSize(v, {.min = 16, .max = 4096});
+        if (!size) return platform::Fail("--size needs " + size.error() + ", got '" + v + "'");
+        std::tie(width, height) = size.value();
+        return {};
+      });
+  const platform::Result<bool> help = parser.Parse(argc, argv);
+  if (!help) {
+    std::fprintf(stderr, "velmora_render_sample: %s\n%s", help.error().c_str(), kUsage);
+    return 2;
+  }
+  if (help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   platform::TypeRegistry registry;
   engine::RegisterSampleTypes(registry);

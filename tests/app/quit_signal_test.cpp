@@ -3,6 +3,8 @@
 // Real processes: the game runs, is signalled after a line it prints, and the save tool reads
 // what reached the store.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -34,7 +36,9 @@ struct SignalledRun {
 // the game to end and reads the save again.
 SignalledRun RunAndSignal(const std::string& name, const std::string& env, const std::string& args,
                           const std::string& ready, const std::string& signal) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("quit_signal_" + name);
+  // Per process: other checkouts on the machine run these tests into the same temporary folder.
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       ("quit_signal_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string d = "'" + dir.string() + "'";

@@ -587,5 +587,25 @@ TEST(Content, ASceneChangeThatFailsStopsTheRunAndKeepsTheScene) {
   EXPECT_TRUE(world.log().Contains(LogType::Error, "build index 7"));
 }
 
+// A layer's number is the whole key, a whole number from 0 to 31: a key the editor would never
+// write (" 8", "+8", "8.0") is refused rather than read as some layer.
+TEST(Content, APhysicsLayerNumberIsTheWholeKeyFrom0To31) {
+  const struct {
+    const char* key;
+    bool ok;
+  } cases[] = {{"0", true},  {"8", true},     {"31", true},  {"32", false}, {"-1", false},
+               {" 8", false}, {"+8", false},   {"8 ", false}, {"8.0", false}, {"eight", false},
+               {"", false},  {"99999999999", false}};
+  for (const auto& c : cases) {
+    const std::string text = std::string(R"({"layers":{")") + c.key + R"(":"Floor"}})";
+    const platform::Result<PhysicsLayers> layers = PhysicsLayers::Parse(text, "physics_layers.json");
+    EXPECT_EQ(layers.ok(), c.ok) << "'" << c.key << "': " << (layers ? "" : layers.error());
+    if (!c.ok && !layers) {
+      EXPECT_NE(layers.error().find("the layer number must be 0..31"), std::string::npos)
+          << layers.error();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::engine

@@ -21,14 +21,17 @@ import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
 SOURCE_TOPS = ['platform', 'engine', 'samples', 'sdk', 'devlog', 'core', 'persistence', 'time',
-               'bignum', 'analytics', 'util', 'game', 'app', 'tools', 'tests', 'bench', 'fuzz']
+               'bignum', 'analytics', 'util', 'runner', 'game', 'app', 'tools', 'tests', 'bench',
+               'fuzz']
 LAYER = {'platform': 0, 'engine': 1, 'sdk': 1, 'samples': 2, 'devlog': 3, 'core': 3,
-         'persistence': 3, 'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'game': 4, 'app': 5,
-         'tools': 5}
+         'persistence': 3, 'time': 3, 'bignum': 3, 'analytics': 3, 'util': 3, 'runner': 3,
+         'game': 4, 'app': 5, 'tools': 5,
+         # A game of its own on the runner, kept beside the renderer's samples as the smallest example.
+         'samples/minimal_game': 5}
 # The framework's own order: a folder includes only folders of a lower number (never one of its
-# own number), so the folder graph has no cycle.
+# own number), so the folder graph has no cycle. The runner every game's main calls is its top.
 FRAMEWORK_LAYER = {'devlog': 0, 'bignum': 1, 'persistence': 1, 'time': 1, 'core': 2, 'util': 2,
-                   'analytics': 3}
+                   'analytics': 3, 'runner': 4}
 # The reflection codec: its Read/Write hooks, and the registry's entry points into them, build an
 # error text on the way down a recursive walk (CONVENTIONS.md, Failures).
 CODEC_FOLDERS = ('platform/registry/',)
@@ -36,6 +39,17 @@ CODEC_FOLDERS = ('platform/registry/',)
 ERROR_PARAMETERS_STILL_TO_TURN = {
     'app/command_line.h', 'app/command_line.cpp', 'app/replay_session.h', 'app/replay_session.cpp',
 }
+
+
+def layer_of(path):
+    """The LAYER entry that `path` (a folder or an include) falls under: its longest listed prefix."""
+    parts = path.split('/')
+    for n in range(len(parts), 0, -1):
+        key = '/'.join(parts[:n])
+        if key in LAYER:
+            return key
+    return None
+
 # Includes of the core engine targets that still reach a package, until they are turned round.
 PACKAGE_INCLUDES_STILL_TO_TURN = {
     ('engine/input', 'engine/packages/touch'),
@@ -57,6 +71,7 @@ EXTERNAL = [
     (r'nlohmann/', 'nlohmann_json::nlohmann_json'),
     (r'glm/', 'glm::glm'),
     (r'boost/', 'Boost::headers'),
+    (r'CLI/', 'CLI11::CLI11'),
     (r'gtest/|gmock/', 'GTest'),
     (r'benchmark/', 'benchmark'),
     (r'Detour\w*\.h|Recast\w*\.h|recastnavigation/', 'RECAST'),
@@ -176,7 +191,7 @@ for folder, info in sorted(folders.items()):
         p = os.path.normpath(os.path.join(ROOT, folder, s))
         if p not in files and os.path.isfile(p):
             files.append(p)
-    top = folder.split('/')[0]
+    top = layer_of(folder)
     for path in files:
         text = read(path)
         for m in INCLUDE.finditer(text):
@@ -186,7 +201,7 @@ for folder, info in sorted(folders.items()):
                 tfile = os.path.join(ROOT, target)
                 if not os.path.isfile(tfile):
                     continue  # a local include resolved next to the file, or generated
-                ttop = target.split('/')[0]
+                ttop = layer_of(target)
                 if top in LAYER and ttop in LAYER and LAYER[ttop] > LAYER[top]:
                     faults.append('%s points up (%s above %s)' % (where, ttop, top))
                 if (top in FRAMEWORK_LAYER and ttop in FRAMEWORK_LAYER and ttop != top and

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/args/checked_number.h"
 #include "tools/collection/event_store.h"
 
 namespace velmora::collection {
@@ -32,9 +33,15 @@ bool IsIdentifier(const std::string& text) {
   return true;
 }
 
+// A column of a whole number; a row that holds anything else is refused as a whole (the row's
+// reader turns the exception into its failure).
 std::int64_t Int(const json& j) {
   // 64-bit integers come quoted unless the server honours the setting that unquotes them.
-  if (j.is_string()) return std::stoll(j.get<std::string>());
+  if (j.is_string()) {
+    platform::Result<std::int64_t> number = platform::ReadNumber<std::int64_t>(j.get<std::string>());
+    if (!number) throw json::type_error::create(302, "not " + number.error(), &j);
+    return number.value();
+  }
   return j.get<std::int64_t>();
 }
 
@@ -119,7 +126,9 @@ class ClickHouseEventStore final : public EventStore {
       json row = json::parse(line, nullptr, false);
       if (row.is_discarded() || !row.is_object())
         return platform::Fail(Describe() + ": an unreadable row");
-      nlohmann::ordered_json record = {{"id", row.value("id", "")},
+      nlohmann::ordered_json record;
+      try {
+        record = {{"id", row.value("id", "")},
                      {"install", row.value("install", "")},
                      {"session", row.value("session", "")},
                      {"seq", Int(row["seq"])},
@@ -132,6 +141,9 @@ class ClickHouseEventStore final : public EventStore {
                      {"deviceMs", Int(row["device_ms"])},
                      {"clockMs", Int(row["clock_ms"])},
                      {"clockTrusted", Int(row["clock_trusted"]) != 0}};
+      } catch (const json::exception& e) {
+        return platform::Fail(Describe() + ": an unreadable row (" + e.what() + ")");
+      }
       platform::Result<DeliveryRecord> parsed = ParseDeliveryRecord(record.dump());
       if (!parsed) return platform::Fail(Describe() + ": stored record: " + parsed.error());
       out.push_back(std::move(parsed).value());

@@ -2,7 +2,7 @@
 
 #include "tools/collection/event_store.h"
 
-#include <charconv>
+#include "platform/args/checked_number.h"
 
 namespace velmora::collection {
 
@@ -21,11 +21,9 @@ platform::Result<std::unique_ptr<EventStore>> OpenEventStore(std::string_view sp
     if (slash == std::string_view::npos || colon == std::string_view::npos || colon == 0)
       return platform::Fail("clickhouse:// needs HOST:PORT/DB, not '" + std::string(spec) + "'");
     const std::string_view portText = rest.substr(colon + 1, slash - colon - 1);
-    int port = 0;
-    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (error != std::errc() || end != portText.data() + portText.size() || port <= 0 || port > 65535)
-      return platform::Fail("'" + std::string(portText) + "' is not a port (1..65535)");
-    return OpenClickHouseEventStore(std::string(rest.substr(0, colon)), port,
+    const platform::Result<int> port = platform::ReadNumber<int>(portText, {.min = 1, .max = 65535});
+    if (!port) return platform::Fail("'" + std::string(portText) + "' is not a port (1..65535)");
+    return OpenClickHouseEventStore(std::string(rest.substr(0, colon)), port.value(),
                                     std::string(rest.substr(slash + 1)));
   }
   return platform::Fail("unknown store '" + std::string(spec) +

@@ -8,16 +8,21 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/args/checked_number.h"
+
 namespace velmora::collection {
 
 namespace {
 
 // The number inside a level's name ("level_12" -> 12), for play order; names without one last.
 long NumberIn(const std::string& name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::isdigit(static_cast<unsigned char>(name[i]))) return std::strtol(name.c_str() + i, nullptr, 10);
-  }
-  return 1L << 30;
+  const std::size_t first = name.find_first_of("0123456789");
+  if (first == std::string::npos) return 1L << 30;
+  const std::size_t last = std::min(name.find_first_not_of("0123456789", first), name.size());
+  // Digits past what a long holds sort last too.
+  const platform::Result<long> number =
+      platform::ReadNumber<long>(std::string_view(name).substr(first, last - first), {.min = 0});
+  return number ? number.value() : 1L << 30;
 }
 
 double Quantile(const std::vector<double>& sorted, double q) {

@@ -9,22 +9,22 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/args/argument_parser.h"
 #include "tools/collection/collector_server.h"
 #include "tools/collection/event_store.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: velmora-collector --listen HOST:PORT --store sqlite:FILE|clickhouse://HOST:PORT/DB\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-collector: %s\nusage: velmora-collector --listen HOST:PORT --store "
-               "sqlite:FILE|clickhouse://HOST:PORT/DB\n",
-               why);
+  std::fprintf(stderr, "velmora-collector: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -34,28 +34,20 @@ int main(int argc, char** argv) {
   using namespace velmora;
   std::string listen;
   std::string storeSpec;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--listen" && i + 1 < argc) {
-      listen = argv[++i];
-    } else if (arg == "--store" && i + 1 < argc) {
-      storeSpec = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: velmora-collector --listen HOST:PORT --store sqlite:FILE|"
-                "clickhouse://HOST:PORT/DB");
-      return 0;
-    } else {
-      return Usage(("unknown argument '" + std::string(arg) + "'").c_str());
-    }
+  platform::ArgumentParser parser;
+  parser.Text("--listen", listen).Text("--store", storeSpec);
+  const platform::Result<bool> help = parser.Parse(argc, argv);
+  if (!help) return Usage(help.error().c_str());
+  if (help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   if (listen.empty() || storeSpec.empty()) return Usage("--listen and --store are needed");
   const std::size_t colon = listen.rfind(':');
   if (colon == std::string::npos || colon == 0) return Usage("--listen takes HOST:PORT");
-  int port = -1;
-  const std::string_view portText = std::string_view(listen).substr(colon + 1);
-  const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (error != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535)
-    return Usage("the port of --listen must be 0..65535");
+  const platform::Result<int> port =
+      platform::ReadNumber<int>(std::string_view(listen).substr(colon + 1), {.min = 0, .max = 65535});
+  if (!port) return Usage("the port of --listen must be 0..65535");
   const std::string host = listen.substr(0, colon);
 
   // Signals go to one thread that waits for them; the serving threads never see one.
@@ -71,7 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   collection::CollectorServer server(*store.value());
-  auto bound = server.Bind(host, port);
+  auto bound = server.Bind(host, port.value());
   if (!bound) {
     std::fprintf(stderr, "velmora-collector: %s\n", bound.error().c_str());
     return 1;

@@ -22,16 +22,24 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/types/register_all_types.h"
 #include "engine/application.h"
 #include "engine/content.h"
 #include "engine/content_schema.h"
 #include "engine/runtime.h"
+#include "platform/args/argument_parser.h"
 #include "platform/registry/type_registry.h"
 #include "tools/content/level_contract.h"
 #include "util/files/empty_folders.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmora-content-check [--content DIR] [--types | --schema DIR | --empty-folders "
+    "[--remove] | --open PATH]\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmora;
@@ -41,30 +49,26 @@ int main(int argc, char** argv) {
   bool types = false;
   std::optional<std::filesystem::path> schemaDir;
   std::optional<std::filesystem::path> open;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--content" && i + 1 < argc) {
-      root = argv[++i];
-    } else if (arg == "--empty-folders") {
-      emptyFolders = true;
-    } else if (arg == "--types") {
-      types = true;
-    } else if (arg == "--schema" && i + 1 < argc) {
-      schemaDir = argv[++i];
-    } else if (arg == "--remove") {
-      remove = true;
-    } else if (arg == "--open" && i + 1 < argc) {
-      open = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts(
-          "usage: velmora-content-check [--content DIR] [--types | --schema DIR | --empty-folders "
-          "[--remove] | --open PATH]");
-      return 0;
-    } else {
-      std::fprintf(stderr, "velmora-content-check: unknown argument '%s'\n", argv[i]);
-      return 2;
-    }
+  std::filesystem::path schema;
+  std::filesystem::path openPath;
+  platform::ArgumentParser parser;
+  parser.Path("--content", root)
+      .Flag("--empty-folders", emptyFolders)
+      .Flag("--types", types)
+      .Path("--schema", schema)
+      .Flag("--remove", remove)
+      .Path("--open", openPath);
+  const platform::Result<bool> help = parser.Parse(argc, argv);
+  if (!help) {
+    std::fprintf(stderr, "velmora-content-check: %s\n%s", help.error().c_str(), kUsage);
+    return 2;
   }
+  if (help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (parser.Given("--schema")) schemaDir = schema;
+  if (parser.Given("--open")) open = openPath;
   if (!std::filesystem::is_directory(root)) {
     std::fprintf(stderr, "velmora-content-check: no content folder at %s\n", root.string().c_str());
     return 2;

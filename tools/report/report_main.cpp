@@ -7,28 +7,32 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <string_view>
 
+#include "platform/args/argument_parser.h"
 #include "tools/collection/event_store.h"
 #include "tools/collection/level_report.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmora-report --store sqlite:FILE|clickhouse://HOST:PORT/DB --out FILE\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmora;
   std::string storeSpec;
   std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--store" && i + 1 < argc) {
-      storeSpec = argv[++i];
-    } else if (arg == "--out" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: velmora-report --store sqlite:FILE|clickhouse://HOST:PORT/DB --out FILE");
-      return 0;
-    } else {
-      std::fprintf(stderr, "velmora-report: unknown argument '%s'\n", argv[i]);
-      return 2;
-    }
+  platform::ArgumentParser parser;
+  parser.Text("--store", storeSpec).Text("--out", out);
+  const platform::Result<bool> help = parser.Parse(argc, argv);
+  if (!help) {
+    std::fprintf(stderr, "velmora-report: %s\n%s", help.error().c_str(), kUsage);
+    return 2;
+  }
+  if (help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   if (storeSpec.empty() || out.empty()) {
     std::fprintf(stderr, "velmora-report: --store and --out are needed\n");

@@ -20,6 +20,7 @@
 #include "persistence/save_game_manager.h"
 #include "persistence/save_inspector.h"
 #include "persistence/serialization_utility.h"
+#include "platform/args/argument_parser.h"
 #include "platform/storage/regular_files.h"
 
 namespace velmora::save_tool {
@@ -44,33 +45,26 @@ struct Options {
   std::string mask;
 };
 
-Options Parse(const std::vector<std::string>& args) {
+// Bad use: the line to print, and exit status 2 (a failure of the command itself is 1).
+platform::Result<Options> Parse(const std::vector<std::string>& args, bool& help) {
   Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw ToolError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--data-dir") {
-      options.dataDir = value();
-    } else if (a == "--core-asset") {
-      options.coreAsset = value();
-    } else if (a == "--mask") {
-      options.mask = value();
-    } else if (a == "-h" || a == "--help") {
-      throw ToolError(kUsage);
-    } else if (options.command.empty()) {
-      options.command = a;
-    } else if (options.argument.empty() && options.command == "import") {
-      options.argument = a;
-    } else {
-      throw ToolError("unexpected argument '" + a + "' (see --help)");
-    }
-  }
-  if (options.command.empty()) throw ToolError(kUsage);
-  if (options.command == "import" && options.argument.empty())
-    throw ToolError("import needs a FILE");
+  std::vector<std::string> words;
+  platform::ArgumentParser parser;
+  parser.Path("--data-dir", options.dataDir)
+      .Path("--core-asset", options.coreAsset)
+      .Text("--mask", options.mask)
+      .Words(words);
+  platform::Result<bool> parsed = parser.Parse(args);
+  if (!parsed) return platform::Fail(parsed.error() + " (see --help)");
+  help = parsed.value();
+  if (help) return options;
+  if (words.empty()) return platform::Fail("no command given (see --help)");
+  options.command = words[0];
+  const std::size_t arguments = options.command == "import" ? 1 : 0;
+  if (words.size() > 1 + arguments)
+    return platform::Fail("unexpected argument '" + words[1 + arguments] + "' (see --help)");
+  if (arguments > 0 && words.size() < 2) return platform::Fail("import needs a FILE");
+  if (arguments > 0) options.argument = words[1];
   return options;
 }
 
@@ -304,8 +298,18 @@ std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) {
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
+  bool help = false;
+  platform::Result<Options> options = Parse(args, help);
+  if (help) {
+    out << kUsage << "\n";
+    return 0;
+  }
+  if (!options) {
+    err << "velmora-save: " << options.error() << "\n" << kUsage << "\n";
+    return 2;
+  }
   try {
-    return RunCommand(Parse(args), in, out, err);
+    return RunCommand(options.value(), in, out, err);
   } catch (const std::exception& e) {
     err << "velmora-save: " << e.what() << "\n";
     return 1;

@@ -17,7 +17,8 @@ namespace velmora::save_tool {
 //   current slot velmora-save keygen [--mask WORD]                            new key texts for a
 //   Core asset
 //
-// Errors are one line on `err` and exit status 1; nothing is written unless import succeeds.
+// Errors are one line on `err` and exit status 1; nothing is written unless import succeeds. A
+// wrong command line is one line and the usage on `err`, exit status 2; --help prints the usage.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);
 

@@ -5,14 +5,13 @@
 // (from the build day to twenty years after), which also writes an error line to stderr. Wrong
 // arguments print the usage with exit status 2.
 
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "platform/args/argument_parser.h"
 
 #include "time/network_time_utility.h"
 
@@ -38,61 +37,28 @@ std::string FormatIso8601Utc(std::int64_t ticks) {
   return text;
 }
 
-std::optional<std::uint16_t> ParsePort(std::string_view text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(value);
-}
-
-std::optional<float> ParseTimeout(const std::string& text) {
-  char* end = nullptr;
-  const float value = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::uint16_t port = 123;
   float timeout = 5.0f;
-  std::optional<std::string> host;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if ((arg == "--port" || arg == "--timeout") && i + 1 < argc) {
-      const std::string value = argv[++i];
-      if (arg == "--port") {
-        const auto parsed = ParsePort(value);
-        if (!parsed) {
-          std::fprintf(stderr, "velmora-time: bad port '%s'\n%s", value.c_str(), kUsage);
-          return 2;
-        }
-        port = *parsed;
-      } else {
-        const auto parsed = ParseTimeout(value);
-        if (!parsed) {
-          std::fprintf(stderr, "velmora-time: bad time-out '%s'\n%s", value.c_str(), kUsage);
-          return 2;
-        }
-        timeout = *parsed;
-      }
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (!arg.empty() && arg[0] != '-' && !host) {
-      host = std::string(arg);
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+  std::vector<std::string> words;
+  velmora::platform::ArgumentParser parser;
+  parser.Number("--port", port, {.min = 1})
+      .Number("--timeout", timeout, {.min = 0, .max = 3600, .aboveMin = true})
+      .Words(words);
+  const velmora::platform::Result<bool> help = parser.Parse(argc, argv);
+  if (help && help.value()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (!host) {
-    std::fputs(kUsage, stderr);
+  if (!help || words.size() != 1) {
+    const std::string why = !help ? help.error() : words.empty() ? "no HOST given"
+                                                                  : "one HOST only, got '" + words[1] + "'";
+    std::fprintf(stderr, "velmora-time: %s\n%s", why.c_str(), kUsage);
     return 2;
   }
+  const std::optional<std::string> host = words[0];
 
   const std::optional<std::int64_t> ticks =
       velmora::NetworkTimeUtility::RequestNetworkTime(host, port, timeout);

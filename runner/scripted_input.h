@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "app/command_line.h"
+#include "runner/command_line.h"
 
 namespace velmora::engine {
 class Runtime;
 }
 
-namespace velmora::app {
+namespace velmora::runner {
 
 /// Adds the script to `runtime` (with the touch system it taps through). Nothing when empty.
 void StartScriptedInput(engine::Runtime& runtime, std::vector<CommandLine::ScriptedInput> script);
 
-}  // namespace velmora::app
+}  // namespace velmora::runner

@@ -1,4 +1,4 @@
-#include "app/scripted_input.h"
+#include "runner/scripted_input.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "engine/time.h"
 #include "engine/ui/ui_system.h"
 
-namespace velmora::app {
+namespace velmora::runner {
 
 namespace {
 
@@ -53,4 +53,4 @@ void StartScriptedInput(engine::Runtime& runtime, std::vector<CommandLine::Scrip
   runtime.AddSystem<ScriptedInput>(std::move(script));
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::runner

@@ -1,6 +1,5 @@
-#include "app/replay_session.h"
+#include "runner/replay_session.h"
 
-#include "app/level_results.h"
 #include "engine/input/key_directions.h"
 #include "engine/key_input.h"
 #include "engine/packages/touch/touch.h"
@@ -10,14 +9,18 @@
 #include "engine/runtime.h"
 #include "engine/ui/ui_system.h"
 
-namespace velmora::app {
+namespace velmora::runner {
 namespace {
 
 // The systems input turns into events in, ahead of the recorder or player, as in a player's run.
-void PlaceAfterInput(engine::Runtime& runtime) {
+void PlaceAfterInput(engine::Runtime& runtime, IRunResults* results) {
   engine::TouchSystem::Of(runtime);
   engine::UiSystem::Of(runtime);
-  runtime.AddSystem<LevelResults>();
+  if (results) results->Attach(runtime);
+}
+
+std::vector<std::string> Lines(const engine::Runtime& runtime, const IRunResults* results) {
+  return results ? results->Lines(runtime) : std::vector<std::string>{};
 }
 
 // Hears the runtime's input calls for the recorder, for as long as the runtime lives.
@@ -67,12 +70,12 @@ void Deliver(engine::Runtime& runtime, const engine::ReplayInput& in) {
 
 }  // namespace
 
-std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool freshSave) {
+std::map<std::string, std::string> RecordedSettings(const Game& game, const CommandLine& cl,
+                                                    bool freshSave) {
   std::map<std::string, std::string> settings;
   settings["level"] = cl.level ? std::to_string(*cl.level) : "";
   settings["clock"] = cl.realTime || !cl.headless ? "real" : "fixed";
-  settings["autoplay"] = cl.autoplay ? (cl.stopAt.empty() ? "all" : cl.stopAt) : "off";
-  settings["levels"] = std::to_string(cl.levels);
+  settings["autoplay"] = cl.autoplay ? "all" : "off";
   settings["frames"] = std::to_string(cl.frames);
   settings["save"] = freshSave ? "fresh" : "existing";
   // A content file saved during a watched run changes it in a way no replay repeats.
@@ -88,36 +91,31 @@ std::map<std::string, std::string> RecordedSettings(const CommandLine& cl, bool 
                              std::to_string(s.y);
   }
   settings["script"] = script;
+  if (game.recordedSettings) game.recordedSettings(cl, settings);
   return settings;
 }
 
-bool StartRecording(engine::Runtime& runtime, const std::filesystem::path& path,
-                    std::uint64_t seed, std::map<std::string, std::string> settings,
-                    std::string& error) {
+platform::Result<void> StartRecording(engine::Runtime& runtime, const std::filesystem::path& path,
+                                      std::uint64_t seed,
+                                      std::map<std::string, std::string> settings,
+                                      IRunResults* results) {
   engine::ReplayRecord header;
   header.seed = seed;
   header.frameSeconds = runtime.options().frameSeconds;
   header.settings = std::move(settings);
   platform::Result<std::uint64_t> content = engine::HashContent(runtime.options().contentRoot);
-  if (!content) {
-    error = content.error();
-    return false;
-  }
+  if (!content) return platform::Fail(content.error());
   header.contentHash = content.value();
-  PlaceAfterInput(runtime);
+  PlaceAfterInput(runtime, results);
   auto& recorder = runtime.AddSystem<engine::ReplayRecorder>(runtime, path, header);
-  if (!recorder.ok()) {
-    error = path.string() + ": cannot be written";
-    return false;
-  }
+  if (!recorder.ok()) return platform::Fail(path.string() + ": cannot be written");
   runtime.AddSystem<InputTap>(runtime, recorder);
-  return true;
+  return {};
 }
 
-bool FinishRecording(engine::Runtime& runtime) {
+bool FinishRecording(engine::Runtime& runtime, const IRunResults* results) {
   auto* recorder = runtime.GetSystem<engine::ReplayRecorder>();
-  auto* results = runtime.GetSystem<LevelResults>();
-  return recorder && results && recorder->Finish(results->lines());
+  return recorder && recorder->Finish(Lines(runtime, results));
 }
 
 platform::Result<std::optional<int>> RecordedLevel(const engine::ReplayRecord& record) {
@@ -129,17 +127,16 @@ platform::Result<std::optional<int>> RecordedLevel(const engine::ReplayRecord& r
   return level;
 }
 
-void StartReplay(engine::Runtime& runtime, engine::ReplayRecord record) {
-  PlaceAfterInput(runtime);
+void StartReplay(engine::Runtime& runtime, engine::ReplayRecord record, IRunResults* results) {
+  PlaceAfterInput(runtime, results);
   runtime.AddSystem<engine::ReplayPlayer>(
       std::move(record), [&runtime](const engine::ReplayInput& in) { Deliver(runtime, in); });
 }
 
-std::string ReplayVerdict(const engine::Runtime& runtime) {
+std::string ReplayVerdict(const engine::Runtime& runtime, const IRunResults* results) {
   auto* player = runtime.GetSystem<engine::ReplayPlayer>();
-  auto* results = runtime.GetSystem<LevelResults>();
-  if (!player || !results) return "replay: no replay ran";
-  return player->Verdict(runtime, results->lines());
+  if (!player) return "replay: no replay ran";
+  return player->Verdict(runtime, Lines(runtime, results));
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::runner

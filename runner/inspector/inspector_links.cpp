@@ -1,4 +1,4 @@
-#include "app/inspector/inspector_links.h"
+#include "runner/inspector/inspector_links.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@
 #include "persistence/save_game_manager.h"
 #include "persistence/serialization_utility.h"
 
-namespace velmora::app {
+namespace velmora::runner {
 namespace {
 
 // A block readable: an envelope opened to JSON, a record kept as Base64 XML shown as its XML;
@@ -86,4 +86,4 @@ void InspectorLinks::Release(engine::Presentation& presentation) {
   inner_.Release(presentation);
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::runner

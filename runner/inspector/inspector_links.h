@@ -1,5 +1,5 @@
 #pragma once
-// The program's side of the live inspector: the presentation links that add the engine's
+// The runner's side of the live inspector: the presentation links that add the engine's
 // inspector to a window or screenshot run, with the framework's panel (the Core's services and
 // its save blocks) that the engine cannot know. Built only with VELMORA_INSPECTOR.
 
@@ -11,7 +11,7 @@ namespace velmora::engine {
 class Inspector;
 }
 
-namespace velmora::app {
+namespace velmora::runner {
 
 class InspectorLinks : public engine::PresentationLinks {
  public:
@@ -36,4 +36,4 @@ class InspectorLinks : public engine::PresentationLinks {
   bool found_ = false;
 };
 
-}  // namespace velmora::app
+}  // namespace velmora::runner

@@ -9,7 +9,7 @@
 //  - ?fast=N (the page sets Module.framesPerTick, with fixed time): N game frames per animation
 //    frame, the last of them drawn, so a test watches a whole autoplay run in a fraction of its
 //    real time.
-#include "app/window_host.h"
+#include "runner/window_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "app/autoplay.h"
 #include "engine/audio/audio_output.h"
 #include "engine/content.h"
 #include "engine/headless_runner.h"
@@ -37,12 +36,14 @@
 #include "engine/window/presentation.h"
 #include "engine/window/window_events.h"
 #include "platform/storage/durable_files.h"
+#include "runner/game.h"
 
-namespace velmora::app {
+namespace velmora::runner {
 namespace {
 
 struct PageRun {
   engine::Runtime* runtime = nullptr;
+  const Game* game = nullptr;
   bool autoplay = false;
   int framesPerTick = 1;
   std::unique_ptr<engine::GlContext> context;
@@ -91,7 +92,8 @@ void End(PageRun& run) {
   }
   engine::ReleasePresentation(run.presentation, &run.links);
   int code = run.runtime->fatalError().empty() ? 0 : 1;
-  if (run.autoplay && code == 0) code = AutoplayExitCode(*run.runtime);
+  if (run.autoplay && code == 0) code = run.game->autoplay->ExitCode(*run.runtime);
+  if (run.game->exitCode && code == 0) code = run.game->exitCode(*run.runtime);
   if (!engine::Preferences::Shared().Flush()) code = code == 0 ? 1 : code;
   platform::CommitFiles();
   // The page shows the run as over (and the browser test waits for this line).
@@ -144,25 +146,34 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* change, v
   return EM_FALSE;
 }
 
+// The page is its own window host: there is no process to hand a run to, and the canvas is the
+// only picture a page draws (the browser test takes its screenshots from the browser); there is
+// no offscreen context and no file to write the frame to.
+class PageHost final : public IWindowHost {
+ public:
+  bool present() const override { return true; }
+  int Launch(const Game& game, char**) override {
+    std::fprintf(stderr, "%s: the page is the window host\n", game.name.c_str());
+    return 2;
+  }
+  int RunScreenshot(const Game&, engine::Runtime&, const CommandLine&, long,
+                    engine::PresentationLinks&) override {
+    engine::Debug::Write(engine::LogType::Error, "Window", "a page takes no screenshots of its own");
+    return 2;
+  }
+  int RunWindowed(const Game& game, engine::Runtime& runtime, const CommandLine& options,
+                  const std::string& notice) override;
+};
+
 }  // namespace
 
-bool HasWindowHost() {
-  return true;
+IWindowHost& ThisProgramsWindowHost() {
+  static PageHost host;
+  return host;
 }
 
-int LaunchWindowHost(char**) {
-  std::fputs("spinslice: the page is the window host\n", stderr);
-  return 2;
-}
-
-// The canvas is the only picture a page draws (the browser test takes its screenshots from the
-// browser); there is no offscreen context and no file to write the frame to.
-int RunScreenshot(engine::Runtime&, const CommandLine&, long, engine::PresentationLinks&) {
-  engine::Debug::Write(engine::LogType::Error, "Window", "a page takes no screenshots of its own");
-  return 2;
-}
-
-int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std::string& notice) {
+int PageHost::RunWindowed(const Game& game, engine::Runtime& runtime, const CommandLine& options,
+                          const std::string& notice) {
   // No title bar to carry it: the notice goes above the game in the page.
   if (!notice.empty()) {
     EM_ASM({ if (Module.showNotice) Module.showNotice(UTF8ToString($0)); }, notice.c_str());
@@ -170,9 +181,11 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std:
   // Lives as long as the page: the browser keeps calling Frame after this function is left.
   auto* run = new PageRun();
   run->runtime = &runtime;
+  run->game = &game;
   run->autoplay = options.autoplay;
   run->framesPerTick = std::max(1, EM_ASM_INT({ return Module.framesPerTick | 0; }));
-  engine::GlContext::Made context = engine::GlContext::CreateWindowed("Spinslice", 540, 960);
+  engine::GlContext::Made context =
+      engine::GlContext::CreateWindowed(game.title.empty() ? game.name : game.title, 540, 960);
   if (!context) {
     engine::Debug::Write(engine::LogType::Error, "Window", context.error());
     return 2;
@@ -201,4 +214,4 @@ int RunWindowed(engine::Runtime& runtime, const CommandLine& options, const std:
   return 0;
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::runner
