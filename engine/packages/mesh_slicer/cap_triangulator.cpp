@@ -239,39 +239,55 @@ void CapTriangulator::Emit(int32_t a, int32_t b, int32_t c) {
   }
   // Put-back points lie on the triangle's sides: a fan from a point off those sides has no flat
   // triangle. With one such side the opposite corner is that point, otherwise the centroid.
-  size_t m = fan_.size();
-  uint32_t apex;
-  size_t first = 0;
+  const size_t m = fan_.size();
+  auto fanFrom = [&](size_t first) {
+    const uint32_t apex = fan_[first];
+    for (size_t k = 1; k + 1 < m; ++k) {
+      out.push_back(fan_[(first + k) % m]);
+      out.push_back(fan_[(first + k + 1) % m]);
+      out.push_back(apex);
+    }
+  };
+  auto position = [&](size_t k) { return std::find(fan_.begin(), fan_.end(), nodes_[t[k]].point) - fan_.begin(); };
+  // The put-back points stray from their side by up to the collinear tolerance, either way. In a
+  // triangle not much thicker than that the centroid can lie beyond such a point, outside the
+  // region, where no flip can take it out again. There the fan is made from a corner, flat as it
+  // may be, and left to the flips, which only need the loop points.
+  const Node &n0 = nodes_[t[0]], &n1 = nodes_[t[1]], &n2 = nodes_[t[2]];
+  if (SmallestHeight({n0.x, n0.y}, {n1.x, n1.y}, {n2.x, n2.y}) <= 4.0 * collinear_) {
+    // The corner between the other two (opposite the longest side) is closest to their line.
+    const double l0 = glm::distance(glm::dvec2(n1.x, n1.y), glm::dvec2(n2.x, n2.y));
+    const double l1 = glm::distance(glm::dvec2(n2.x, n2.y), glm::dvec2(n0.x, n0.y));
+    const double l2 = glm::distance(glm::dvec2(n0.x, n0.y), glm::dvec2(n1.x, n1.y));
+    const size_t corner = l0 >= l1 && l0 >= l2 ? 0 : (l1 >= l2 ? 1 : 2);
+    fanFrom(static_cast<size_t>(position(corner)));
+    return;
+  }
   auto turnsLeft = [&](uint32_t a, uint32_t b, uint32_t c) {
     const glm::dvec2 &p = points_[a], &q = points_[b], &r = points_[c];
     return Orient(p.x * mirror_, p.y, q.x * mirror_, q.y, r.x * mirror_, r.y) > 0.0;
   };
   if (sides == 1) {
-    // Rotate so that the corner after the side with put-back points comes last.
+    // The corner after the side with put-back points comes last.
+    size_t first = 0;
     for (int e = 0; e < 3; ++e) {
       if (carries(e)) {
-        const uint32_t corner = nodes_[t[(e + 2) % 3]].point;
-        first = static_cast<size_t>(std::find(fan_.begin(), fan_.end(), corner) - fan_.begin());
+        first = static_cast<size_t>(position((e + 2) % 3));
         break;
       }
     }
-    apex = fan_[first];
     // The put-back points may stray from the side by the collinear tolerance; on a thin triangle
     // that can tip a fan triangle over, and then the centroid serves better.
     bool upright = true;
     for (size_t k = 1; k + 1 < m && upright; ++k) {
-      upright = turnsLeft(fan_[(first + k) % m], fan_[(first + k + 1) % m], apex);
+      upright = turnsLeft(fan_[(first + k) % m], fan_[(first + k + 1) % m], fan_[first]);
     }
     if (upright) {
-      for (size_t k = 1; k + 1 < m; ++k) {
-        out.push_back(fan_[(first + k) % m]);
-        out.push_back(fan_[(first + k + 1) % m]);
-        out.push_back(apex);
-      }
+      fanFrom(first);
       return;
     }
   }
-  apex = static_cast<uint32_t>(points_.size() + centroids_->size());
+  const auto apex = static_cast<uint32_t>(points_.size() + centroids_->size());
   centroids_->push_back({nodes_[t[0]].point, nodes_[t[1]].point, nodes_[t[2]].point});
   for (size_t k = 0; k < m; ++k) {
     out.push_back(fan_[k]);

@@ -41,6 +41,8 @@ class CapTriangulator {
   void Triangulate(std::span<const glm::dvec2> points, std::span<const uint32_t> loopStarts,
                    double collinearTolerance, double flatTolerance, std::vector<uint32_t>& triangles,
                    std::vector<Centroid>& centroids);
+  // Whether the last input's loops wound clockwise as a whole (its triangles then run clockwise).
+  bool LoopsClockwise() const { return mirror_ < 0.0; }
 
  private:
   struct Node {

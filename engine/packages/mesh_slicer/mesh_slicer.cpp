@@ -282,6 +282,7 @@ void MeshSlicer::BuildLoops() {
 void MeshSlicer::TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals,
                                  bool uvs, Mesh& upper, Mesh& lower) {
   capTriangles_.clear();
+  centroids_.clear();
   if (loopStarts_.size() < 2) return;
   flat_.resize(loopPoints_.size());
   for (size_t i = 0; i < loopPoints_.size(); ++i) flat_[i] = Flat(loopPoints_[i]);
@@ -330,6 +331,34 @@ void MeshSlicer::TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv,
     EmitTriangle(upper, capSlot, upperBase + a, upperBase + b, upperBase + c);
     EmitTriangle(lower, capSlot, lowerBase + a, lowerBase + c, lowerBase + b);
   }
+}
+
+// Checked on the rounded positions the hulls get (a centroid is rounded to float): every cap
+// triangle turned like the loops, and none flat at the mesh's scale -- which would leave the hulls
+// not closed in the strict sense. Where the section bends by less than its points' rounding and no
+// flip helps, either can remain.
+bool MeshSlicer::CapIsSound(const Mesh& upper, double flat) const {
+  const auto& cap = upper.submeshes.back();
+  const auto base = static_cast<uint32_t>(upper.positions.size() - loopPoints_.size() - centroids_.size());
+  auto flatAt = [&](uint32_t vertex) {
+    const uint32_t k = vertex - base;
+    return k < flat_.size() ? flat_[k] : Flat(upper.positions[vertex]);
+  };
+  const double turn = triangulator_.LoopsClockwise() ? -1.0 : 1.0;
+  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
+    const glm::dvec2 a = flatAt(cap[t]), b = flatAt(cap[t + 1]), c = flatAt(cap[t + 2]);
+    const glm::dvec2 ab = b - a, bc = c - b, ca = a - c;
+    const double twice = (ab.x * (c.y - a.y) - ab.y * (c.x - a.x)) * turn;
+    if (!(twice > 0.0)) return false;
+    // Seen along the normal a triangle is no thicker than it is (both area and sides shrink, the
+    // sides by no more than the area), so only a thin projection needs the exact look.
+    const double longest = std::max({glm::dot(ab, ab), glm::dot(bc, bc), glm::dot(ca, ca)});
+    if (twice * twice <= flat * flat * longest &&
+        SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
@@ -498,17 +527,10 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   }
   BuildLoops();
   TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
-  // A cap triangle that stayed flat at the mesh's scale (a section that bends by less than its
-  // points' rounding where no flip helps) would leave the hulls not closed in the strict sense:
-  // the cut is refused instead.
-  const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
-  const auto& cap = upper.submeshes.back();
-  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
-    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
-      upper.Clear();
-      lower.Clear();
-      return false;
-    }
+  if (!CapIsSound(upper, kDegenerateHeight * std::max({size.x, size.y, size.z}))) {
+    upper.Clear();
+    lower.Clear();
+    return false;
   }
   return true;
 }

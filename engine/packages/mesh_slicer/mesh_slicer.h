@@ -61,7 +61,7 @@ class MeshSlicer {
   // a vertex, or the mesh is empty or invalid. Also refuses (returns false, both emptied) a cut where
   // the surface folds onto itself along the plane -- two sheets of it meeting there, as when a mesh
   // is snapped to a coarse grid -- since no closed hulls can be made of it; and likewise a cut whose
-  // cap would keep a triangle flat at the mesh's scale.
+  // cap would keep a triangle flat at the mesh's scale or turned round by its points' rounding.
   [[nodiscard]] bool Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
                            Mesh& upper, Mesh& lower);
 
@@ -92,6 +92,7 @@ class MeshSlicer {
   void BuildLoops();
   void TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals, bool uvs,
                        Mesh& upper, Mesh& lower);
+  bool CapIsSound(const Mesh& upper, double flat) const;
   void Touched(const Mesh& hull, size_t submesh);
   bool EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit, double onPlane);
   void GrowEdgeTable(size_t wanted);
