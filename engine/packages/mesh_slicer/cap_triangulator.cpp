@@ -572,39 +572,65 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
   bool flat = false;
   for (size_t t = 0; t < count && !flat; ++t) flat = thinnerThan(t, collinear_) && !joint(t);
   if (!flat) return;
-  // The flips start from every triangle thinner than the flat tolerance: a fan that leaves a flat
-  // triangle is mostly undone from its thin neighbours.
-  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
-  pending_.clear();
-  for (size_t t = 0; t < count; ++t) {
-    if (thin(t) && !joint(t)) {
-      for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
-    }
-  }
-
   // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
-  // walks it the other way, or -1 on a loop edge.
-  halfEdges_.clear();
+  // walks it the other way, or -1 on a loop edge. Found through buckets by the smaller end, each
+  // sorted by the other end: linear but for the sorts, which are as short as a point's fan.
+  const size_t vertices = points_.size() + centroids_->size();
+  bucketStart_.assign(vertices + 2, 0);
+  for (size_t t = 0; t < count; ++t) {
+    if (joint(t)) continue;
+    for (size_t e = 0; e < 3; ++e) ++bucketStart_[std::min(corner(t, e), corner(t, e + 1)) + 2];
+  }
+  for (size_t v = 2; v < bucketStart_.size(); ++v) bucketStart_[v] += bucketStart_[v - 1];
+  bucketItems_.resize(bucketStart_.back());
   for (size_t t = 0; t < count; ++t) {
     if (joint(t)) continue;
     for (size_t e = 0; e < 3; ++e) {
-      const uint64_t a = corner(t, e), b = corner(t, e + 1);
-      halfEdges_.push_back({(std::min(a, b) << 32) | std::max(a, b), static_cast<int32_t>(3 * t + e)});
+      bucketItems_[bucketStart_[std::min(corner(t, e), corner(t, e + 1)) + 1]++] = static_cast<int32_t>(3 * t + e);
     }
   }
-  std::sort(halfEdges_.begin(), halfEdges_.end());
+  auto otherEnd = [&](int32_t h) { return std::max(corner(h / 3, h % 3), corner(h / 3, h % 3 + 1)); };
   twin_.assign(3 * count, -1);
-  for (size_t i = 0; i + 1 < halfEdges_.size(); ++i) {
-    if (halfEdges_[i].first != halfEdges_[i + 1].first) continue;
-    // Exactly two, walking it opposite ways; anything else (crossing input) is left alone.
-    if ((i > 0 && halfEdges_[i - 1].first == halfEdges_[i].first) ||
-        (i + 2 < halfEdges_.size() && halfEdges_[i + 2].first == halfEdges_[i].first)) {
-      continue;
+  for (size_t v = 0; v < vertices; ++v) {
+    const auto begin = bucketItems_.begin() + bucketStart_[v], end = bucketItems_.begin() + bucketStart_[v + 1];
+    if (end - begin < 2) continue;
+    std::sort(begin, end, [&](int32_t a, int32_t b) { return otherEnd(a) < otherEnd(b); });
+    for (auto i = begin; i + 1 < end; ++i) {
+      const uint32_t key = otherEnd(*i);
+      if (otherEnd(i[1]) != key) continue;
+      // Exactly two, walking it opposite ways; anything else (crossing input) is left alone.
+      if ((i > begin && otherEnd(i[-1]) == key) || (i + 2 < end && otherEnd(i[2]) == key)) continue;
+      const int32_t h = *i, g = i[1];
+      if (corner(h / 3, h % 3) == corner(g / 3, g % 3)) continue;
+      twin_[h] = g;
+      twin_[g] = h;
     }
-    const int32_t h = halfEdges_[i].second, g = halfEdges_[i + 1].second;
-    if (corner(h / 3, h % 3) == corner(g / 3, g % 3)) continue;
-    twin_[h] = g;
-    twin_[g] = h;
+  }
+
+  // The flips start from the flat triangles and the thin ones around them (thinner than the flat
+  // tolerance, reached through thin triangles): a fan that leaves a flat triangle is mostly undone
+  // from its thin neighbours. Thin triangles elsewhere are left as they are.
+  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
+  region_.assign(count, 0);
+  pending_.clear();
+  stack_.clear();
+  for (size_t t = 0; t < count; ++t) {
+    if (thinnerThan(t, collinear_) && !joint(t)) {
+      region_[t] = 1;
+      stack_.push_back(static_cast<int32_t>(t));
+    }
+  }
+  while (!stack_.empty()) {
+    const int32_t t = stack_.back();
+    stack_.pop_back();
+    for (int32_t e = 0; e < 3; ++e) {
+      pending_.push_back(3 * t + e);
+      const int32_t g = twin_[3 * t + e];
+      if (g >= 0 && !region_[g / 3] && thin(static_cast<size_t>(g / 3))) {
+        region_[g / 3] = 1;
+        stack_.push_back(g / 3);
+      }
+    }
   }
 
   // Flips where `measure` of the worse of the two triangles gets larger. Each flip raises the
@@ -624,6 +650,7 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
       if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_)) continue;
       if (!(std::min(measure(a, d, c), measure(d, b, c)) > std::min(measure(a, b, c), measure(b, a, d)))) continue;
       --budget;
+      region_[t] = region_[u] = 1;
       const int32_t xq = twin_[3 * u + (f + 1) % 3], qy = twin_[3 * u + (f + 2) % 3];
       const int32_t yp = twin_[3 * t + (e + 1) % 3], px = twin_[3 * t + (e + 2) % 3];
       corner(t, 0) = x;
@@ -655,7 +682,7 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
   // triangle's height is what the flips raise.
   pending_.clear();
   for (size_t t = 0; t < count; ++t) {
-    if (thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
+    if (region_[t] && thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
       for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
     }
   }
