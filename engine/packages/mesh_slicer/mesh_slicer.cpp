@@ -155,7 +155,7 @@ int32_t MeshSlicer::PointSlotOf(const glm::vec3& p) {
     if (slot.x == x && slot.y == y && slot.z == z) return static_cast<int32_t>(i);
     i = (i + 1) & mask;
   }
-  pointTable_[i] = PointSlot{x, y, z, stamp_, -1, -1};
+  pointTable_[i] = PointSlot{x, y, z, stamp_, -1, -1, 0};
   ++pointCount_;
   return static_cast<int32_t>(i);
 }
@@ -171,17 +171,25 @@ int32_t& MeshSlicer::PointHead(const glm::vec3& p) {
 // are all it takes to see one walked twice: two sheets of the surface meeting there (a surface
 // folded onto itself), of which no closed hull can be made. Few edges meet at a point, so the
 // lists stay short.
-void MeshSlicer::NoteEdge(int32_t at, const glm::vec3& off, uint8_t hull, bool outgoing) {
-  int32_t& head = pointTable_[at].firstEdge;
-  for (int32_t e = head; e >= 0; e = planeEdges_[e].next) {
-    const PlaneEdge& edge = planeEdges_[e];
-    if (edge.hull == hull && edge.outgoing == outgoing && SamePoint(edge.off, off)) {
-      folded_ = true;
-      return;
+void MeshSlicer::NoteEdge(int32_t at, uint32_t off, uint8_t hull, bool outgoing) {
+  PointSlot& slot = pointTable_[at];
+  const uint32_t kind = hull * 2u + (outgoing ? 1u : 0u);
+  const glm::vec3& p = sourcePositions_[off];
+  // One bit per kind of edge and a few bits of the far end: the list is only searched where an
+  // edge of that kind may be there already.
+  const uint32_t bit = uint32_t{1} << (kind * 8u + ((Bits(p.x) ^ Bits(p.y) * 3u ^ Bits(p.z) * 5u) & 7u));
+  if (slot.edgeMask & bit) {
+    for (int32_t e = slot.firstEdge; e >= 0; e = planeEdges_[e].next) {
+      const PlaneEdge& edge = planeEdges_[e];
+      if (edge.kind == kind && (edge.off == off || SamePoint(sourcePositions_[edge.off], p))) {
+        folded_ = true;
+        return;
+      }
     }
   }
-  planeEdges_.push_back(PlaneEdge{off, head, hull, outgoing});
-  head = static_cast<int32_t>(planeEdges_.size() - 1);
+  slot.edgeMask |= bit;
+  planeEdges_.push_back(PlaneEdge{off, slot.firstEdge, kind});
+  slot.firstEdge = static_cast<int32_t>(planeEdges_.size() - 1);
 }
 
 void MeshSlicer::AddSegment(const glm::vec3& from, const glm::vec3& to, int32_t fromSlot, int32_t toSlot) {
@@ -399,6 +407,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   segments_.clear();
   planeEdges_.clear();
   folded_ = false;
+  sourcePositions_ = source.positions.data();
   upper.Clear();
   lower.Clear();
   upper.submeshes.resize(source.submeshes.size() + 1);
@@ -446,7 +455,7 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
           const int f = (e + 1) % 3;
           if ((side[e] == 0) == (side[f] == 0)) continue;
           const bool outgoing = side[e] == 0;
-          NoteEdge(PointSlotOf(positions[idx[outgoing ? e : f]]), positions[idx[outgoing ? f : e]],
+          NoteEdge(PointSlotOf(positions[idx[outgoing ? e : f]]), idx[outgoing ? f : e],
                    toUpper ? 0 : 1, outgoing);
         }
         // The upper hull's border along the plane, walked backwards: the upper cap's outline.
@@ -477,13 +486,13 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
         auto& yMap = xUp ? lowerMap_ : upperMap_;
         if (EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
                          xUp ? cut.upperVertex : cut.lowerVertex)) {
-          NoteEdge(zSlot, positions[x], xUp ? 0 : 1, true);
-          NoteEdge(cutSlot, positions[x], xUp ? 0 : 1, false);
+          NoteEdge(zSlot, x, xUp ? 0 : 1, true);
+          NoteEdge(cutSlot, x, xUp ? 0 : 1, false);
         }
         if (EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
                          MapVertex(source, y, yMap, yMesh))) {
-          NoteEdge(cutSlot, positions[y], xUp ? 1 : 0, true);
-          NoteEdge(zSlot, positions[y], xUp ? 1 : 0, false);
+          NoteEdge(cutSlot, y, xUp ? 1 : 0, true);
+          NoteEdge(zSlot, y, xUp ? 1 : 0, false);
         }
         if (xUp) {
           AddSegment(positions[z], cut.position, zSlot, cutSlot);
@@ -511,18 +520,18 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t o01 = loneUp ? e01.lowerVertex : e01.upperVertex;
       const uint32_t o20 = loneUp ? e20.lowerVertex : e20.upperVertex;
       if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20)) {
-        NoteEdge(s01, positions[v0], loneHull, false);
-        NoteEdge(s20, positions[v0], loneHull, true);
+        NoteEdge(s01, v0, loneHull, false);
+        NoteEdge(s20, v0, loneHull, true);
       }
       const uint32_t m1 = MapVertex(source, v1, otherMap, otherMesh);
       const uint32_t m2 = MapVertex(source, v2, otherMap, otherMesh);
       if (EmitTriangle(otherMesh, s, o01, m1, m2)) {
-        NoteEdge(s01, positions[v1], otherHull, true);
-        NoteEdge(s01, positions[v2], otherHull, false);
+        NoteEdge(s01, v1, otherHull, true);
+        NoteEdge(s01, v2, otherHull, false);
       }
       if (EmitTriangle(otherMesh, s, o01, m2, o20)) {
-        NoteEdge(s01, positions[v2], otherHull, true);
-        NoteEdge(s20, positions[v2], otherHull, false);
+        NoteEdge(s01, v2, otherHull, true);
+        NoteEdge(s20, v2, otherHull, false);
       }
       if (loneUp) {
         AddSegment(e20.position, e01.position, s20, s01);

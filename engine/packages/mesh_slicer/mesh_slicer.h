@@ -77,13 +77,13 @@ class MeshSlicer {
     uint32_t stamp = 0;
     int32_t firstSegment = -1;
     int32_t firstEdge = -1;  // into planeEdges_
+    uint32_t edgeMask = 0;   // which kinds of edges are listed there (see NoteEdge)
   };
   // An edge of a hull triangle between a point on the plane and one off it, listed at the former.
   struct PlaneEdge {
-    glm::vec3 off;
+    uint32_t off;  // the source vertex off the plane
     int32_t next;
-    uint8_t hull;  // 0 upper, 1 lower
-    bool outgoing;  // from the point on the plane
+    uint32_t kind;  // hull (0 upper, 1 lower) times two, plus one for an edge leaving the plane
   };
   struct Segment {
     glm::vec3 from;
@@ -97,7 +97,7 @@ class MeshSlicer {
   void ReservePoints(size_t more);
   int32_t PointSlotOf(const glm::vec3& p);
   int32_t& PointHead(const glm::vec3& p);
-  void NoteEdge(int32_t at, const glm::vec3& off, uint8_t hull, bool outgoing);
+  void NoteEdge(int32_t at, uint32_t off, uint8_t hull, bool outgoing);
   glm::dvec2 Flat(const glm::vec3& p) const;
   void BuildLoops();
   void TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals, bool uvs,
@@ -124,7 +124,8 @@ class MeshSlicer {
   std::vector<uint32_t> loopStarts_;   // offsets into loopPoints_, plus one past the end
   std::vector<glm::dvec2> flat_;       // loop points in plane coordinates
   std::vector<PlaneEdge> planeEdges_;
-  bool folded_ = false;  // some edge off the plane walked twice (see NoteEdge)
+  bool folded_ = false;
+  const glm::vec3* sourcePositions_ = nullptr;  // some edge off the plane walked twice (see NoteEdge)
   CapTriangulator triangulator_;
   std::vector<uint32_t> capTriangles_;  // indices into loopPoints_ (then centroids), upper winding
   std::vector<CapTriangulator::Centroid> centroids_;
