@@ -569,42 +569,58 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
     const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
     return a == b || b == c || a == c;
   };
-  bool flat = false;
-  for (size_t t = 0; t < count && !flat; ++t) flat = thinnerThan(t, collinear_) && !joint(t);
-  if (!flat) return;
-  // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
-  // walks it the other way, or -1 on a loop edge. Found through buckets by the smaller end, each
-  // sorted by the other end: linear but for the sorts, which are as short as a point's fan.
+  // The flips stay near the flat triangles: among the triangles within two steps of their corners
+  // (a fan over a straight run shares its apex, so all of it is there). Each step is one look at
+  // every triangle's corners.
   const size_t vertices = points_.size() + centroids_->size();
-  bucketStart_.assign(vertices + 2, 0);
+  nearCorner_.assign(vertices, 0);
+  bool flat = false;
   for (size_t t = 0; t < count; ++t) {
-    if (joint(t)) continue;
-    for (size_t e = 0; e < 3; ++e) ++bucketStart_[std::min(corner(t, e), corner(t, e + 1)) + 2];
+    if (thinnerThan(t, collinear_) && !joint(t)) {
+      flat = true;
+      for (size_t e = 0; e < 3; ++e) nearCorner_[corner(t, e)] = 1;
+    }
   }
-  for (size_t v = 2; v < bucketStart_.size(); ++v) bucketStart_[v] += bucketStart_[v - 1];
-  bucketItems_.resize(bucketStart_.back());
-  for (size_t t = 0; t < count; ++t) {
+  if (!flat) return;
+  near_.clear();
+  for (int step = 0; step < 2; ++step) {
+    near_.clear();
+    for (size_t t = 0; t < count; ++t) {
+      if (nearCorner_[corner(t, 0)] || nearCorner_[corner(t, 1)] || nearCorner_[corner(t, 2)]) {
+        near_.push_back(static_cast<int32_t>(t));
+      }
+    }
+    if (step == 0) {
+      for (int32_t t : near_) {
+        for (size_t e = 0; e < 3; ++e) nearCorner_[corner(t, e)] = 1;
+      }
+    }
+  }
+
+  // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
+  // walks it the other way among the near triangles, or -1 (a loop edge, or the edge of the near
+  // triangles, neither of which is flipped).
+  halfEdges_.clear();
+  for (int32_t t : near_) {
     if (joint(t)) continue;
     for (size_t e = 0; e < 3; ++e) {
-      bucketItems_[bucketStart_[std::min(corner(t, e), corner(t, e + 1)) + 1]++] = static_cast<int32_t>(3 * t + e);
+      const uint64_t a = corner(t, e), b = corner(t, e + 1);
+      halfEdges_.push_back({(std::min(a, b) << 32) | std::max(a, b), static_cast<int32_t>(3 * t + e)});
     }
   }
-  auto otherEnd = [&](int32_t h) { return std::max(corner(h / 3, h % 3), corner(h / 3, h % 3 + 1)); };
+  std::sort(halfEdges_.begin(), halfEdges_.end());
   twin_.assign(3 * count, -1);
-  for (size_t v = 0; v < vertices; ++v) {
-    const auto begin = bucketItems_.begin() + bucketStart_[v], end = bucketItems_.begin() + bucketStart_[v + 1];
-    if (end - begin < 2) continue;
-    std::sort(begin, end, [&](int32_t a, int32_t b) { return otherEnd(a) < otherEnd(b); });
-    for (auto i = begin; i + 1 < end; ++i) {
-      const uint32_t key = otherEnd(*i);
-      if (otherEnd(i[1]) != key) continue;
-      // Exactly two, walking it opposite ways; anything else (crossing input) is left alone.
-      if ((i > begin && otherEnd(i[-1]) == key) || (i + 2 < end && otherEnd(i[2]) == key)) continue;
-      const int32_t h = *i, g = i[1];
-      if (corner(h / 3, h % 3) == corner(g / 3, g % 3)) continue;
-      twin_[h] = g;
-      twin_[g] = h;
+  for (size_t i = 0; i + 1 < halfEdges_.size(); ++i) {
+    if (halfEdges_[i].first != halfEdges_[i + 1].first) continue;
+    // Exactly two, walking it opposite ways; anything else (crossing input) is left alone.
+    if ((i > 0 && halfEdges_[i - 1].first == halfEdges_[i].first) ||
+        (i + 2 < halfEdges_.size() && halfEdges_[i + 2].first == halfEdges_[i].first)) {
+      continue;
     }
+    const int32_t h = halfEdges_[i].second, g = halfEdges_[i + 1].second;
+    if (corner(h / 3, h % 3) == corner(g / 3, g % 3)) continue;
+    twin_[h] = g;
+    twin_[g] = h;
   }
 
   // The flips start from the flat triangles and the thin ones around them (thinner than the flat
@@ -614,10 +630,10 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
   region_.assign(count, 0);
   pending_.clear();
   stack_.clear();
-  for (size_t t = 0; t < count; ++t) {
+  for (int32_t t : near_) {
     if (thinnerThan(t, collinear_) && !joint(t)) {
       region_[t] = 1;
-      stack_.push_back(static_cast<int32_t>(t));
+      stack_.push_back(t);
     }
   }
   while (!stack_.empty()) {
@@ -681,7 +697,7 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
   // hair and any other point is far: the angles around it are all small. There the thinnest
   // triangle's height is what the flips raise.
   pending_.clear();
-  for (size_t t = 0; t < count; ++t) {
+  for (int32_t t : near_) {
     if (region_[t] && thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
       for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
     }

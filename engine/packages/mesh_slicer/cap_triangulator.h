@@ -86,9 +86,10 @@ class CapTriangulator {
   std::vector<uint8_t> side_;
   std::vector<uint32_t> fan_;
   std::vector<int32_t> pending_, twin_;
-  std::vector<uint32_t> bucketStart_;
-  std::vector<int32_t> bucketItems_;
-  std::vector<uint8_t> region_;  // triangles the flips may change
+  std::vector<std::pair<uint64_t, int32_t>> halfEdges_;
+  std::vector<uint8_t> nearCorner_;
+  std::vector<int32_t> near_;    // triangles near the flat ones
+  std::vector<uint8_t> region_;  // triangles the flips start from or have changed
 };
 
 }  // namespace velmora::engine
