@@ -254,11 +254,13 @@ void CapTriangulator::Emit(int32_t a, int32_t b, int32_t c) {
   // region, where no flip can take it out again. There the fan is made from a corner, flat as it
   // may be, and left to the flips, which only need the loop points.
   const Node &n0 = nodes_[t[0]], &n1 = nodes_[t[1]], &n2 = nodes_[t[2]];
-  if (SmallestHeight({n0.x, n0.y}, {n1.x, n1.y}, {n2.x, n2.y}) <= 4.0 * collinear_) {
+  const double twice = Orient(n0.x, n0.y, n1.x, n1.y, n2.x, n2.y);
+  const double l0 = (n2.x - n1.x) * (n2.x - n1.x) + (n2.y - n1.y) * (n2.y - n1.y);
+  const double l1 = (n0.x - n2.x) * (n0.x - n2.x) + (n0.y - n2.y) * (n0.y - n2.y);
+  const double l2 = (n1.x - n0.x) * (n1.x - n0.x) + (n1.y - n0.y) * (n1.y - n0.y);
+  const double thin = 4.0 * collinear_;
+  if (!(twice > 0.0) || twice * twice <= thin * thin * std::max({l0, l1, l2})) {
     // The corner between the other two (opposite the longest side) is closest to their line.
-    const double l0 = glm::distance(glm::dvec2(n1.x, n1.y), glm::dvec2(n2.x, n2.y));
-    const double l1 = glm::distance(glm::dvec2(n2.x, n2.y), glm::dvec2(n0.x, n0.y));
-    const double l2 = glm::distance(glm::dvec2(n0.x, n0.y), glm::dvec2(n1.x, n1.y));
     const size_t corner = l0 >= l1 && l0 >= l2 ? 0 : (l1 >= l2 ? 1 : 2);
     fanFrom(static_cast<size_t>(position(corner)));
     return;
