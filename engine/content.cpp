@@ -28,7 +28,26 @@ void Where::Fail(const std::string& problem) const {
     s += (object.empty() ? ": component '" : " component '") + component + "'";
   if (!field.empty())
     s += (object.empty() && component.empty() ? ": field '" : " field '") + field + "'";
-  throw LoadError{s + ": " + problem};
+  s += ": " + problem;
+  // Names and keys come from the file and may hold any character: the error stays one line.
+  std::string line;
+  line.reserve(s.size());
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      line += "\\x";
+      line += kHex[u >> 4];
+      line += kHex[u & 15];
+    }
+  }
+  throw LoadError{line};
 }
 
 std::string Normalize(std::string_view path) {

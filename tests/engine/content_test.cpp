@@ -355,6 +355,9 @@ TEST(Content, EveryFaultFailsTheLoadWithOneLineNamingFileObjectAndField) {
       {"reference with two forms",
        with(R"("other": {"ref": "plain", "asset": "x.json"})"),
        {"field 'other'", "expected a reference"}},
+      // Names and keys from the file are written so that the line stays one line.
+      {"line break in a field name", with(R"("spe\need": 1)"), {"field 'spe\\need'", "unknown field"}},
+      {"control character in a key", scene(R"("col\u0001our": 1)"), {"unknown key 'col\\x01our'"}},
       {"transform component listed",
        scene(R"("components": [{"type": "Transform"}])"),
        {"component 'Transform'", "set it with \"transform\""}},

@@ -239,39 +239,57 @@ void CapTriangulator::Emit(int32_t a, int32_t b, int32_t c) {
   }
   // Put-back points lie on the triangle's sides: a fan from a point off those sides has no flat
   // triangle. With one such side the opposite corner is that point, otherwise the centroid.
-  size_t m = fan_.size();
-  uint32_t apex;
-  size_t first = 0;
+  const size_t m = fan_.size();
+  auto fanFrom = [&](size_t first) {
+    const uint32_t apex = fan_[first];
+    for (size_t k = 1; k + 1 < m; ++k) {
+      out.push_back(fan_[(first + k) % m]);
+      out.push_back(fan_[(first + k + 1) % m]);
+      out.push_back(apex);
+    }
+  };
+  auto position = [&](size_t k) { return std::find(fan_.begin(), fan_.end(), nodes_[t[k]].point) - fan_.begin(); };
+  // The put-back points stray from their side by up to the collinear tolerance, either way. In a
+  // triangle not much thicker than that the centroid can lie beyond such a point, outside the
+  // region, where no flip can take it out again. There the fan is made from a corner, flat as it
+  // may be, and left to the flips, which only need the loop points.
+  const Node &n0 = nodes_[t[0]], &n1 = nodes_[t[1]], &n2 = nodes_[t[2]];
+  const double twice = Orient(n0.x, n0.y, n1.x, n1.y, n2.x, n2.y);
+  const double l0 = (n2.x - n1.x) * (n2.x - n1.x) + (n2.y - n1.y) * (n2.y - n1.y);
+  const double l1 = (n0.x - n2.x) * (n0.x - n2.x) + (n0.y - n2.y) * (n0.y - n2.y);
+  const double l2 = (n1.x - n0.x) * (n1.x - n0.x) + (n1.y - n0.y) * (n1.y - n0.y);
+  const double thin = 4.0 * collinear_;
+  if (!(twice > 0.0) || twice * twice <= thin * thin * std::max({l0, l1, l2})) {
+    // The corner between the other two (opposite the longest side) is closest to their line.
+    const size_t corner = l0 >= l1 && l0 >= l2 ? 0 : (l1 >= l2 ? 1 : 2);
+    fanFrom(static_cast<size_t>(position(corner)));
+    return;
+  }
   auto turnsLeft = [&](uint32_t a, uint32_t b, uint32_t c) {
     const glm::dvec2 &p = points_[a], &q = points_[b], &r = points_[c];
     return Orient(p.x * mirror_, p.y, q.x * mirror_, q.y, r.x * mirror_, r.y) > 0.0;
   };
   if (sides == 1) {
-    // Rotate so that the corner after the side with put-back points comes last.
+    // The corner after the side with put-back points comes last.
+    size_t first = 0;
     for (int e = 0; e < 3; ++e) {
       if (carries(e)) {
-        const uint32_t corner = nodes_[t[(e + 2) % 3]].point;
-        first = static_cast<size_t>(std::find(fan_.begin(), fan_.end(), corner) - fan_.begin());
+        first = static_cast<size_t>(position((e + 2) % 3));
         break;
       }
     }
-    apex = fan_[first];
     // The put-back points may stray from the side by the collinear tolerance; on a thin triangle
     // that can tip a fan triangle over, and then the centroid serves better.
     bool upright = true;
     for (size_t k = 1; k + 1 < m && upright; ++k) {
-      upright = turnsLeft(fan_[(first + k) % m], fan_[(first + k + 1) % m], apex);
+      upright = turnsLeft(fan_[(first + k) % m], fan_[(first + k + 1) % m], fan_[first]);
     }
     if (upright) {
-      for (size_t k = 1; k + 1 < m; ++k) {
-        out.push_back(fan_[(first + k) % m]);
-        out.push_back(fan_[(first + k + 1) % m]);
-        out.push_back(apex);
-      }
+      fanFrom(first);
       return;
     }
   }
-  apex = static_cast<uint32_t>(points_.size() + centroids_->size());
+  const auto apex = static_cast<uint32_t>(points_.size() + centroids_->size());
   centroids_->push_back({nodes_[t[0]].point, nodes_[t[1]].point, nodes_[t[2]].point});
   for (size_t k = 0; k < m; ++k) {
     out.push_back(fan_[k]);
@@ -553,23 +571,39 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
     const glm::dvec2 a = At(corner(t, 0)), b = At(corner(t, 1)), c = At(corner(t, 2));
     return a == b || b == c || a == c;
   };
+  // The flips stay near the flat triangles: among the triangles within two steps of their corners
+  // (a fan over a straight run shares its apex, so all of it is there). Each step is one look at
+  // every triangle's corners.
+  const size_t vertices = points_.size() + centroids_->size();
+  nearCorner_.assign(vertices, 0);
   bool flat = false;
-  for (size_t t = 0; t < count && !flat; ++t) flat = thinnerThan(t, collinear_) && !joint(t);
-  if (!flat) return;
-  // The flips start from every triangle thinner than the flat tolerance: a fan that leaves a flat
-  // triangle is mostly undone from its thin neighbours.
-  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
-  pending_.clear();
   for (size_t t = 0; t < count; ++t) {
-    if (thin(t) && !joint(t)) {
-      for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
+    if (thinnerThan(t, collinear_) && !joint(t)) {
+      flat = true;
+      for (size_t e = 0; e < 3; ++e) nearCorner_[corner(t, e)] = 1;
+    }
+  }
+  if (!flat) return;
+  near_.clear();
+  for (int step = 0; step < 2; ++step) {
+    near_.clear();
+    for (size_t t = 0; t < count; ++t) {
+      if (nearCorner_[corner(t, 0)] || nearCorner_[corner(t, 1)] || nearCorner_[corner(t, 2)]) {
+        near_.push_back(static_cast<int32_t>(t));
+      }
+    }
+    if (step == 0) {
+      for (int32_t t : near_) {
+        for (size_t e = 0; e < 3; ++e) nearCorner_[corner(t, e)] = 1;
+      }
     }
   }
 
   // Half-edge h = 3t + e runs from corner e of triangle t to corner e + 1; twin_[h] is the one that
-  // walks it the other way, or -1 on a loop edge.
+  // walks it the other way among the near triangles, or -1 (a loop edge, or the edge of the near
+  // triangles, neither of which is flipped).
   halfEdges_.clear();
-  for (size_t t = 0; t < count; ++t) {
+  for (int32_t t : near_) {
     if (joint(t)) continue;
     for (size_t e = 0; e < 3; ++e) {
       const uint64_t a = corner(t, e), b = corner(t, e + 1);
@@ -591,6 +625,32 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
     twin_[g] = h;
   }
 
+  // The flips start from the flat triangles and the thin ones around them (thinner than the flat
+  // tolerance, reached through thin triangles): a fan that leaves a flat triangle is mostly undone
+  // from its thin neighbours. Thin triangles elsewhere are left as they are.
+  auto thin = [&](size_t t) { return thinnerThan(t, tolerance_); };
+  region_.assign(count, 0);
+  pending_.clear();
+  stack_.clear();
+  for (int32_t t : near_) {
+    if (thinnerThan(t, collinear_) && !joint(t)) {
+      region_[t] = 1;
+      stack_.push_back(t);
+    }
+  }
+  while (!stack_.empty()) {
+    const int32_t t = stack_.back();
+    stack_.pop_back();
+    for (int32_t e = 0; e < 3; ++e) {
+      pending_.push_back(3 * t + e);
+      const int32_t g = twin_[3 * t + e];
+      if (g >= 0 && !region_[g / 3] && thin(static_cast<size_t>(g / 3))) {
+        region_[g / 3] = 1;
+        stack_.push_back(g / 3);
+      }
+    }
+  }
+
   // Flips where `measure` of the worse of the two triangles gets larger. Each flip raises the
   // sorted list of measures, so the flips end; the budget bounds them also under rounding.
   auto flip = [&](auto measure) {
@@ -608,6 +668,7 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
       if (!(SmallestHeight(a, d, c) > collinear_) || !(SmallestHeight(d, b, c) > collinear_)) continue;
       if (!(std::min(measure(a, d, c), measure(d, b, c)) > std::min(measure(a, b, c), measure(b, a, d)))) continue;
       --budget;
+      region_[t] = region_[u] = 1;
       const int32_t xq = twin_[3 * u + (f + 1) % 3], qy = twin_[3 * u + (f + 2) % 3];
       const int32_t yp = twin_[3 * t + (e + 1) % 3], px = twin_[3 * t + (e + 2) % 3];
       corner(t, 0) = x;
@@ -638,8 +699,8 @@ void CapTriangulator::FlipThinTriangles(size_t first) {
   // hair and any other point is far: the angles around it are all small. There the thinnest
   // triangle's height is what the flips raise.
   pending_.clear();
-  for (size_t t = 0; t < count; ++t) {
-    if (thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
+  for (int32_t t : near_) {
+    if (region_[t] && thin(t) && twin_[3 * t] + twin_[3 * t + 1] + twin_[3 * t + 2] > -3) {
       for (int32_t e = 0; e < 3; ++e) pending_.push_back(static_cast<int32_t>(3 * t) + e);
     }
   }

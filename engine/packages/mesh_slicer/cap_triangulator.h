@@ -41,6 +41,8 @@ class CapTriangulator {
   void Triangulate(std::span<const glm::dvec2> points, std::span<const uint32_t> loopStarts,
                    double collinearTolerance, double flatTolerance, std::vector<uint32_t>& triangles,
                    std::vector<Centroid>& centroids);
+  // Whether the last input's loops wound clockwise as a whole (its triangles then run clockwise).
+  bool LoopsClockwise() const { return mirror_ < 0.0; }
 
  private:
   struct Node {
@@ -85,6 +87,9 @@ class CapTriangulator {
   std::vector<uint32_t> fan_;
   std::vector<int32_t> pending_, twin_;
   std::vector<std::pair<uint64_t, int32_t>> halfEdges_;
+  std::vector<uint8_t> nearCorner_;
+  std::vector<int32_t> near_;    // triangles near the flat ones
+  std::vector<uint8_t> region_;  // triangles the flips start from or have changed
 };
 
 }  // namespace velmora::engine

@@ -140,79 +140,70 @@ const MeshSlicer::EdgeSlot& MeshSlicer::CutEdge(const Mesh& source, uint32_t a, 
   return slot;
 }
 
-void MeshSlicer::Touched(const Mesh& hull, size_t submesh) {
-  touched_.push_back({&hull == upper_ ? uint8_t{0} : uint8_t{1}, static_cast<uint32_t>(submesh),
-                      static_cast<uint32_t>(hull.submeshes[submesh].size() - 3)});
+void MeshSlicer::ReservePoints(size_t more) {
+  if ((pointCount_ + more) * 2 > pointTable_.size()) GrowPointTable((pointCount_ + more) * 2);
 }
 
-// A closed surface cut by a plane has each directed edge once in each hull, except edges in the
-// plane (see the header). Every other edge that a cut makes or shortens has an end on the plane and
-// lies in a triangle the cut touched; two of them alike mean two sheets of the surface meet there
-// (a surface folded onto itself), and no closed hull can be made.
-bool MeshSlicer::EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit,
-                                 double onPlane) {
-  // An open-addressing set of the edges seen, cleared by stamp: linear in the touched triangles.
-  size_t size = 64;
-  while (size < 6 * touched_.size() + 1) size *= 2;
-  if (edgeKeys_.size() < size) edgeKeys_.resize(size);
-  if (++edgeStamp_ == 0) {
-    for (auto& key : edgeKeys_) key[0] = 0;
-    edgeStamp_ = 1;
-  }
-  const size_t mask = size - 1;
-  for (const TouchedTriangle& t : touched_) {
-    const Mesh& hull = t.hull == 0 ? upper : lower;
-    const uint32_t* corner = &hull.submeshes[t.submesh][t.offset];
-    for (int e = 0; e < 3; ++e) {
-      const glm::vec3 &a = hull.positions[corner[e]], &b = hull.positions[corner[(e + 1) % 3]];
-      const bool aOn = std::abs(glm::dot(glm::dvec3(a) - planeOrigin_, unit)) <= onPlane;
-      const bool bOn = std::abs(glm::dot(glm::dvec3(b) - planeOrigin_, unit)) <= onPlane;
-      if (aOn && bOn) continue;
-      const std::array<uint32_t, 8> key = {edgeStamp_, t.hull, Bits(a.x), Bits(a.y), Bits(a.z),
-                                           Bits(b.x), Bits(b.y), Bits(b.z)};
-      uint64_t h = 0;
-      for (size_t k = 1; k < key.size(); ++k) h = Mix(h ^ key[k]);
-      for (size_t i = h & mask;; i = (i + 1) & mask) {
-        if (edgeKeys_[i][0] != edgeStamp_) {
-          edgeKeys_[i] = key;
-          break;
-        }
-        if (edgeKeys_[i] == key) return true;
-      }
-    }
-  }
-  return false;
-}
-
-int32_t& MeshSlicer::PointHead(const glm::vec3& p) {
-  if ((pointCount_ + 1) * 2 > pointTable_.size()) GrowPointTable((pointCount_ + 1) * 2);
+// The slot of a point on the plane, added if new; room for it must have been reserved, so that
+// slots found just before stay where they are.
+int32_t MeshSlicer::PointSlotOf(const glm::vec3& p) {
   const uint32_t x = Bits(p.x), y = Bits(p.y), z = Bits(p.z);
   const size_t mask = pointTable_.size() - 1;
   size_t i = Mix((uint64_t{x} << 32) ^ (uint64_t{y} << 16) ^ z) & mask;
   while (pointTable_[i].stamp == stamp_) {
-    PointSlot& slot = pointTable_[i];
-    if (slot.x == x && slot.y == y && slot.z == z) return slot.firstSegment;
+    const PointSlot& slot = pointTable_[i];
+    if (slot.x == x && slot.y == y && slot.z == z) return static_cast<int32_t>(i);
     i = (i + 1) & mask;
   }
-  PointSlot& slot = pointTable_[i];
-  slot = PointSlot{x, y, z, stamp_, -1};
+  pointTable_[i] = PointSlot{x, y, z, stamp_, -1, -1, 0};
   ++pointCount_;
-  return slot.firstSegment;
+  return static_cast<int32_t>(i);
 }
 
-void MeshSlicer::AddSegment(const glm::vec3& from, const glm::vec3& to) {
+int32_t& MeshSlicer::PointHead(const glm::vec3& p) {
+  ReservePoints(1);
+  return pointTable_[PointSlotOf(p)].firstSegment;
+}
+
+// A closed surface cut by a plane has each directed edge once in each hull, except edges in the
+// plane (see the header). An edge that the cut makes or shortens runs from the plane to a point off
+// it -- at the plane a crossing point or a vertex there -- so the edges at each point on the plane
+// are all it takes to see one walked twice: two sheets of the surface meeting there (a surface
+// folded onto itself), of which no closed hull can be made. Few edges meet at a point, so the
+// lists stay short.
+void MeshSlicer::NoteEdge(int32_t at, uint32_t off, uint8_t hull, bool outgoing) {
+  PointSlot& slot = pointTable_[at];
+  const uint32_t kind = hull * 2u + (outgoing ? 1u : 0u);
+  const glm::vec3& p = sourcePositions_[off];
+  // One bit per kind of edge and a few bits of the far end: the list is only searched where an
+  // edge of that kind may be there already.
+  const uint32_t bit = uint32_t{1} << (kind * 8u + ((Bits(p.x) ^ Bits(p.y) * 3u ^ Bits(p.z) * 5u) & 7u));
+  if (slot.edgeMask & bit) {
+    for (int32_t e = slot.firstEdge; e >= 0; e = planeEdges_[e].next) {
+      const PlaneEdge& edge = planeEdges_[e];
+      if (edge.kind == kind && (edge.off == off || SamePoint(sourcePositions_[edge.off], p))) {
+        folded_ = true;
+        return;
+      }
+    }
+  }
+  slot.edgeMask |= bit;
+  planeEdges_.push_back(PlaneEdge{off, slot.firstEdge, kind});
+  slot.firstEdge = static_cast<int32_t>(planeEdges_.size() - 1);
+}
+
+void MeshSlicer::AddSegment(const glm::vec3& from, const glm::vec3& to, int32_t fromSlot, int32_t toSlot) {
   if (SamePoint(from, to)) return;
   // Two upper faces meeting along an edge in the plane walk it both ways: no border there.
-  for (int32_t s = PointHead(to); s >= 0; s = segments_[s].nextFromSamePoint) {
+  for (int32_t s = pointTable_[toSlot].firstSegment; s >= 0; s = segments_[s].nextFromSamePoint) {
     if (!segments_[s].used && SamePoint(segments_[s].to, from)) {
       segments_[s].used = true;
       return;
     }
   }
   const auto index = static_cast<int32_t>(segments_.size());
-  segments_.push_back(Segment{from, to, -1, false});
-  int32_t& head = PointHead(from);
-  segments_[index].nextFromSamePoint = head;
+  int32_t& head = pointTable_[fromSlot].firstSegment;
+  segments_.push_back(Segment{from, to, head, false});
   head = index;
 }
 
@@ -282,6 +273,7 @@ void MeshSlicer::BuildLoops() {
 void MeshSlicer::TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals,
                                  bool uvs, Mesh& upper, Mesh& lower) {
   capTriangles_.clear();
+  centroids_.clear();
   if (loopStarts_.size() < 2) return;
   flat_.resize(loopPoints_.size());
   for (size_t i = 0; i < loopPoints_.size(); ++i) flat_[i] = Flat(loopPoints_[i]);
@@ -330,6 +322,34 @@ void MeshSlicer::TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv,
     EmitTriangle(upper, capSlot, upperBase + a, upperBase + b, upperBase + c);
     EmitTriangle(lower, capSlot, lowerBase + a, lowerBase + c, lowerBase + b);
   }
+}
+
+// Checked on the rounded positions the hulls get (a centroid is rounded to float): every cap
+// triangle turned like the loops, and none flat at the mesh's scale -- which would leave the hulls
+// not closed in the strict sense. Where the section bends by less than its points' rounding and no
+// flip helps, either can remain.
+bool MeshSlicer::CapIsSound(const Mesh& upper, double flat) const {
+  const auto& cap = upper.submeshes.back();
+  const auto base = static_cast<uint32_t>(upper.positions.size() - loopPoints_.size() - centroids_.size());
+  auto flatAt = [&](uint32_t vertex) {
+    const uint32_t k = vertex - base;
+    return k < flat_.size() ? flat_[k] : Flat(upper.positions[vertex]);
+  };
+  const double turn = triangulator_.LoopsClockwise() ? -1.0 : 1.0;
+  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
+    const glm::dvec2 a = flatAt(cap[t]), b = flatAt(cap[t + 1]), c = flatAt(cap[t + 2]);
+    const glm::dvec2 ab = b - a, bc = c - b, ca = a - c;
+    const double twice = (ab.x * (c.y - a.y) - ab.y * (c.x - a.x)) * turn;
+    if (!(twice > 0.0)) return false;
+    // Seen along the normal a triangle is no thicker than it is (both area and sides shrink, the
+    // sides by no more than the area), so only a thin projection needs the exact look.
+    const double longest = std::max({glm::dot(ab, ab), glm::dot(bc, bc), glm::dot(ca, ca)});
+    if (twice * twice <= flat * flat * longest &&
+        SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
@@ -385,8 +405,9 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
   edgeCount_ = 0;
   pointCount_ = 0;
   segments_.clear();
-  touched_.clear();
-  upper_ = &upper;
+  planeEdges_.clear();
+  folded_ = false;
+  sourcePositions_ = source.positions.data();
   upper.Clear();
   lower.Clear();
   upper.submeshes.resize(source.submeshes.size() + 1);
@@ -428,11 +449,24 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
           toUpper = glm::dot(glm::cross(b - a, c - a), unit) < 0.0;
         }
         whole(s, idx, toUpper);
-        if (side[0] == 0 || side[1] == 0 || side[2] == 0) Touched(toUpper ? upper : lower, s);
+        if (side[0] != 0 && side[1] != 0 && side[2] != 0) continue;
+        ReservePoints(3);
+        for (int e = 0; e < 3; ++e) {
+          const int f = (e + 1) % 3;
+          if ((side[e] == 0) == (side[f] == 0)) continue;
+          const bool outgoing = side[e] == 0;
+          NoteEdge(PointSlotOf(positions[idx[outgoing ? e : f]]), idx[outgoing ? f : e],
+                   toUpper ? 0 : 1, outgoing);
+        }
         // The upper hull's border along the plane, walked backwards: the upper cap's outline.
         if (toUpper) {
           for (int e = 0; e < 3; ++e) {
-            if (side[e] == 0 && side[(e + 1) % 3] == 0) AddSegment(positions[idx[(e + 1) % 3]], positions[idx[e]]);
+            if (side[e] == 0 && side[(e + 1) % 3] == 0) {
+              const glm::vec3 &from = positions[idx[(e + 1) % 3]], &to = positions[idx[e]];
+              ReservePoints(2);
+              const int32_t fromSlot = PointSlotOf(from);
+              AddSegment(from, to, fromSlot, PointSlotOf(to));
+            }
           }
         }
         continue;
@@ -443,6 +477,8 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
         const int k = side[0] == 0 ? 0 : (side[1] == 0 ? 1 : 2);
         const uint32_t z = idx[k], x = idx[(k + 1) % 3], y = idx[(k + 2) % 3];
         const EdgeSlot cut = CutEdge(source, x, y, upper, lower);
+        ReservePoints(2);
+        const int32_t zSlot = PointSlotOf(positions[z]), cutSlot = PointSlotOf(cut.position);
         const bool xUp = side_[x] > 0;
         Mesh& xMesh = xUp ? upper : lower;
         Mesh& yMesh = xUp ? lower : upper;
@@ -450,16 +486,18 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
         auto& yMap = xUp ? lowerMap_ : upperMap_;
         if (EmitTriangle(xMesh, s, MapVertex(source, z, xMap, xMesh), MapVertex(source, x, xMap, xMesh),
                          xUp ? cut.upperVertex : cut.lowerVertex)) {
-          Touched(xMesh, s);
+          NoteEdge(zSlot, x, xUp ? 0 : 1, true);
+          NoteEdge(cutSlot, x, xUp ? 0 : 1, false);
         }
         if (EmitTriangle(yMesh, s, MapVertex(source, z, yMap, yMesh), xUp ? cut.lowerVertex : cut.upperVertex,
                          MapVertex(source, y, yMap, yMesh))) {
-          Touched(yMesh, s);
+          NoteEdge(cutSlot, y, xUp ? 1 : 0, true);
+          NoteEdge(zSlot, y, xUp ? 1 : 0, false);
         }
         if (xUp) {
-          AddSegment(positions[z], cut.position);
+          AddSegment(positions[z], cut.position, zSlot, cutSlot);
         } else {
-          AddSegment(cut.position, positions[z]);
+          AddSegment(cut.position, positions[z], cutSlot, zSlot);
         }
         continue;
       }
@@ -469,7 +507,10 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t v0 = idx[lone], v1 = idx[(lone + 1) % 3], v2 = idx[(lone + 2) % 3];
       const EdgeSlot e01 = CutEdge(source, v0, v1, upper, lower);
       const EdgeSlot e20 = CutEdge(source, v2, v0, upper, lower);
+      ReservePoints(2);
+      const int32_t s01 = PointSlotOf(e01.position), s20 = PointSlotOf(e20.position);
       const bool loneUp = up[lone];
+      const uint8_t loneHull = loneUp ? 0 : 1, otherHull = loneUp ? 1 : 0;
       Mesh& loneMesh = loneUp ? upper : lower;
       Mesh& otherMesh = loneUp ? lower : upper;
       auto& loneMap = loneUp ? upperMap_ : lowerMap_;
@@ -478,37 +519,39 @@ bool MeshSlicer::Slice(const Mesh& source, const SlicePlane& plane, const UvRegi
       const uint32_t l20 = loneUp ? e20.upperVertex : e20.lowerVertex;
       const uint32_t o01 = loneUp ? e01.lowerVertex : e01.upperVertex;
       const uint32_t o20 = loneUp ? e20.lowerVertex : e20.upperVertex;
-      if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20)) Touched(loneMesh, s);
+      if (EmitTriangle(loneMesh, s, MapVertex(source, v0, loneMap, loneMesh), l01, l20)) {
+        NoteEdge(s01, v0, loneHull, false);
+        NoteEdge(s20, v0, loneHull, true);
+      }
       const uint32_t m1 = MapVertex(source, v1, otherMap, otherMesh);
       const uint32_t m2 = MapVertex(source, v2, otherMap, otherMesh);
-      if (EmitTriangle(otherMesh, s, o01, m1, m2)) Touched(otherMesh, s);
-      if (EmitTriangle(otherMesh, s, o01, m2, o20)) Touched(otherMesh, s);
+      if (EmitTriangle(otherMesh, s, o01, m1, m2)) {
+        NoteEdge(s01, v1, otherHull, true);
+        NoteEdge(s01, v2, otherHull, false);
+      }
+      if (EmitTriangle(otherMesh, s, o01, m2, o20)) {
+        NoteEdge(s01, v2, otherHull, true);
+        NoteEdge(s20, v2, otherHull, false);
+      }
       if (loneUp) {
-        AddSegment(e20.position, e01.position);
+        AddSegment(e20.position, e01.position, s20, s01);
       } else {
-        AddSegment(e01.position, e20.position);
+        AddSegment(e01.position, e20.position, s01, s20);
       }
     }
   }
 
-  if (EdgeWalkedTwice(upper, lower, unit, onPlane)) {
+  if (folded_) {
     upper.Clear();
     lower.Clear();
     return false;
   }
   BuildLoops();
   TriangulateCaps(glm::vec3(unit), capUv, source.HasNormals(), source.HasUvs(), upper, lower);
-  // A cap triangle that stayed flat at the mesh's scale (a section that bends by less than its
-  // points' rounding where no flip helps) would leave the hulls not closed in the strict sense:
-  // the cut is refused instead.
-  const double flat = kDegenerateHeight * std::max({size.x, size.y, size.z});
-  const auto& cap = upper.submeshes.back();
-  for (size_t t = 0; t + 2 < cap.size(); t += 3) {
-    if (SmallestHeight(upper.positions[cap[t]], upper.positions[cap[t + 1]], upper.positions[cap[t + 2]]) <= flat) {
-      upper.Clear();
-      lower.Clear();
-      return false;
-    }
+  if (!CapIsSound(upper, kDegenerateHeight * std::max({size.x, size.y, size.z}))) {
+    upper.Clear();
+    lower.Clear();
+    return false;
   }
   return true;
 }

@@ -23,7 +23,6 @@
 // A `MeshSlicer` keeps its working memory between cuts: once it and the output meshes have seen their
 // largest cut, further cuts do not allocate. Not thread-safe; use one slicer per thread.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +60,7 @@ class MeshSlicer {
   // a vertex, or the mesh is empty or invalid. Also refuses (returns false, both emptied) a cut where
   // the surface folds onto itself along the plane -- two sheets of it meeting there, as when a mesh
   // is snapped to a coarse grid -- since no closed hulls can be made of it; and likewise a cut whose
-  // cap would keep a triangle flat at the mesh's scale.
+  // cap would keep a triangle flat at the mesh's scale or turned round by its points' rounding.
   [[nodiscard]] bool Slice(const Mesh& source, const SlicePlane& plane, const UvRegion& capUv,
                            Mesh& upper, Mesh& lower);
 
@@ -77,6 +76,14 @@ class MeshSlicer {
     uint32_t x = 0, y = 0, z = 0;
     uint32_t stamp = 0;
     int32_t firstSegment = -1;
+    int32_t firstEdge = -1;  // into planeEdges_
+    uint32_t edgeMask = 0;   // which kinds of edges are listed there (see NoteEdge)
+  };
+  // An edge of a hull triangle between a point on the plane and one off it, listed at the former.
+  struct PlaneEdge {
+    uint32_t off;  // the source vertex off the plane
+    int32_t next;
+    uint32_t kind;  // hull (0 upper, 1 lower) times two, plus one for an edge leaving the plane
   };
   struct Segment {
     glm::vec3 from;
@@ -86,14 +93,16 @@ class MeshSlicer {
   };
   const EdgeSlot& CutEdge(const Mesh& source, uint32_t a, uint32_t b, Mesh& upper, Mesh& lower);
   uint32_t MapVertex(const Mesh& source, uint32_t index, std::vector<uint32_t>& map, Mesh& out);
-  void AddSegment(const glm::vec3& from, const glm::vec3& to);
+  void AddSegment(const glm::vec3& from, const glm::vec3& to, int32_t fromSlot, int32_t toSlot);
+  void ReservePoints(size_t more);
+  int32_t PointSlotOf(const glm::vec3& p);
   int32_t& PointHead(const glm::vec3& p);
+  void NoteEdge(int32_t at, uint32_t off, uint8_t hull, bool outgoing);
   glm::dvec2 Flat(const glm::vec3& p) const;
   void BuildLoops();
   void TriangulateCaps(const glm::vec3& normal, const UvRegion& capUv, bool normals, bool uvs,
                        Mesh& upper, Mesh& lower);
-  void Touched(const Mesh& hull, size_t submesh);
-  bool EdgeWalkedTwice(const Mesh& upper, const Mesh& lower, const glm::dvec3& unit, double onPlane);
+  bool CapIsSound(const Mesh& upper, double flat) const;
   void GrowEdgeTable(size_t wanted);
   void GrowPointTable(size_t wanted);
 
@@ -114,15 +123,9 @@ class MeshSlicer {
   std::vector<glm::vec3> loopPoints_;  // all loops, one after the other
   std::vector<uint32_t> loopStarts_;   // offsets into loopPoints_, plus one past the end
   std::vector<glm::dvec2> flat_;       // loop points in plane coordinates
-  // The last triangle added to a hull's sub-mesh, where the cut touched it (see EdgeWalkedTwice).
-  struct TouchedTriangle {
-    uint8_t hull;  // 0 upper, 1 lower
-    uint32_t submesh, offset;
-  };
-  std::vector<TouchedTriangle> touched_;
-  std::vector<std::array<uint32_t, 8>> edgeKeys_;  // stamp, hull, the two ends' coordinate bits
-  uint32_t edgeStamp_ = 0;
-  const Mesh* upper_ = nullptr;
+  std::vector<PlaneEdge> planeEdges_;
+  bool folded_ = false;
+  const glm::vec3* sourcePositions_ = nullptr;  // some edge off the plane walked twice (see NoteEdge)
   CapTriangulator triangulator_;
   std::vector<uint32_t> capTriangles_;  // indices into loopPoints_ (then centroids), upper winding
   std::vector<CapTriangulator::Centroid> centroids_;

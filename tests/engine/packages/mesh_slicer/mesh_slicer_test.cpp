@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <string>
@@ -331,11 +332,69 @@ TEST(MeshSlicer, PlanesWithinTheToleranceOfVerticesSnapToThem) {
   }
 }
 
+// Planes a little beyond the on-plane distance from a split cube's vertex, so that the section
+// bends there by just more than the tolerance and runs on almost straight, its points straying
+// from the line by their rounding. Moved away from the origin, and shrunk, as a game's pieces are.
+// The cut must give caps that face out everywhere -- no triangle fanned from a point that the
+// rounding put outside the section, none flat -- or be refused.
+TEST(MeshSlicer, PlanesJustBeyondAVertexGiveCapsThatFaceOutOrAreRefused) {
+  // Offsets as bytes the way the fuzz target reads them (each -1..1, times three).
+  auto moved = [](int divisions, float scale, const uint8_t (&bytes)[3]) {
+    Mesh mesh = testing::MakeSplitCube(divisions);
+    auto unit = [](uint8_t b) { return (b / 255.0f) * 2.0f - 1.0f; };
+    const glm::vec3 offset = glm::vec3{unit(bytes[0]), unit(bytes[1]), unit(bytes[2])} * 3.0f;
+    for (auto& p : mesh.positions) p = p * scale + offset * scale;
+    return mesh;
+  };
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    SlicePlane plane;
+    bool mustCut;
+  };
+  const uint8_t far[3] = {0x78, 0xa0, 0xf4}, corner[3] = {0x04, 0x0a, 0x02},
+                small[3] = {0x2b, 0x74, 0x00};
+  const double polar = std::numbers::pi * 1.5 / 8;
+  const glm::vec3 tilted(-std::sin(polar), std::cos(polar), std::sin(polar) * std::sin(std::numbers::pi));
+  Case cases[] = {
+      // A run straight through the bend: the sweep's triangle over it is flat, and its centroid
+      // lay beyond the points put back on it.
+      {"moved cube, run through the bend", moved(4, 1.0f, far),
+       {{0.323536307f, 0.514707088f, 2.99117064f}, {0.615686297f, 0.0980392694f, -0.529411793f}}, true},
+      {"cube moved to a far corner", moved(4, 1.0f, corner),
+       {{-2.65587687f, -3.01470113f, -2.45293617f}, {0.788235307f, 0.694117665f, 0.725490212f}}, true},
+      {"cube at the origin, bend by a face's edge", testing::MakeSplitCube(4),
+       {{6.58880026e-07f, -0.249999985f, -0.500000119f}, {-1.0f, -0.019607842f, 0.152941227f}}, true},
+      // Points a hair apart on a straight run: the short step between them points anywhere, and
+      // every point that could close a triangle over it sees it turned round. Refusal is sound.
+      // Through a vertex of a fine torus, tilted: the same bend beside a vertex, on a curved surface.
+      {"100 x 50 torus through a vertex", MakeTorus(1.0f, 0.35f, 100, 50),
+       {MakeTorus(1.0f, 0.35f, 100, 50).positions[3904], tilted}, true},
+      {"shrunk cube, steps a hair long on a run", moved(3, 0.01f, small),
+       {{-0.024882203f, 0.0022936021f, -0.0350005142f}, {0.294117689f, -1.0f, -1.0f}}, false},
+  };
+  MeshSlicer slicer;
+  Mesh upper, lower;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool ok = slicer.Slice(c.mesh, c.plane, {}, upper, lower);
+    if (c.mustCut) {
+      EXPECT_TRUE(ok);
+    }
+    if (ok) {
+      EXPECT_EQ(CheckCut(c.mesh, c.plane, upper, lower), "");
+    } else {
+      EXPECT_TRUE(upper.positions.empty() && lower.positions.empty());
+    }
+  }
+}
+
 // The area of the plane's section through a closed mesh, from the triangles alone: each triangle
 // that crosses the plane adds its crossing segment, turned the same way round by the triangle's
-// winding, and the segments' shoelace sum is the section's area (holes subtract). A vertex exactly
-// on the plane counts as above it, which is the section of a plane lowered by a hair.
-double SectionArea(const Mesh& mesh, const SlicePlane& plane) {
+// winding, and the segments' shoelace sum is the section's area (holes subtract). A vertex within
+// `onPlane` of the plane counts as on it, as the slicer has it, and a vertex on the plane counts as
+// above it, which is the section of a plane lowered by a hair.
+double SectionArea(const Mesh& mesh, const SlicePlane& plane, double onPlane) {
   const glm::dvec3 n = glm::normalize(glm::dvec3(plane.normal)), origin = plane.point;
   glm::dvec3 sum(0.0);
   for (const auto& list : mesh.submeshes) {
@@ -345,6 +404,7 @@ double SectionArea(const Mesh& mesh, const SlicePlane& plane) {
       for (int k = 0; k < 3; ++k) {
         p[k] = mesh.positions[list[t + k]];
         d[k] = glm::dot(p[k] - origin, n);
+        if (std::abs(d[k]) <= onPlane) d[k] = 0.0;
       }
       glm::dvec3 crossing[2];
       int found = 0;
@@ -366,15 +426,15 @@ double SectionArea(const Mesh& mesh, const SlicePlane& plane) {
 // Planes through the torus's own vertices, tilted over a grid of orientations: sections that run
 // through vertices, along edges and close to tangent, where the loops touch or nearly touch and the
 // cap's triangulation meets its hardest cases. The cap must lie in the plane (its vertices within
-// the slicer's own tolerance) and cover the section exactly once: its area is the section's.
-TEST(MeshSlicer, CapsOfPlanesThroughTorusVerticesLieInThePlaneAndCoverTheSection) {
-  struct Torus {
-    int major, minor;
-  };
-  const Torus sizes[] = {{24, 12}, {32, 16}, {48, 24}};
+// the slicer's own tolerance), face out of each hull and cover the section exactly once: its area
+// is the section's. The finest torus bends its sections by a hair beside the vertices.
+struct Torus {
+  int major, minor;
+};
+
+void CutTorusThroughItsVertices(std::initializer_list<Torus> sizes, int& cuts) {
   MeshSlicer slicer;
   Mesh upper, lower;
-  int cuts = 0;
   for (const Torus& size : sizes) {
     const Mesh torus = MakeTorus(1.0f, 0.35f, size.major, size.minor);
     const glm::vec3 extent = torus.ComputeBounds().Size();
@@ -400,14 +460,34 @@ TEST(MeshSlicer, CapsOfPlanesThroughTorusVerticesLieInThePlaneAndCoverTheSection
             }
           }
           ASSERT_LE(farthest, onPlane);
-          const double section = SectionArea(torus, plane);
+          for (const Mesh* hull : {&upper, &lower}) {
+            const auto& cap = hull->submeshes.back();
+            const double out = hull == &upper ? -1.0 : 1.0;
+            for (size_t t = 0; t + 2 < cap.size(); t += 3) {
+              const glm::dvec3 a = hull->positions[cap[t]], b = hull->positions[cap[t + 1]], c = hull->positions[cap[t + 2]];
+              ASSERT_GT(glm::dot(glm::cross(b - a, c - a), unit) * out, 0.0) << "cap triangle " << t / 3;
+            }
+          }
+          const double section = SectionArea(torus, plane, onPlane);
           ASSERT_NEAR(CapArea(upper), section, 1e-4 * section);
           ASSERT_NEAR(CapArea(lower), section, 1e-4 * section);
         }
       }
     }
   }
+}
+
+TEST(MeshSlicer, CapsOfPlanesThroughTorusVerticesLieInThePlaneAndCoverTheSection) {
+  int cuts = 0;
+  CutTorusThroughItsVertices({{24, 12}, {32, 16}, {48, 24}}, cuts);
   EXPECT_GT(cuts, 8000);
+}
+
+// The same on a torus as fine as the benchmark's (its own test, for it takes the longest).
+TEST(MeshSlicer, CapsOfPlanesThroughTheVerticesOfAFineTorusFaceOutAndCoverTheSection) {
+  int cuts = 0;
+  CutTorusThroughItsVertices({{100, 50}}, cuts);
+  EXPECT_GT(cuts, 2600);
 }
 
 // The cap's uvs are undistorted in uv units: one scale for both axes, the cap as large as fits the
