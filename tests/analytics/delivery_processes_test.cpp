@@ -387,10 +387,15 @@ TEST_F(DeliveryProcesses, TheGameKilledAtRandomMomentsLosesNoRecordAndSendsNoneT
   const int runMs = RunMilliseconds(content_, folder_.path());
   SlowRelay relay(collector.port(), 20ms);
   // Each kill comes at a random moment of the run, then as soon as a batch is on its way: to the
-  // collector for every other kill, back with the collector's answer for the rest.
+  // collector for every other kill, back with the collector's answer for the rest. On a loaded
+  // machine a kill may miss its batch: kills go on (up to twice as many) until each kind landed
+  // twice.
   constexpr std::size_t kKills = 6;
   std::size_t lostOnTheWay = 0, unanswered = 0;
-  for (std::size_t kill = 0; kill < kKills; ++kill) {
+  std::size_t kills = 0;
+  for (std::size_t kill = 0;
+       kill < kKills || (kill < 2 * kKills && (lostOnTheWay < 2 || unanswered < 2)); ++kill) {
+    kills = kill + 1;
     auto game = StartGame(relay.Url(), static_cast<int>(kill + 2));
     std::this_thread::sleep_for(Moment(runMs * 4 / 5));
     const bool towardsCollector = kill % 2 == 0;
@@ -405,13 +410,13 @@ TEST_F(DeliveryProcesses, TheGameKilledAtRandomMomentsLosesNoRecordAndSendsNoneT
   }
   std::printf("%zu kills: %zu with a batch on its way to the collector, %zu with a stored "
               "batch's answer on its way back\n",
-              kKills, lostOnTheWay, unanswered);
+              kills, lostOnTheWay, unanswered);
   EXPECT_GE(lostOnTheWay, 2u);
   EXPECT_GE(unanswered, 2u);
   auto last = StartGame(relay.Url(), 100);
   ASSERT_EQ(last->Wait(), 0) << ReadText(folder_.path() / "game.out");
   collector.Stop();
-  const Figures figures = ExpectEveryQueuedRecordArrivedOnce(collector.Store(), data_, kKills);
+  const Figures figures = ExpectEveryQueuedRecordArrivedOnce(collector.Store(), data_, kills);
   EXPECT_GT(figures.arrived, 50u) << "the runs queued records";
 }
 
